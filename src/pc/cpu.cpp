@@ -1,0 +1,72 @@
+#include "pc/cpu.h"
+
+#include "pc/machine.h"
+#include "pc/pic.h"
+#include "pc/timer.h"
+
+namespace pc {
+namespace {
+
+struct Cpu {
+  bool interrupt_flag = true;
+  Vector vectors[256] = {};
+  bool in_service_call = false;  // the wiring's service() is not re-entered from a nested point
+};
+
+Cpu cpu;
+
+}  // namespace
+
+void iret_handler(Regs&) {}
+
+void cpu_reset() {
+  cpu.interrupt_flag = true;
+  for (Vector& v : cpu.vectors) v = iret_handler;
+  cpu.in_service_call = false;
+}
+
+void cli() { cpu.interrupt_flag = false; }
+
+void sti() {
+  cpu.interrupt_flag = true;
+  deliver_interrupts();
+}
+
+bool interrupts_enabled() { return cpu.interrupt_flag; }
+
+Vector get_vector(uint8_t number) { return cpu.vectors[number]; }
+
+void set_vector(uint8_t number, Vector handler) {
+  cpu.vectors[number] = handler ? handler : iret_handler;
+}
+
+void int86(uint8_t number, Regs& regs) {
+  safe_point();
+  cpu.vectors[number](regs);
+}
+
+void deliver_interrupts() {
+  while (cpu.interrupt_flag) {
+    int vector = pic_acknowledge();
+    if (vector < 0) return;
+    // The interrupt gate clears the flag; IRET puts back the flag as it was, that is set.
+    cpu.interrupt_flag = false;
+    Regs regs;
+    cpu.vectors[vector](regs);
+    cpu.interrupt_flag = true;
+  }
+}
+
+void safe_point() {
+  if (!powered_on()) return;
+  int64_t now = wiring().monotonic_us();
+  timer_catch_up(now);
+  if (!cpu.in_service_call) {
+    cpu.in_service_call = true;
+    wiring().service(now);
+    cpu.in_service_call = false;
+  }
+  deliver_interrupts();
+}
+
+}  // namespace pc

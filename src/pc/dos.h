@@ -1,0 +1,69 @@
+// DOS (int 21h) and the DOS services the door calls as functions.
+//
+// int 21h functions: 02h display output (DL), 25h set vector (AL number, regs.vector),
+// 2Ah get date (CX year, DH month, DL day, AL weekday), 2Ch get time (CH hour, CL minute,
+// DH second, DL hundredths), 35h get vector (AL number; regs.vector), 40h write to a handle
+// (BX handle, CX count, DS:DX buffer; AX bytes written, carry on error). Handles 1 and 2 are the
+// console. Every int 21h call first checks for a pending Ctrl-Break.
+//
+// Files live in the host's file system. Names are matched without regard to case, as DOS does,
+// and a backslash separates folders.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "pc/regs.h"
+
+namespace pc {
+
+void dos_int(Regs& regs);
+
+// DOS error codes.
+constexpr int kDosOk = 0;
+constexpr int kDosFileNotFound = 2;
+constexpr int kDosPathNotFound = 3;
+constexpr int kDosTooManyFiles = 4;
+constexpr int kDosAccessDenied = 5;
+constexpr int kDosInvalidHandle = 6;
+constexpr int kDosSharingViolation = 32;
+constexpr int kDosFileExists = 80;
+
+enum class Access { read, write, read_write };
+// deny_all keeps every other opener out, in this process and in any other; deny_none lets others
+// in, except one that asks for deny_all.
+enum class Share { deny_none, deny_all };
+enum class Seek { start, current, end };
+
+int dos_open(const char* path, Access access, Share share, uint16_t& handle);
+// Create a file, or empty it when it exists, open for writing (deny none).
+int dos_create(const char* path, uint16_t& handle);
+// Create a file that must not exist yet (kDosFileExists when it does).
+int dos_create_new(const char* path, uint16_t& handle);
+int dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t& got);
+int dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t& written);
+int dos_seek(uint16_t handle, int32_t offset, Seek from, int32_t& position);
+int dos_close(uint16_t handle);
+int dos_delete(const char* path);
+int dos_rename(const char* from, const char* to);
+
+// The environment; empty string and false when the variable is not set.
+bool dos_getenv(const char* name, std::string& value);
+// Run a program and wait for it (DOS 4Bh); its exit status, or -1 when it could not be run.
+int dos_exec(const std::string& path);
+
+// Program termination (DOS 4Ch with the C library's exit hooks): the hooks registered with
+// dos_at_exit run last-registered first, once each, then ProgramEnd is thrown to the program's
+// entry, which returns its code.
+using ExitHook = void (*)();
+void dos_at_exit(ExitHook hook);
+[[noreturn]] void dos_exit(int code);
+struct ProgramEnd {
+  int code;
+};
+
+// DOS's own Ctrl-C handler at int 23h: ends the program with exit code 1.
+void dos_ctrl_c_int(Regs& regs);
+
+void dos_reset();
+
+}  // namespace pc

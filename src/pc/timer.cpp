@@ -1,0 +1,97 @@
+#include "pc/timer.h"
+
+#include "pc/io_bus.h"
+#include "pc/machine.h"
+#include "pc/pic.h"
+
+namespace pc {
+namespace {
+
+struct Timer {
+  int64_t start_us = 0;    // time of tick 0
+  uint64_t ticks = 0;      // ticks raised
+  uint32_t bios_ticks = 0; // ticks the BIOS handler counted
+  // channel 2
+  uint8_t access = 3;      // 1 low byte, 2 high byte, 3 low then high
+  bool high_next = false;
+  uint16_t divisor = 0;
+  uint8_t port61 = 0;
+};
+
+Timer timer;
+
+// The n-th tick falls at n * 65536 / 1193182 seconds after the start.
+int64_t tick_time_us(uint64_t n) {
+  return timer.start_us + static_cast<int64_t>(n * kTickDivisor * 1000000 / kPitHz);
+}
+
+// A PC that falls far behind (a stopped process) loses ticks, as the hardware would.
+constexpr int64_t kMaxBacklogUs = 2'000'000;
+
+uint8_t timer_in(uint16_t port) {
+  if (port == 0x61) return timer.port61;
+  return 0;
+}
+
+void timer_out(uint16_t port, uint8_t value) {
+  switch (port) {
+    case 0x43:
+      if ((value >> 6) == 2) {  // channel 2
+        timer.access = (value >> 4) & 3;
+        timer.high_next = timer.access == 2;
+      }
+      break;
+    case 0x42:
+      if (timer.access == 1 || (timer.access == 3 && !timer.high_next)) {
+        timer.divisor = static_cast<uint16_t>((timer.divisor & 0xFF00) | value);
+        if (timer.access == 3) timer.high_next = true;
+      } else {
+        timer.divisor = static_cast<uint16_t>((timer.divisor & 0x00FF) | value << 8);
+        if (timer.access == 3) timer.high_next = false;
+      }
+      break;
+    case 0x61: {
+      bool was = speaker_sounding();
+      timer.port61 = value;
+      if (!was && speaker_sounding()) wiring().beep();
+      break;
+    }
+    default:
+      break;  // channel 0 keeps the BIOS's divisor of 65536
+  }
+}
+
+}  // namespace
+
+void timer_reset(int64_t now_us) {
+  timer = Timer{};
+  timer.start_us = now_us;
+  io_map(0x40, 0x43, timer_in, timer_out);
+  io_map(0x61, 0x61, timer_in, timer_out);
+}
+
+void timer_catch_up(int64_t now_us) {
+  int64_t next = tick_time_us(timer.ticks + 1);
+  if (now_us < next) return;
+  if (now_us - next > kMaxBacklogUs) {
+    // Resynchronise: the ticks in between are lost.
+    timer.start_us = now_us - (tick_time_us(timer.ticks + 1) - tick_time_us(0));
+  }
+  ++timer.ticks;
+  pic_raise(0);
+}
+
+int64_t timer_next_tick_us() { return tick_time_us(timer.ticks + 1); }
+uint64_t timer_ticks() { return timer.ticks; }
+
+bool speaker_sounding() { return (timer.port61 & 3) == 3; }
+uint16_t speaker_divisor() { return timer.divisor; }
+
+void bios_timer_int(Regs&) {
+  ++timer.bios_ticks;
+  outb(0x20, 0x20);
+}
+
+uint32_t bios_tick_count() { return timer.bios_ticks; }
+
+}  // namespace pc

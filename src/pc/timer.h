@@ -1,0 +1,31 @@
+// The 8254 timer as the PC uses it: channel 0 raises IRQ 0 at 1193182/65536 Hz (about 18.2 Hz)
+// from the clock; channel 2 and port 61h drive the speaker.
+#pragma once
+#include <cstdint>
+
+#include "pc/regs.h"
+
+namespace pc {
+
+constexpr int64_t kPitHz = 1193182;
+constexpr int64_t kTickDivisor = 65536;
+
+// Raise IRQ 0 for the next tick when the clock has reached it (one tick a call, so that every
+// tick is delivered even after the clock jumped).
+void timer_catch_up(int64_t now_us);
+// The monotonic time of the next tick.
+int64_t timer_next_tick_us();
+// Ticks raised since power on.
+uint64_t timer_ticks();
+
+// Speaker: port 61h bit 0 gates channel 2, bit 1 feeds its output to the speaker.
+bool speaker_sounding();
+uint16_t speaker_divisor();
+
+// The BIOS's own int 08h: counts the tick and ends the interrupt at the PIC.
+void bios_timer_int(Regs& regs);
+uint32_t bios_tick_count();
+
+void timer_reset(int64_t now_us);
+
+}  // namespace pc

@@ -1,0 +1,37 @@
+// What the PC is wired to: the clock it runs on and the outside world it waits for.
+// The host provides the real one; tests provide a virtual clock with scripted input.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace pc {
+
+struct LocalTime {
+  int year = 2000, month = 1, day = 1;  // month 1-12, day 1-31
+  int hour = 0, minute = 0, second = 0, hundredths = 0;
+  int weekday = 6;  // 0 Sunday
+  int64_t unix_seconds = 0;
+};
+
+class Wiring {
+ public:
+  virtual ~Wiring() = default;
+  // Monotonic time in microseconds.
+  virtual int64_t monotonic_us() = 0;
+  // The date and time of day now.
+  virtual LocalTime local_time() = 0;
+  // Sleep until the deadline, or until something from outside (a key, a byte on a wire, a signal)
+  // may have arrived, whichever comes first. A virtual clock jumps straight to the next event.
+  virtual void idle_until(int64_t deadline_us) = 0;
+  // Called at safe points with the time just read: take in what arrived, without waiting.
+  virtual void service(int64_t now_us) { (void)now_us; }
+  // The speaker started sounding, or the BIOS rang the bell.
+  virtual void beep() {}
+  // Run a program (the command processor) and wait for it; returns its exit status or -1.
+  virtual int run_program(const std::string& path) {
+    (void)path;
+    return -1;
+  }
+};
+
+}  // namespace pc

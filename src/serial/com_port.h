@@ -1,0 +1,49 @@
+// ComPort: all serial state of the run, shared with the interrupt routines.
+#pragma once
+#include <cstdint>
+
+#include "pc/regs.h"
+
+enum class PortMode : uint8_t { none, uart, fossil, multiport };
+
+struct ComPort {
+  PortMode mode = PortMode::none;
+  uint8_t port_open = 0;
+  uint16_t port_given = 0;
+  uint16_t uart_base = 0;
+  uint16_t irq = 0;
+  uint8_t vector = 0;
+  uint8_t pic_mask_bit = 0;
+  uint8_t eoi_command = 0;
+  volatile uint8_t ier_shadow = 0;
+  uint16_t tx_burst = 0;
+  uint16_t fossil_activate = 0x1C00;
+  int16_t multiport_free_at_open = 0;
+  uint8_t hooks_installed = 0;
+  pc::Vector saved_uart_vector = nullptr;
+  pc::Vector saved_timer_vector = nullptr;
+  pc::Vector saved_video_vector = nullptr;
+  pc::Vector saved_dos_vector = nullptr;
+  pc::Vector saved_break_vector = nullptr;
+  uint8_t saved_lcr = 0;
+  uint8_t saved_mcr = 0;
+  uint8_t saved_master_mask = 0;
+  uint8_t saved_slave_mask = 0;
+  volatile uint8_t rts_lowered = 0;
+  volatile uint8_t xoff_held = 0;
+  volatile uint8_t xoff_release_pending = 0;
+  volatile uint16_t tx_active = 0;
+  volatile uint16_t tx_full_count = 0;
+  volatile uint16_t ctrl_k_received = 0;
+  volatile uint16_t carrier_lost = 0;
+  volatile uint16_t carrier_watch = 1;
+  volatile uint16_t tx_blocked = 0;
+  volatile uint16_t dcd = 0;
+  volatile uint16_t dsr = 0;
+  volatile uint16_t dtr_on = 0;
+  uint16_t drain_steps = 100;
+  uint16_t drain_attempts = 0;
+  volatile uint16_t keyboard_timeout = 0;
+};
+
+extern ComPort com_port;
