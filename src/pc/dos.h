@@ -64,6 +64,10 @@ struct ProgramEnd {
 // DOS's own Ctrl-C handler at int 23h: ends the program with exit code 1.
 void dos_ctrl_c_int(Regs& regs);
 
+// Runs a program's entry as DOS would: its return value, or the code it ended with through
+// dos_exit, is the exit code; the exit hooks run on either way out.
+int dos_run(int (*entry)(int, char**), int argc, char** argv);
+
 void dos_reset();
 
 }  // namespace pc
