@@ -12,6 +12,7 @@
 #include "serial/com_queue.h"
 #include "serial/com_setup.h"
 #include "term/output.h"
+#include "term/scroll_region.h"
 #include "term/status.h"
 #include "term/upcalls.h"
 
@@ -70,6 +71,7 @@ int16_t door_open(char* drop_file_path, const char* port_setting) {
   com_open(d.com_number);
 
   status_blank();
+  status_drawing = 0;
   status_refresh();
 
   apply_event_limit();

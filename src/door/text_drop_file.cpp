@@ -13,8 +13,8 @@ namespace {
 // The largest file one DOS read, and one buffer of the door, can hold.
 constexpr int32_t kMaxDropFile = 0xFFFF;
 
-// A line end in the buffer. Each CR LF pair becomes one cell, so "the next line starts two bytes
-// further on" after a one-character line, and a NUL byte in the file stays an ordinary character.
+// A line end in the buffer. Each CR LF pair becomes one cell, so a one-character line takes two
+// cells, and a NUL byte in the file stays an ordinary character.
 constexpr uint16_t kLineEnd = 0x100;
 
 // The file as lines, read by position: pos is the start of the current line. Every treatment
@@ -57,8 +57,8 @@ uint8_t char_at(const DropLines& l, size_t i) {
   return static_cast<uint8_t>(l.cell[at]);
 }
 
-// A value of exactly n characters followed by its line end. The cells are taken as they stand,
-// line end included, as the original reader did; only the buffer's end is a limit.
+// The cell i places into the current line. Values of exactly n characters read their cells by
+// position even on a line of another length, its end included; only the buffer's end is a limit.
 bool cell_at(const DropLines& l, size_t i, uint16_t& value) {
   if (i >= l.size - l.pos) return false;
   value = l.cell[l.pos + i];
