@@ -33,8 +33,8 @@ fuzz:
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIDIVOZO_FUZZ=ON >/dev/null
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@for f in $(FUZZ_BUILD)/fuzz/fuzz_*; do echo "== $$f"; \
-	  mkdir -p $(FUZZ_BUILD)/corpus/$$(basename $$f); \
-	  $$f -max_total_time=20 -print_final_stats=1 $(FUZZ_BUILD)/corpus/$$(basename $$f) fuzz/seeds/$$(basename $$f) || exit 1; done
+	  mkdir -p $(CURDIR)/$(FUZZ_BUILD)/corpus/$$(basename $$f); \
+	  $$f -max_total_time=20 -print_final_stats=1 $(CURDIR)/$(FUZZ_BUILD)/corpus/$$(basename $$f) $(CURDIR)/fuzz/seeds/$$(basename $$f) || exit 1; done
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
