@@ -77,7 +77,8 @@ TEST_F(BoardTest, NeighbourCounts) {
   EXPECT_EQ(board.squares[1][1], '8');
   EXPECT_EQ(board.squares[7][7], '3');
   EXPECT_EQ(board.squares[0][3], '2');  // A4: A3 and B3
-  EXPECT_EQ(board.squares[3][3], 0);    // D4: none, stored as 0 rather than '0'
+  EXPECT_EQ(board.squares[3][3], '1');  // D4: C3
+  EXPECT_EQ(board.squares[4][4], 0);    // E5: none, stored as 0 rather than '0'
   EXPECT_EQ(board.squares[3][0], '2');  // D1: C1 and C2
   EXPECT_EQ(board.squares[0][0], BOMB);
   for (int r = 0; r < kBoardSize; ++r) EXPECT_EQ(board.squares[r][kBoardSize], 0);

@@ -32,7 +32,8 @@ class EndOfGameTest : public GameTest {
   }
   // The blast confirmed after this many seconds of play, then no further game.
   void blast_after(int seconds) {
-    game_clock.start_time = pc.wiring.local_time().unix_seconds - seconds;
+    // Confirmed one second from now.
+    game_clock.start_time = pc.wiring.local_time().unix_seconds + 1 - seconds;
     type_at(now_seconds() + 1, "yn");
     offer_blast();
   }

@@ -12,6 +12,7 @@
 #include "game/board.h"
 #include "game/entry.h"
 #include "pc/dos.h"
+#include "support/local_run.h"
 #include "term/output.h"
 #include "term/upcalls.h"
 
@@ -24,8 +25,7 @@ GameTest::GameTest() {
   if (!mkdtemp(dir)) std::abort();
   folder = dir;
   if (chdir(dir) != 0) std::abort();
-  door_state = DoorState{};
-  term_reset();
+  testing_pc::reset_door_records();
   game_reset();
   // A test that forgets a key still ends: the run is told to end an hour of door time on.
   pc.wiring.at(3600 * testing_pc::kSecond, [] { door_state.must_end = 1; });

@@ -86,7 +86,8 @@ TEST_F(ScreensTest, Title) {
 }
 
 TEST_F(ScreensTest, InstructionsWaitForAKey) {
-  for (bool colour : {true, false}) {
+  // Plain first: without colour the box keeps the attribute that was there before it.
+  for (bool colour : {false, true}) {
     open_screen(colour);
     type_at(now_seconds() + 3, "x");
     show_instructions();
