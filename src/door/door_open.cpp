@@ -1,0 +1,120 @@
+#include "door/door_open.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "door/door_state.h"
+#include "door/pcboard_sys.h"
+#include "door/text_drop_file.h"
+#include "door/time_limits.h"
+#include "pc/cpu.h"
+#include "serial/com_port.h"
+#include "serial/com_queue.h"
+#include "serial/com_setup.h"
+#include "term/output.h"
+#include "term/scroll_region.h"
+#include "term/status.h"
+#include "term/upcalls.h"
+
+namespace {
+
+// The drop file a path names, looked for anywhere in it in this order, so a folder called PCBOARD
+// makes any file in it a PCBOARD.SYS.
+DropKind drop_kind_of(const char* path) {
+  if (std::strstr(path, "PCBOARD")) return PCBOARD_SYS;
+  if (std::strstr(path, "CALLINFO.BBS")) return CALLINFO_BBS;
+  if (std::strstr(path, "DORINFO")) return DORINFO_DEF;
+  if (std::strstr(path, "DOOR.SYS")) return DOOR_SYS;
+  if (std::strstr(path, "GENERIC.SYS")) return GENERIC_SYS;
+  return NO_DROP_FILE;
+}
+
+}  // namespace
+
+int16_t door_open(char* drop_file_path, const char* port_setting) {
+  DoorState& d = door_state;
+  term_attach();
+  term_upcalls.check_time = door_check_time;
+
+  local_set_attr(7);
+  for (char* c = drop_file_path; *c; ++c)
+    *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+
+  d.drop_kind = drop_kind_of(drop_file_path);
+  if (d.drop_kind == NO_DROP_FILE) return DOOR_OPEN_UNKNOWN_KIND;
+  int16_t result;
+  if (d.drop_kind == PCBOARD_SYS) {
+    result = read_pcboard_sys(drop_file_path);
+  } else {
+    if (d.drop_kind == DORINFO_DEF) {
+      // The node is the x of DORINFOx.DEF; DORINFO.DEF gives the full stop.
+      d.node_text[0] = std::strstr(drop_file_path, "DORINFO")[7];
+      d.node_text[1] = '\0';
+    }
+    result = read_text_drop_file(drop_file_path);
+  }
+  if (result != DOOR_OPEN_OK) return result;
+
+  // "Local" and any other speed text with an L in it: no port, and the PORT setting is not read.
+  if (std::strchr(d.connect_text, 'L')) {
+    d.local_mode = 1;
+  } else {
+    d.local_mode = 0;
+    result = com_parse_port_setting("", port_setting ? port_setting : "");
+    if (result != DOOR_OPEN_OK) return result;
+  }
+
+  read_date_text(d.date_text);
+  read_clock_text(d.clock_text);
+  read_clock_text(d.start_time_text);
+
+  com_open(d.com_number);
+
+  status_blank();
+  status_drawing = 0;
+  status_refresh();
+
+  apply_event_limit();
+  door_newline();
+  if (d.pcboard_old_layout) apply_old_layout_allowance();
+  return DOOR_OPEN_OK;
+}
+
+void door_close() {
+  DoorState& d = door_state;
+  if (d.drop_kind == PCBOARD_SYS) pcboard_write_back();
+
+  // Output the caller will never take is thrown away, so the goodbye is not stuck behind it.
+  const bool held = com_port.tx_blocked != 0;
+  if (held) {
+    pc::cli();
+    tx_queue.count = 0;
+    tx_queue.write_index = 0;
+    tx_queue.read_index = 0;
+    com_port.xoff_held = 0;
+    pc::sti();
+  }
+
+  const char* message;
+  if (com_port.carrier_lost) {
+    if (!held) {
+      d.exit_reason = EXIT_CARRIER_LOST;
+      d.display_on = 1;
+      if (d.offhook_at_close) com_hang_up();
+    }
+    message = exit_message(d.exit_reason);
+    local_console_puts(message);
+  } else {
+    door_newline();
+    if (d.color_on) door_set_color(d.close_color);
+    message = exit_message(d.exit_reason);
+    door_puts_ansi(message);
+  }
+
+  // The drain inside the shutdown stops on must_end. The multiport driver's wait has no other
+  // limit, so there the flag stays as it is and a run that is ending does not wait at all.
+  const uint16_t must_end = d.must_end;
+  if (com_port.mode != PortMode::multiport) d.must_end = 0;
+  com_close();
+  d.must_end = must_end;
+}

@@ -1,0 +1,263 @@
+#include "door/door_open.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "door/door_state.h"
+#include "door/time_limits.h"
+#include "door_fixture.h"
+#include "pc/dos.h"
+#include "serial/com_port.h"
+#include "serial/com_queue.h"
+#include "term/keys.h"
+#include "term/upcalls.h"
+
+namespace door_test {
+namespace {
+
+using testing_pc::screen_attr;
+using testing_pc::screen_row;
+
+// The row of rows 1-23 that shows text, or 0.
+int row_showing(const std::string& text) {
+  for (int row = 1; row <= 23; ++row)
+    if (screen_row(row).find(text) != std::string::npos) return row;
+  return 0;
+}
+
+std::string local_door_sys() {
+  std::vector<std::string> l = door_sys_lines();
+  l[0] = "COM0:";
+  l[9] = "SAMPLE SYSOP";
+  l[25] = "1";
+  return crlf(l);
+}
+
+class DoorOpenTest : public DoorTest {
+ protected:
+  ~DoorOpenTest() override {
+    if (opened_) door_close();
+  }
+  int16_t open(const std::string& path, const char* port_setting = nullptr) {
+    std::strncpy(path_, path.c_str(), sizeof path_ - 1);
+    int16_t result = door_open(path_, port_setting);
+    opened_ = result == DOOR_OPEN_OK;
+    return result;
+  }
+  void close() {
+    opened_ = false;
+    door_close();
+  }
+  char path_[64] = "";
+  bool opened_ = false;
+};
+
+TEST_F(DoorOpenTest, DropFileIsRecognisedByNameInThisOrder) {
+  struct Case {
+    const char* path;
+    const char* file;  // written there first, if any
+    std::string bytes;
+    DropKind kind;
+    int16_t result;
+  };
+  const std::vector<Case> cases = {
+      // A folder called PCBOARD wins over the file's own name: read as PCBOARD.SYS, too short.
+      {"pcboard\\door.sys", "pcboard/DOOR.SYS", crlf({"COM0:", "0", "8"}), PCBOARD_SYS,
+       DOOR_OPEN_CANNOT_READ},
+      {"door.sys", "DOOR.SYS", local_door_sys(), DOOR_SYS, DOOR_OPEN_OK},
+      {"CALLINFO.BBS", "CALLINFO.BBS", crlf({"NAME", "5"}), CALLINFO_BBS, DOOR_OPEN_OK},
+      {"DORINFO1.DEF", "DORINFO1.DEF", crlf({"B", "S", "O", "COM0"}), DORINFO_DEF, DOOR_OPEN_OK},
+      {"GENERIC.SYS", "GENERIC.SYS", crlf({"B", "COM0:", "30"}), GENERIC_SYS, DOOR_OPEN_OK},
+      {"DOORS\\GENERIC.SYS\\DOOR.SYS", "DOORS/GENERIC.SYS/DOOR.SYS", local_door_sys(), DOOR_SYS,
+       DOOR_OPEN_OK},
+      // Not a drop file: refused before anything is opened, so a missing file is not result 1.
+      {"USERS.DAT", nullptr, "", NO_DROP_FILE, DOOR_OPEN_UNKNOWN_KIND},
+      {"DOOR.SY", nullptr, "", NO_DROP_FILE, DOOR_OPEN_UNKNOWN_KIND},
+  };
+  for (const Case& c : cases) {
+    if (c.file) write_file(c.file, c.bytes);
+    EXPECT_EQ(open(c.path), c.result) << c.path;
+    EXPECT_EQ(door_state.drop_kind, c.kind) << c.path;
+    if (opened_) close();
+    door_state = DoorState{};
+    com_port = ComPort{};
+  }
+}
+
+TEST_F(DoorOpenTest, PathIsUpperCasedInPlace) {
+  write_file("node1/DOOR.SYS", local_door_sys());
+  ASSERT_EQ(open("node1\\door.sys"), DOOR_OPEN_OK);
+  EXPECT_STREQ(path_, "NODE1\\DOOR.SYS");
+}
+
+TEST_F(DoorOpenTest, DorinfoNodeComesFromTheFileName) {
+  for (const auto& [name, node] : std::vector<std::pair<std::string, std::string>>{
+           {"DORINFO1.DEF", "1"}, {"DORINFO.DEF", "."}, {"dorinfoa.def", "A"}}) {
+    write_file(name, crlf({"B", "S", "O", "COM0"}));
+    ASSERT_EQ(open(name), DOOR_OPEN_OK) << name;
+    EXPECT_STREQ(door_state.node_text, node.c_str()) << name;
+    close();
+    door_state = DoorState{};
+    com_port = ComPort{};
+  }
+}
+
+TEST_F(DoorOpenTest, UnreadableDropFileResultsComeBackUnchanged) {
+  EXPECT_EQ(open("DOOR.SYS"), DOOR_OPEN_CANNOT_OPEN);
+  EXPECT_EQ(open("PCBOARD.SYS"), DOOR_OPEN_CANNOT_OPEN);
+}
+
+TEST_F(DoorOpenTest, LocalSpeedSkipsThePortSetting) {
+  std::vector<std::string> l = door_sys_lines();  // COM2, but the speed says local
+  l[1] = "Local";
+  write_file("DOOR.SYS", crlf(l));
+  ASSERT_EQ(open("DOOR.SYS", "PORT:3F8"), DOOR_OPEN_OK);
+  EXPECT_EQ(door_state.local_mode, 1);
+  EXPECT_EQ(com_port.port_open, 0);
+}
+
+TEST_F(DoorOpenTest, RemoteRunHandsThePortSettingOn) {
+  write_file("DOOR.SYS", crlf(door_sys_lines()));
+  EXPECT_EQ(open("DOOR.SYS", "PORT:3F8"), DOOR_OPEN_PORT_SYNTAX);
+  EXPECT_EQ(open("DOOR.SYS", "port:3f8:16"), DOOR_OPEN_PORT_SYNTAX);
+}
+
+TEST_F(DoorOpenTest, LocalRunStartsTheClockAndTheStatusLine) {
+  start_clock_at(21, 5, 9);
+  write_file("DOOR.SYS", local_door_sys());
+  ASSERT_EQ(open("DOOR.SYS"), DOOR_OPEN_OK);
+  EXPECT_EQ(door_state.local_mode, 1);
+  EXPECT_STREQ(door_state.date_text, "12/22/26");
+  EXPECT_STREQ(door_state.clock_text, "21:05:09");
+  EXPECT_STREQ(door_state.start_time_text, "21:05:09");
+  EXPECT_STREQ(door_state.logon_time, "21:05");
+  EXPECT_EQ(term_upcalls.check_time, &door_check_time);
+  EXPECT_EQ(com_port.hooks_installed, 1);
+}
+
+TEST_F(DoorOpenTest, OlderPcboardLayoutGetsItsAllowanceFromTheLogonTime) {
+  start_clock_at(10, 0);
+  std::string img = pcboard_older();  // 60 minutes allowed, logged on at 09:30
+  put(img, 10, "Loca");
+  write_file("PCBOARD.SYS", img);
+  ASSERT_EQ(open("PCBOARD.SYS"), DOOR_OPEN_OK);
+  EXPECT_EQ(door_state.minutes_remaining, 30);
+}
+
+TEST_F(DoorOpenTest, NewerPcboardLayoutGetsTheEventRule) {
+  start_clock_at(10, 0);
+  std::string img = pcboard_newer();  // 50 minutes, event active at 12:30, not sliding
+  put(img, 18, "Local");
+  put(img, 112, "10:20");
+  write_file("PCBOARD.SYS", img);
+  ASSERT_EQ(open("PCBOARD.SYS"), DOOR_OPEN_OK);
+  EXPECT_EQ(door_state.minutes_remaining, 20);
+  EXPECT_NE(row_showing("Warning, Time adjusted due to upcoming event!"), 0);
+}
+
+TEST_F(DoorOpenTest, HeldPcboardSysKeepsASecondRunOut) {
+  std::string img = pcboard_newer();
+  put(img, 18, "Local");
+  write_file("PCBOARD.SYS", img);
+  ASSERT_EQ(open("PCBOARD.SYS"), DOOR_OPEN_OK);
+  int32_t handle = door_state.pcboard_file;
+
+  char second[] = "PCBOARD.SYS";
+  DoorState first = door_state;
+  door_state = DoorState{};
+  EXPECT_EQ(door_open(second, nullptr), DOOR_OPEN_CANNOT_OPEN);
+  door_state = first;
+  EXPECT_EQ(door_state.pcboard_file, handle);
+
+  close();
+  uint16_t h;
+  ASSERT_EQ(pc::dos_open("PCBOARD.SYS", pc::Access::read, pc::Share::deny_all, h), pc::kDosOk);
+  pc::dos_close(h);
+}
+
+TEST_F(DoorOpenTest, CloseWritesMinutesLeftAndSwitchesBack) {
+  start_clock_at(10, 0);
+  std::string img = pcboard_newer();  // printer off, 50 minutes
+  put(img, 18, "Local");
+  put(img, 117, " 0");  // no event
+  write_file("PCBOARD.SYS", img);
+  ASSERT_EQ(open("PCBOARD.SYS"), DOOR_OPEN_OK);
+
+  wiring().advance(90 * testing_pc::kSecond);
+  door_get_key();  // the time check writes the minutes left
+  // The sysop's F3 and Alt-X, as the sysop keys leave them in the image.
+  door_state.pcboard_image[2] = '-';
+  door_state.pcboard_image[3] = '1';
+  door_state.pcboard_image[8] = 'X';
+  close();
+
+  std::string expected = img;
+  put(expected, 2, "-1");
+  expected[8] = 'X';
+  put_word(expected, 109, 49);  // one minute boundary passed
+  EXPECT_EQ(read_file("PCBOARD.SYS"), expected);
+}
+
+TEST_F(DoorOpenTest, NormalEndSaysGoodbyeInTheClosingColour) {
+  write_file("DOOR.SYS", local_door_sys());  // GR: colour
+  door_state.close_color = 10;
+  ASSERT_EQ(open("DOOR.SYS"), DOOR_OPEN_OK);
+  close();
+  int row = row_showing("Returning to system, Please wait...");
+  ASSERT_NE(row, 0);
+  int col = static_cast<int>(screen_row(row).find("Returning")) + 1;
+  EXPECT_EQ(screen_attr(row, col), 10);
+}
+
+TEST_F(DoorOpenTest, ExitReasonPicksTheClosingMessage) {
+  for (uint8_t reason : {EXIT_KEYBOARD_TIMEOUT, EXIT_SYSOP, EXIT_TIME_EXPIRED}) {
+    write_file("DOOR.SYS", local_door_sys());
+    ASSERT_EQ(open("DOOR.SYS"), DOOR_OPEN_OK);
+    door_state.exit_reason = reason;
+    door_state.must_end = 1;
+    close();
+    std::string message = std::string(exit_message(reason)).substr(3);
+    EXPECT_NE(row_showing(message), 0) << message;
+    EXPECT_EQ(door_state.must_end, 1);  // put back after the shutdown
+    door_state = DoorState{};
+    com_port = ComPort{};
+  }
+}
+
+TEST_F(DoorOpenTest, LostCarrierSaysSoOnTheLocalScreen) {
+  write_file("DOOR.SYS", local_door_sys());
+  ASSERT_EQ(open("DOOR.SYS"), DOOR_OPEN_OK);
+  door_state.display_on = 0;  // the sysop had the display off
+  door_state.exit_reason = EXIT_KEYBOARD_TIMEOUT;
+  com_port.carrier_lost = 1;
+  close();
+  EXPECT_EQ(door_state.exit_reason, EXIT_CARRIER_LOST);
+  EXPECT_EQ(door_state.display_on, 1);
+  EXPECT_NE(row_showing("CARRIER LOST!!"), 0);
+  EXPECT_EQ(row_showing("Keyboard Timeout"), 0);
+}
+
+TEST_F(DoorOpenTest, HeldOutputIsThrownAwayAndKeepsTheExitReason) {
+  write_file("DOOR.SYS", local_door_sys());
+  ASSERT_EQ(open("DOOR.SYS"), DOOR_OPEN_OK);
+  door_state.exit_reason = EXIT_SYSOP;
+  com_port.carrier_lost = 1;
+  com_port.tx_blocked = 1;
+  com_port.xoff_held = 1;
+  tx_queue.count = 300;
+  tx_queue.write_index = 310;
+  tx_queue.read_index = 10;
+  close();
+  EXPECT_EQ(tx_queue.count, 0);
+  EXPECT_EQ(tx_queue.write_index, 0);
+  EXPECT_EQ(tx_queue.read_index, 0);
+  EXPECT_EQ(com_port.xoff_held, 0);
+  EXPECT_EQ(door_state.exit_reason, EXIT_SYSOP);
+  EXPECT_NE(row_showing("Sysop has requested your return to the board..."), 0);
+}
+
+}  // namespace
+}  // namespace door_test
