@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "door/door_state.h"
 #include "game/board.h"
@@ -50,6 +51,14 @@ int GameTest::exit_code_of(const std::function<void()>& fn) {
     return end.code;
   }
   return -1;
+}
+
+int GameTest::run_program(std::vector<std::string> args) {
+  args.insert(args.begin(), "zidivozo");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return pc::dos_run(game_main, static_cast<int>(args.size()), argv.data());
 }
 
 void GameTest::type_at(double t_seconds, const std::string& keys) {

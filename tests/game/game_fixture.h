@@ -7,6 +7,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "support/virtual_pc.h"
 
@@ -19,6 +20,9 @@ class GameTest : public testing::Test {
 
   // A run with the local display on and cursor control on, as after start-up.
   void open_screen(bool colour);
+
+  // The whole program run as DOS runs it, with these arguments after the program's name.
+  static int run_program(std::vector<std::string> args);
 
   // Runs fn; the exit code it ended the program with, or -1 when it returned.
   static int exit_code_of(const std::function<void()>& fn);
