@@ -2,3 +2,10 @@
 #pragma once
 
 int game_main(int argc, char** argv);
+
+// The version shown on the title screen, and the name the sysop status line ends with.
+extern char version_text[5];
+extern char door_name[21];
+
+// Every record of the game back to its start value (a fresh run, in tests).
+void game_reset();

@@ -1,0 +1,54 @@
+#include "game/busy_lock.h"
+
+#include "game/game_io.h"
+#include "game/run_control.h"
+#include "pc/dos.h"
+#include "term/output.h"
+
+int16_t busy_lock_owned = 0;
+
+namespace {
+
+constexpr char kBusyLockFile[] = "doorbusy.fil";
+
+bool lock_exists() {
+  uint16_t handle;
+  if (pc::dos_open(kBusyLockFile, pc::Access::read, pc::Share::deny_none, handle) != pc::kDosOk)
+    return false;
+  pc::dos_close(handle);
+  return true;
+}
+
+}  // namespace
+
+BusyLockResult take_busy_lock() {
+  // One exclusive create is both the test and the taking: two nodes starting in the same instant
+  // cannot both see the lock free.
+  uint16_t handle;
+  int rc = pc::dos_create_new(kBusyLockFile, handle);
+  if (rc == pc::kDosOk) {
+    pc::dos_close(handle);
+    busy_lock_owned = 1;
+    return BUSY_LOCK_TAKEN;
+  }
+  if (rc == pc::kDosFileExists || lock_exists()) return BUSY_LOCK_IN_USE;
+  return BUSY_LOCK_FAILED;
+}
+
+void remove_busy_lock() {
+  if (busy_lock_owned != 1) return;
+  pc::dos_delete(kBusyLockFile);
+  busy_lock_owned = 0;
+}
+
+void show_busy_and_leave() {
+  door_clear_screen();
+  door_goto_xy(12, 16);
+  door_puts("This door is currently in use by another player!");
+  door_goto_xy(13, 28);
+  door_puts("Please try again later!");
+  door_goto_xy(24, 80);
+  pause_seconds(5);
+  door_clear_screen();
+  end_program(0);
+}

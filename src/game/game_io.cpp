@@ -1,0 +1,50 @@
+#include "game/game_io.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "game/run_control.h"
+#include "pc/machine.h"
+#include "term/keys.h"
+#include "term/output.h"
+
+void show_formatted(const char* format, ...) {
+  char buffer[84];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  door_puts(buffer);
+}
+
+uint8_t upper_key(uint16_t key) {
+  uint8_t ch = static_cast<uint8_t>(key & 0xFF);
+  if (ch >= 'a' && ch <= 'z') ch = static_cast<uint8_t>(ch - 'a' + 'A');
+  return ch;
+}
+
+char ask_yes_no() {
+  for (;;) {
+    uint16_t key = door_wait_key();
+    check_must_end();
+    uint8_t ch = upper_key(key);
+    if (ch == 'Y' || ch == 13) return 'Y';
+    if (ch == 'N') return 'N';
+  }
+}
+
+void wait_any_key() {
+  uint16_t key;
+  do {
+    key = door_wait_key();
+    check_must_end();
+  } while (key == 0);
+}
+
+void pause_seconds(int seconds) {
+  pc::delay_ms(static_cast<uint32_t>(seconds) * 1000);
+}
+
+int64_t now_seconds() {
+  return pc::wiring().local_time().unix_seconds;
+}

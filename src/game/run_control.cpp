@@ -1,0 +1,28 @@
+#include "game/run_control.h"
+
+#include "door/door_open.h"
+#include "door/door_state.h"
+#include "game/busy_lock.h"
+#include "pc/dos.h"
+
+int16_t door_opened = 0;
+int16_t door_closed = 0;
+
+void end_program(int code) {
+  pc::dos_exit(code);
+}
+
+void check_must_end() {
+  // must_end is written by interrupt routines; the volatile field is read afresh here.
+  if (door_state.must_end & 1) {
+    remove_busy_lock();
+    end_program(1);
+  }
+}
+
+void close_door_at_exit() {
+  if (door_opened == 1 && door_closed == 0) {
+    door_close();
+    door_closed = 1;
+  }
+}

@@ -1,0 +1,236 @@
+#include "game/score_table.h"
+
+#include <cstring>
+
+#include "door/door_state.h"
+#include "game/board.h"
+#include "game/end_of_game.h"
+#include "game/error_report.h"
+#include "game/game_io.h"
+#include "game/run_control.h"
+#include "pc/dos.h"
+#include "term/output.h"
+
+ScoreTable score_table;
+
+namespace {
+
+constexpr char kScoreFile[] = "roravoro.scr";
+// The new table is written here first and then renamed over the old one, so that a run cut off
+// while writing never leaves half a table behind.
+constexpr char kScoreTempFile[] = "roravoro.tmp";
+constexpr size_t kNameBytes = sizeof(ScoreRow::name);
+
+void put_word(uint8_t* at, int16_t value) {
+  uint16_t v = static_cast<uint16_t>(value);
+  at[0] = static_cast<uint8_t>(v & 0xFF);
+  at[1] = static_cast<uint8_t>(v >> 8);
+}
+
+int16_t get_word(const uint8_t* at) {
+  return static_cast<int16_t>(at[0] | at[1] << 8);
+}
+
+bool score_file_exists() {
+  uint16_t handle;
+  if (pc::dos_open(kScoreFile, pc::Access::read, pc::Share::deny_none, handle) != pc::kDosOk)
+    return false;
+  pc::dos_close(handle);
+  return true;
+}
+
+void write_score_file() {
+  uint8_t bytes[kScoreFileBytes];
+  score_table_to_bytes(score_table, bytes);
+  uint16_t handle;
+  // A table the sysop has made read-only stays as it is.
+  if (score_file_exists()) {
+    if (pc::dos_open(kScoreFile, pc::Access::write, pc::Share::deny_none, handle) != pc::kDosOk)
+      report_error(3);
+    pc::dos_close(handle);
+  }
+  if (pc::dos_create(kScoreTempFile, handle) != pc::kDosOk) report_error(3);
+  uint16_t written = 0;
+  int rc = pc::dos_write(handle, bytes, kScoreFileBytes, written);
+  pc::dos_close(handle);
+  if (rc != pc::kDosOk || written != kScoreFileBytes ||
+      pc::dos_rename(kScoreTempFile, kScoreFile) != pc::kDosOk) {
+    pc::dos_delete(kScoreTempFile);
+    report_error(3);
+  }
+}
+
+void piece(int16_t colour, const char* text) {
+  door_set_color(colour);
+  door_puts(text);
+}
+
+void banner() {
+  if (door_state.color_on != 0)
+    door_puts_ansi("\x1B[0;31;47m F A S T E S T    F R A G M A T O R S \x1B[0m");
+  else
+    door_puts(" F A S T E S T    F R A G M A T O R S ");
+}
+
+void draw_table_frame() {
+  piece(7,
+        "                    "
+        "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+        "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF\r\n");
+  piece(7, "  \xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xB4");
+  banner();
+  piece(7, "\xC3\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF\r\n");
+  piece(12, " \xDA");
+  piece(
+      7,
+      "\xB4                 "
+      "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+      "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9                 \xC3");
+  piece(12, "\xBF\r\n");
+  piece(12, " \xC3");
+  piece(7, "\xB4     ");
+  piece(15, "PLAYER");
+  piece(7, "..................................");
+  piece(12, "BOMBS");
+  piece(7, ".....");
+  piece(15, "MINUTES:SECONDS");
+  piece(7, "    \xC3");
+  piece(12, "\xB4\r\n");
+  piece(7,
+        " \xB3\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+        "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+        "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+        "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9\xB3\r\n");
+  for (int k = 1; k <= 8; ++k) {
+    piece(7, " \xB3      ..........................................");
+    door_set_color(12);
+    door_putc(static_cast<uint8_t>('0' + k));
+    piece(7, "..............:            \xB3\r\n");
+  }
+  piece(7,
+        " \xB3\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+        "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+        "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+        "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF\xB3\r\n");
+  piece(12, " \xC3");
+  piece(7, "\xB4                                                                          \xC3");
+  piece(12, "\xB4\r\n");
+  piece(12, " \xC0");
+  piece(
+      7,
+      "\xB4                 "
+      "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+      "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF                 \xC3");
+  piece(12, "\xD9\r\n");
+  piece(7, "  \xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xB4");
+  banner();
+  piece(7, "\xC3\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9\r\n");
+  piece(7,
+        "                    "
+        "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+        "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9\r\n");
+}
+
+}  // namespace
+
+void score_table_to_bytes(const ScoreTable& table, uint8_t* bytes) {
+  for (int i = 0; i < 8; ++i) {
+    const ScoreRow& row = table.rows[i];
+    uint8_t* at = bytes + i * kScoreRowBytes;
+    std::memcpy(at, row.name, kNameBytes);
+    put_word(at + 37, row.minutes);
+    put_word(at + 39, row.seconds);
+    put_word(at + 41, row.bombs);
+  }
+}
+
+void score_table_from_bytes(ScoreTable& table, const uint8_t* bytes, size_t n) {
+  uint8_t image[kScoreFileBytes];
+  score_table_to_bytes(table, image);
+  std::memcpy(image, bytes, n < kScoreFileBytes ? n : kScoreFileBytes);
+  for (int i = 0; i < 8; ++i) {
+    ScoreRow& row = table.rows[i];
+    const uint8_t* at = image + i * kScoreRowBytes;
+    std::memcpy(row.name, at, kNameBytes);
+    row.minutes = get_word(at + 37);
+    row.seconds = get_word(at + 39);
+    row.bombs = get_word(at + 41);
+  }
+}
+
+void record_result(int16_t missed) {
+  check_must_end();
+  for (ScoreRow& row : score_table.rows) {
+    std::memcpy(row.name, "NONE", 5);
+    row.bombs = 0;
+  }
+  int16_t k = static_cast<int16_t>(kBombs - missed);
+  if (score_file_exists()) load_score_table();
+  if (update_score_table(k) == 'Y') write_score_file();
+}
+
+void load_score_table() {
+  check_must_end();
+  uint16_t handle;
+  if (pc::dos_open(kScoreFile, pc::Access::read, pc::Share::deny_none, handle) != pc::kDosOk)
+    report_error(2);
+  uint8_t bytes[kScoreFileBytes];
+  size_t n = 0;
+  while (n < kScoreFileBytes) {
+    uint16_t got = 0;
+    if (pc::dos_read(handle, bytes + n, static_cast<uint16_t>(kScoreFileBytes - n), got) !=
+            pc::kDosOk ||
+        got == 0)
+      break;
+    n += got;
+  }
+  pc::dos_close(handle);
+  score_table_from_bytes(score_table, bytes, n);
+}
+
+char update_score_table(int16_t k) {
+  check_must_end();
+  if (k < 1 || k > 8) return 'N';
+  ScoreRow& row = score_table.rows[k - 1];
+  // An equal time goes to the newer player.
+  bool takes = row.bombs == 0 || game_clock.minutes < row.minutes ||
+               (game_clock.minutes == row.minutes && game_clock.seconds <= row.seconds);
+  if (!takes) return 'N';
+  row.minutes = game_clock.minutes;
+  row.seconds = game_clock.seconds;
+  row.bombs = k;
+  size_t n = strnlen(door_state.user_name, sizeof door_state.user_name - 1);
+  std::memcpy(row.name, door_state.user_name, n);
+  row.name[n] = '\0';
+  return 'Y';
+}
+
+void show_score_table() {
+  check_must_end();
+  if (!score_file_exists()) return;
+  load_score_table();
+  door_clear_screen();
+  door_goto_xy(3, 1);
+  draw_table_frame();
+  door_set_color(15);
+  for (int k = 1; k <= 8; ++k) {
+    const ScoreRow& row = score_table.rows[k - 1];
+    // A name from the file need not carry its zero within the field.
+    char name[kNameBytes + 1];
+    std::memcpy(name, row.name, kNameBytes);
+    name[kNameBytes] = '\0';
+    door_goto_xy(7 + k, 9);
+    door_puts(name);
+    if (row.bombs != 0) {
+      door_goto_xy(7 + k, row.minutes > 9 ? 64 : 65);
+      show_formatted("%d", row.minutes);
+      door_goto_xy(7 + k, 67);
+      show_formatted("%02d", row.seconds);
+    }
+  }
+  door_goto_xy(22, 27);
+  door_set_color(14);
+  door_puts("< PRESS ANY KEY TO CONTINUE >");
+  door_goto_xy(24, 80);
+  wait_any_key();
+}

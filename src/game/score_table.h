@@ -1,0 +1,31 @@
+// The table of the fastest players, one row for each number of bombs destroyed, kept in
+// "roravoro.scr" as eight 43-byte rows (integers little-endian).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+struct ScoreRow {
+  char name[37] = "NONE";  // zero-terminated; bytes after the zero are carried along
+  int16_t minutes = 0;
+  int16_t seconds = 0;
+  int16_t bombs = 0;  // 0: empty row; otherwise the row's number
+};
+
+struct ScoreTable {
+  ScoreRow rows[8];
+};
+
+constexpr size_t kScoreRowBytes = 43;
+constexpr size_t kScoreFileBytes = 8 * kScoreRowBytes;
+
+extern ScoreTable score_table;
+
+// The file image of the table, and the table from an image of n bytes (the rows beyond n keep
+// what they hold).
+void score_table_to_bytes(const ScoreTable& table, uint8_t* bytes);
+void score_table_from_bytes(ScoreTable& table, const uint8_t* bytes, size_t n);
+
+void record_result(int16_t missed);
+void load_score_table();
+char update_score_table(int16_t k);
+void show_score_table();

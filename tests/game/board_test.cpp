@@ -1,0 +1,94 @@
+#include <string>
+#include <vector>
+
+#include "door/door_state.h"
+#include "game/board.h"
+#include "game/random.h"
+#include "game_fixture.h"
+#include "pc/machine.h"
+
+namespace game_test {
+namespace {
+
+using BoardTest = GameTest;
+
+// A PC whose wall clock stands at a second whose low 16 bits are the seed.
+testing_pc::VirtualWiring clock_for_seed(int seed) {
+  // 2026-12-22 22:56:00 UTC is 27435 * 65536 seconds after the epoch.
+  return testing_pc::VirtualWiring(2026, 12, 22, 22, 56 + seed / 60, seed % 60);
+}
+
+std::vector<std::string> bomb_squares() {
+  std::vector<std::string> found;
+  for (int r = 0; r < kBoardSize; ++r)
+    for (int c = 0; c < kBoardSize; ++c)
+      if (board.squares[r][c] == BOMB) found.push_back({char('A' + r), char('1' + c)});
+  return found;
+}
+
+TEST_F(BoardTest, GeneratorSeededWithZero) {
+  random_seed(0);
+  std::vector<int> draws;
+  for (int i = 0; i < 8; ++i) draws.push_back(random_next());
+  EXPECT_EQ(draws, (std::vector<int>{0, 346, 130, 10982, 1090, 11656, 7117, 17595}));
+  random_seed(0);
+  std::vector<int> squares;
+  for (int i = 0; i < 8; ++i) squares.push_back(random_below(64));
+  EXPECT_EQ(squares, (std::vector<int>{0, 0, 0, 21, 2, 22, 13, 34}));
+}
+
+TEST_F(BoardTest, BombsFollowTheDrawsAndStepOverTakenSquares) {
+  struct Case {
+    int seed;
+    std::vector<std::string> bombs;  // in row-major order
+  };
+  // Seed 0: draws 0 0 0 21 2 22 13 34 move on to A1 A2 A3 C6 A4 C7 B6 E3.
+  // Seed 3: draws 2 63 63 27 0 ...: the second 63 wraps to A1, and the 0 after it to A2.
+  // Seed 154: the last draw 63 finds H8, A1 and A2 taken and lands on A3.
+  const Case cases[] = {
+      {0, {"A1", "A2", "A3", "A4", "B6", "C6", "C7", "E3"}},
+      {3, {"A1", "A2", "A3", "B4", "D4", "E1", "H5", "H8"}},
+      {154, {"A1", "A2", "A3", "D6", "F1", "F5", "G7", "H8"}},
+  };
+  for (const Case& c : cases) {
+    testing_pc::VirtualPc seeded(clock_for_seed(c.seed));
+    ASSERT_EQ(pc::wiring().local_time().unix_seconds % 65536, c.seed);
+    board = Board{};
+    place_bombs();
+    EXPECT_EQ(bomb_squares(), c.bombs) << "seed " << c.seed;
+  }
+}
+
+TEST_F(BoardTest, SameSecondGivesSameBoardAndAlwaysEightBombs) {
+  place_bombs();
+  std::vector<std::string> first = bomb_squares();
+  place_bombs();
+  EXPECT_EQ(bomb_squares(), first);
+  for (int game = 0; game < 50; ++game) {
+    pc.wiring.advance(testing_pc::kSecond);
+    place_bombs();
+    EXPECT_EQ(bomb_squares().size(), 8u);
+  }
+}
+
+TEST_F(BoardTest, NeighbourCounts) {
+  // B2 surrounded on all sides, H8 a corner with its three neighbours bombs.
+  set_bombs({"A1", "A2", "A3", "B1", "B3", "C1", "C2", "C3", "G7", "G8", "H7"});
+  EXPECT_EQ(board.squares[1][1], '8');
+  EXPECT_EQ(board.squares[7][7], '3');
+  EXPECT_EQ(board.squares[0][3], '2');  // A4: A3 and B3
+  EXPECT_EQ(board.squares[3][3], '1');  // D4: C3
+  EXPECT_EQ(board.squares[4][4], 0);    // E5: none, stored as 0 rather than '0'
+  EXPECT_EQ(board.squares[3][0], '2');  // D1: C1 and C2
+  EXPECT_EQ(board.squares[0][0], BOMB);
+  for (int r = 0; r < kBoardSize; ++r) EXPECT_EQ(board.squares[r][kBoardSize], 0);
+}
+
+TEST_F(BoardTest, MustEndStopsBeforeTheBoardChanges) {
+  door_state.must_end = 1;
+  EXPECT_EQ(exit_code_of(place_bombs), 1);
+  EXPECT_TRUE(bomb_squares().empty());
+}
+
+}  // namespace
+}  // namespace game_test

@@ -1,0 +1,154 @@
+#include <string>
+#include <vector>
+
+#include "door/door_state.h"
+#include "game/board.h"
+#include "game/entry.h"
+#include "game_fixture.h"
+#include "pc/dos.h"
+#include "support/virtual_pc.h"
+
+namespace game_test {
+namespace {
+
+using testing_pc::kSecond;
+
+// A local caller: DOOR.SYS on COM0, colour, 60 minutes left; and the game's configuration.
+class EntryTest : public GameTest {
+ protected:
+  void write_installation(const std::string& drop_path = "DOOR.SYS") {
+    write_file("game.cfg", "ZIDIVOZO!\r\n" + drop_path + "\r\nThe Owl BBS\r\nJane Sysop\r\n");
+    const char* lines[] = {"COM0:",    "38400",  "8",   "1",          "38400",     "Y",
+                           "N",        "N",      "N",   "Ada Player", "Paris, FR", "555-1234",
+                           "555-5678", "SECRET", "100", "12",         "01/01/26",  "3600",
+                           "60",       "GR",     "23",  "Y",          "",          "",
+                           "",         "42"};
+    std::string door_sys;
+    for (const char* l : lines) door_sys += std::string(l) + "\r\n";
+    for (int i = 27; i <= 52; ++i) door_sys += "0\r\n";
+    write_file("DOOR.SYS", door_sys);
+  }
+  // Every row of the local screen that holds text.
+  static int rows_holding(const std::string& text) {
+    int n = 0;
+    for (int row = 1; row <= 25; ++row)
+      n += testing_pc::screen_row(row).find(text) != std::string::npos;
+    return n;
+  }
+  static bool on_screen(const std::string& text) { return rows_holding(text) > 0; }
+};
+
+TEST_F(EntryTest, NoArgument) {
+  write_file("doorbusy.fil", "");
+  EXPECT_EQ(run_program({}), 1);
+  EXPECT_EQ(trimmed_row(1), "Command line argument required.  Refer to door documentation!");
+  EXPECT_TRUE(file_exists("doorbusy.fil"));
+  EXPECT_EQ(door_state.close_color, 10);
+  EXPECT_EQ(door_state.offhook_at_close, 1);
+  EXPECT_EQ(door_state.local_beep_off, 1);
+  EXPECT_EQ(door_state.sysop_keys_off, 0);
+}
+
+TEST_F(EntryTest, MissingConfiguration) {
+  EXPECT_EQ(run_program({"none.cfg"}), 1);
+  EXPECT_GE(now_seconds(), 4.0);
+  EXPECT_FALSE(file_exists("doorbusy.fil"));
+}
+
+TEST_F(EntryTest, MissingDropFileReportsTheDoorsFailureLast) {
+  write_installation("NODE9\\DOOR.SYS");
+  EXPECT_EQ(run_program({"game.cfg"}), 1);
+  EXPECT_EQ(read_file("error.fil"),
+            "Unable to open BBS system file\r\n"
+            "(PCBOARD.SYS, DOOR.SYS, DORINFOx.DEF, or CALLINFO.BBS)\r\n");
+  EXPECT_FALSE(file_exists("doorbusy.fil"));
+}
+
+TEST_F(EntryTest, UnknownDropFileKind) {
+  write_installation("USERS.DAT");
+  write_file("USERS.DAT", "x\r\n");
+  EXPECT_EQ(run_program({"game.cfg"}), 1);
+  EXPECT_EQ(read_file("error.fil"), "Unrecognized BBS file type\r\n");
+}
+
+TEST_F(EntryTest, AnotherPlayerHoldsTheDoor) {
+  write_installation();
+  write_file("doorbusy.fil", "");
+  std::string busy;
+  pc.wiring.at(2 * kSecond, [&] {
+    busy = on_screen("This door is currently in use by another player!") ? "busy" : "";
+  });
+  EXPECT_EQ(run_program({"game.cfg"}), 0);
+  EXPECT_EQ(busy, "busy");
+  EXPECT_TRUE(file_exists("doorbusy.fil"));
+  EXPECT_EQ(rows_holding("Returning to system, Please wait..."), 1);
+}
+
+TEST_F(EntryTest, KeyboardTimeoutEndsTheRunWhileTheGameWaitsForARow) {
+  write_installation();
+  type_at(16, " ");  // the start key; then nothing more
+  bool locked = false;
+  pc.wiring.at(20 * kSecond, [&] { locked = file_exists("doorbusy.fil"); });
+  EXPECT_EQ(run_program({"game.cfg"}), 1);
+  EXPECT_TRUE(locked);
+  EXPECT_FALSE(file_exists("doorbusy.fil"));
+  // Six tick-minutes (6 x 59 x 19 timer ticks) of silence after the start key.
+  EXPECT_NEAR(now_seconds(), 16 + 6 * 59 * 19 / 18.2065, 1.0);
+  EXPECT_EQ(rows_holding("Automatic disconnect, Keyboard Timeout!"), 1);
+}
+
+// From the command line to the farewell: every bomb marked, set off after 2:05, no second game.
+TEST_F(EntryTest, WholeGame) {
+  write_installation();
+  std::string presents, title, board_row, start_prompt, result, time_line, table_name, table_time,
+      farewell;
+  pc.wiring.at(3 * kSecond, [&] {
+    presents = on_screen("T h e   O w l   B B S") ? "T h e   O w l   B B S" : "";
+  });
+  pc.wiring.at(12 * kSecond, [&] { title = on_screen("Version  3.1") ? "title" : ""; });
+  pc.wiring.at(16 * kSecond, [&] {
+    board_row = on_screen("ROW:        A \xBA") ? "board" : "";
+    start_prompt = on_screen("PRESS ANY KEY TO START THE") ? "start" : "";
+    testing_pc::type_char(' ');
+    // Mark every bomb of the board just drawn, one a second.
+    int i = 0;
+    for (int r = 0; r < kBoardSize; ++r)
+      for (int c = 0; c < kBoardSize; ++c)
+        if (board.squares[r][c] == BOMB) type_at(17 + i++, {char('A' + r), char('1' + c), 'X'});
+  });
+  type_at(141, "Y");
+  pc.wiring.at(142 * kSecond, [&] {
+    result = on_screen("CONGRATULATIONS!  YOU DESTROYED ALL 8 BOMBS") ? "won" : "";
+    time_line = on_screen("IN 2 MINUTE(S) AND 5 SECOND(S)!") ? "2:05" : "";
+  });
+  type_at(143, "n");
+  pc.wiring.at(144 * kSecond, [&] {
+    table_name = on_screen("Ada Player") ? "Ada Player" : "";
+    table_time = on_screen("2:05") ? "2:05" : "";
+  });
+  type_at(145, " ");
+  pc.wiring.at(148 * kSecond, [&] { farewell = on_screen("Thanks for playing") ? "bye" : ""; });
+
+  EXPECT_EQ(run_program({"game.cfg"}), 0);
+  EXPECT_EQ(presents, "T h e   O w l   B B S");
+  EXPECT_EQ(title, "title");
+  EXPECT_EQ(board_row, "board");
+  EXPECT_EQ(start_prompt, "start");
+  EXPECT_EQ(result, "won");
+  EXPECT_EQ(time_line, "2:05");
+  EXPECT_EQ(table_name, "Ada Player");
+  EXPECT_EQ(table_time, "2:05");
+  EXPECT_EQ(farewell, "bye");
+  EXPECT_GE(now_seconds(), 151.0);
+  EXPECT_FALSE(file_exists("doorbusy.fil"));
+  EXPECT_FALSE(on_screen("Thanks for playing"));
+  EXPECT_EQ(rows_holding("Returning to system, Please wait..."), 1);
+  std::string scores = read_file("roravoro.scr");
+  ASSERT_EQ(scores.size(), 344u);
+  EXPECT_EQ(scores.substr(7 * 43, 11), std::string("Ada Player\0", 11));
+  EXPECT_EQ(scores.substr(7 * 43 + 37, 6), std::string("\x02\x00\x05\x00\x08\x00", 6));
+  EXPECT_EQ(scores.substr(0, 5), std::string("NONE\0", 5));
+}
+
+}  // namespace
+}  // namespace game_test

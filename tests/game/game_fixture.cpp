@@ -1,0 +1,105 @@
+#include "game_fixture.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "door/door_state.h"
+#include "game/board.h"
+#include "game/entry.h"
+#include "pc/dos.h"
+#include "support/local_run.h"
+#include "term/output.h"
+#include "term/upcalls.h"
+
+namespace game_test {
+
+GameTest::GameTest() {
+  char cwd[4096];
+  if (getcwd(cwd, sizeof cwd)) old_folder_ = cwd;
+  char dir[] = "/tmp/zidivozo-game-XXXXXX";
+  if (!mkdtemp(dir)) std::abort();
+  folder = dir;
+  if (chdir(dir) != 0) std::abort();
+  testing_pc::reset_door_records();
+  game_reset();
+  // A test that forgets a key still ends: the run is told to end an hour of door time on.
+  pc.wiring.at(3600 * testing_pc::kSecond, [] { door_state.must_end = 1; });
+}
+
+GameTest::~GameTest() {
+  if (!old_folder_.empty() && chdir(old_folder_.c_str()) != 0) std::abort();
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+}
+
+void GameTest::open_screen(bool colour) {
+  door_state.display_on = 1;
+  door_state.color_on = colour ? 1 : 0;
+  door_set_ansi(1);
+}
+
+int GameTest::exit_code_of(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const pc::ProgramEnd& end) {
+    return end.code;
+  }
+  return -1;
+}
+
+int GameTest::run_program(std::vector<std::string> args) {
+  args.insert(args.begin(), "zidivozo");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return pc::dos_run(game_main, static_cast<int>(args.size()), argv.data());
+}
+
+void GameTest::type_at(double t_seconds, const std::string& keys) {
+  pc.wiring.at(static_cast<int64_t>(t_seconds * testing_pc::kSecond),
+               [keys] { testing_pc::type_text(keys); });
+}
+
+double GameTest::now_seconds() const {
+  return static_cast<double>(pc.wiring.now()) / testing_pc::kSecond;
+}
+
+void write_file(const std::string& name, const std::string& bytes) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+bool file_exists(const std::string& name) {
+  return std::filesystem::exists(name);
+}
+
+std::string read_file(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string trimmed_row(int row) {
+  std::string s = testing_pc::screen_row(row);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+std::string screen_text(int row, int col, int len) {
+  return testing_pc::screen_row(row).substr(static_cast<size_t>(col - 1), static_cast<size_t>(len));
+}
+
+void set_bombs(std::initializer_list<const char*> squares) {
+  board = Board{};
+  for (const char* sq : squares) board.squares[sq[0] - 'A'][sq[1] - '1'] = BOMB;
+  count_neighbours();
+}
+
+}  // namespace game_test

@@ -1,0 +1,141 @@
+#include <string>
+
+#include "door/door_state.h"
+#include "game/busy_lock.h"
+#include "game/screens.h"
+#include "game_fixture.h"
+#include "pc/keyboard.h"
+#include "support/virtual_pc.h"
+
+namespace game_test {
+namespace {
+
+using testing_pc::screen_attr;
+using testing_pc::screen_char;
+
+using ScreensTest = GameTest;
+
+TEST_F(ScreensTest, CenterColumn) {
+  // The blanks on the left are half the spare width rounded up.
+  struct Case {
+    int length, column;
+  };
+  for (const Case& c : {Case{18, 32}, Case{15, 34}, Case{2, 40}, Case{17, 33}, Case{0, 41},
+                        Case{79, 2}, Case{80, 1}}) {
+    EXPECT_EQ(center_column(c.length), c.column) << c.length;
+  }
+}
+
+TEST_F(ScreensTest, LetterSpace) {
+  const std::string name29(29, 'n'), name30(30, 'n');
+  EXPECT_EQ(letter_space(""), "");
+  EXPECT_EQ(letter_space("a"), "a");
+  EXPECT_EQ(letter_space("Night Owl"), "N i g h t   O w l");
+  EXPECT_EQ(letter_space(name29.c_str()).size(), 57u);
+  EXPECT_EQ(letter_space(name30.c_str()), name30);
+}
+
+TEST_F(ScreensTest, PresentsWaitsFiveSecondsAndLeavesKeysQueued) {
+  open_screen(true);
+  testing_pc::type_char('k');
+  show_presents("Night Owl");
+  EXPECT_EQ(trimmed_row(10), std::string(32, ' ') + "N i g h t   O w l");
+  EXPECT_EQ(screen_attr(10, 33), 12);
+  EXPECT_EQ(trimmed_row(14), std::string(33, ' ') + "p r e s e n t s");
+  EXPECT_EQ(screen_attr(14, 34), 14);
+  EXPECT_GE(now_seconds(), 5.0);
+  EXPECT_LT(now_seconds(), 5.1);
+  EXPECT_TRUE(pc::keyboard_has_key());
+}
+
+TEST_F(ScreensTest, PresentsLongNameUnspaced) {
+  open_screen(false);
+  const std::string name(32, 'B');
+  show_presents(name.c_str());
+  EXPECT_EQ(trimmed_row(10), std::string(24, ' ') + name);
+}
+
+TEST_F(ScreensTest, Title) {
+  open_screen(true);
+  show_title("3.1");
+  EXPECT_GE(now_seconds(), 10.0);
+  // The burst centres of rows 5 and 19 stand in the same columns.
+  for (int row : {5, 19}) {
+    EXPECT_EQ(screen_char(row, 9), 0xEB) << row;
+    EXPECT_EQ(screen_char(row, 72), 0xEB) << row;
+    EXPECT_EQ(screen_attr(row, 72), 12) << row;
+  }
+  EXPECT_EQ(screen_text(19, 35, 12), "Version  3.1");
+  EXPECT_EQ(trimmed_row(2), "    \\ \\   / /" + std::string(54, ' ') + "\\ \\   / /");
+  EXPECT_EQ(trimmed_row(10), std::string(18, ' ') + std::string(44, '\xF0'));
+  EXPECT_EQ(trimmed_row(14), trimmed_row(10));
+  EXPECT_EQ(trimmed_row(9), "");
+  EXPECT_EQ(trimmed_row(15), "");
+  for (int row = 11; row <= 13; ++row) {
+    std::string r = testing_pc::screen_row(row);
+    EXPECT_EQ(r.substr(0, 18), std::string(18, ' ')) << row;
+    EXPECT_EQ(r.find_last_not_of(' '), r.substr(0, 62).find_last_not_of(' ')) << row;
+    EXPECT_EQ(screen_attr(row, 25), 12) << row;
+  }
+  EXPECT_EQ(screen_char(13, 59), 'o');  // the point of the '!'
+  std::string free_text = screen_text(16, 23, 36);
+  EXPECT_EQ(free_text, "A game of nerve, luck and deduction!");
+  EXPECT_EQ(screen_attr(16, 23), 15);
+  EXPECT_EQ(screen_attr(16, 5), 14);
+  EXPECT_EQ(trimmed_row(22), "    / /   \\ \\" + std::string(54, ' ') + "/ /   \\ \\");
+}
+
+TEST_F(ScreensTest, InstructionsWaitForAKey) {
+  // Plain first: without colour the box keeps the attribute that was there before it.
+  for (bool colour : {false, true}) {
+    open_screen(colour);
+    type_at(now_seconds() + 3, "x");
+    show_instructions();
+    EXPECT_EQ(screen_text(3, 7, 68), "\xB3" + std::string(21, '\xB0') + " ZIDIVOZO! Instructions " +
+                                         std::string(21, '\xB0') + "\xB3");
+    EXPECT_EQ(trimmed_row(22),
+              "      \xB3                   < PRESS ANY KEY TO CONTINUE >"
+              "                  \xB3");
+    EXPECT_EQ(trimmed_row(23).substr(6, 1), "\xD4");
+    EXPECT_EQ(screen_attr(5, 10), colour ? 13 : 7);
+    EXPECT_EQ(screen_attr(22, 30), colour ? 15 : 7);
+    EXPECT_EQ(screen_attr(22, 60), colour ? 13 : 7);
+  }
+}
+
+TEST_F(ScreensTest, FarewellEndsTheRunAfterSixSeconds) {
+  open_screen(true);
+  ASSERT_EQ(take_busy_lock(), BUSY_LOCK_TAKEN);
+  std::string thanks, game, on, bbs;
+  pc.wiring.at(5 * testing_pc::kSecond, [&] {
+    thanks = trimmed_row(9);
+    game = trimmed_row(11);
+    on = trimmed_row(13);
+    bbs = trimmed_row(15);
+  });
+  EXPECT_EQ(exit_code_of([] { show_farewell("Zidivozo", "Owl BBS"); }), 0);
+  EXPECT_EQ(thanks, std::string(31, ' ') + "Thanks for playing");
+  EXPECT_EQ(game, std::string(36, ' ') + "Zidivozo");
+  EXPECT_EQ(on, std::string(39, ' ') + "on");
+  EXPECT_EQ(bbs, std::string(34, ' ') + "O w l   B B S");
+  EXPECT_GE(now_seconds(), 6.0);
+  EXPECT_FALSE(file_exists("doorbusy.fil"));
+  EXPECT_EQ(trimmed_row(9), "");  // cleared at the end
+}
+
+TEST_F(ScreensTest, FarewellCentresOddAndEvenNames) {
+  struct Case {
+    const char* name;
+    int column;
+  };
+  for (const Case& c : {Case{"Odd", 40}, Case{"Even", 39}, Case{"Seven77", 38}}) {
+    open_screen(false);
+    std::string row;
+    pc.wiring.at(pc.wiring.now() + testing_pc::kSecond, [&] { row = testing_pc::screen_row(11); });
+    exit_code_of([&] { show_farewell(c.name, "BBS"); });
+    EXPECT_EQ(row.find(c.name), static_cast<size_t>(c.column - 1)) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace game_test
