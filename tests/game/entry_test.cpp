@@ -6,6 +6,8 @@
 #include "game/entry.h"
 #include "game_fixture.h"
 #include "pc/dos.h"
+#include "pc/machine.h"
+#include "serial/upcalls.h"
 #include "support/virtual_pc.h"
 
 namespace game_test {
@@ -84,16 +86,35 @@ TEST_F(EntryTest, AnotherPlayerHoldsTheDoor) {
   EXPECT_EQ(rows_holding("Returning to system, Please wait..."), 1);
 }
 
+// The alarm of the keyboard timeout, spied on as the tick routine calls it.
+std::vector<double> alarm_times;
+void (*real_alarm)() = nullptr;
+void spy_alarm() {
+  alarm_times.push_back(static_cast<double>(pc::now_us()) / kSecond);
+  real_alarm();
+}
+
 TEST_F(EntryTest, KeyboardTimeoutEndsTheRunWhileTheGameWaitsForARow) {
   write_installation();
   type_at(16, " ");  // the start key; then nothing more
   bool locked = false;
-  pc.wiring.at(20 * kSecond, [&] { locked = file_exists("doorbusy.fil"); });
+  alarm_times.clear();
+  pc.wiring.at(20 * kSecond, [&] {
+    locked = file_exists("doorbusy.fil");
+    real_alarm = serial_upcalls.alarm_beep;
+    serial_upcalls.alarm_beep = spy_alarm;
+  });
   EXPECT_EQ(run_program({"game.cfg"}), 1);
   EXPECT_TRUE(locked);
   EXPECT_FALSE(file_exists("doorbusy.fil"));
   // Six tick-minutes (6 x 59 x 19 timer ticks) of silence after the start key.
-  EXPECT_NEAR(now_seconds(), 16 + 6 * 59 * 19 / 18.2065, 1.0);
+  const double tick_minute = 59 * 19 / 18.2065;
+  EXPECT_NEAR(now_seconds(), 16 + 6 * tick_minute, 1.0);
+  // Warnings at the end of idle minutes 2 to 5, and the last alarm with the disconnection.
+  ASSERT_EQ(alarm_times.size(), 5u);
+  for (int minute = 2; minute <= 6; ++minute)
+    EXPECT_NEAR(alarm_times[minute - 2], 16 + minute * tick_minute, 1.0) << minute;
+  EXPECT_EQ(door_state.exit_reason, EXIT_KEYBOARD_TIMEOUT);
   EXPECT_EQ(rows_holding("Automatic disconnect, Keyboard Timeout!"), 1);
 }
 
