@@ -34,6 +34,16 @@ void sti() {
 
 bool interrupts_enabled() { return cpu.interrupt_flag; }
 
+bool save_and_cli() {
+  bool were = cpu.interrupt_flag;
+  cpu.interrupt_flag = false;
+  return were;
+}
+
+void restore_interrupts(bool were_enabled) {
+  if (were_enabled) sti();
+}
+
 Vector get_vector(uint8_t number) { return cpu.vectors[number]; }
 
 void set_vector(uint8_t number, Vector handler) {

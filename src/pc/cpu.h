@@ -15,6 +15,10 @@ void cli();
 void sti();
 bool interrupts_enabled();
 
+// Disable interrupts and return whether they were enabled; restore_interrupts puts that back.
+bool save_and_cli();
+void restore_interrupts(bool were_enabled);
+
 Vector get_vector(uint8_t number);
 void set_vector(uint8_t number, Vector handler);
 

@@ -20,11 +20,13 @@ void dos_int(Regs& regs);
 
 // DOS error codes.
 constexpr int kDosOk = 0;
+constexpr int kDosInvalidFunction = 1;
 constexpr int kDosFileNotFound = 2;
 constexpr int kDosPathNotFound = 3;
 constexpr int kDosTooManyFiles = 4;
 constexpr int kDosAccessDenied = 5;
 constexpr int kDosInvalidHandle = 6;
+constexpr int kDosSeekError = 25;  // a seek before the start of the file or past 2 GB
 constexpr int kDosSharingViolation = 32;
 constexpr int kDosFileExists = 80;
 
@@ -40,6 +42,8 @@ int dos_create(const char* path, uint16_t& handle);
 // Create a file that must not exist yet (kDosFileExists when it does).
 int dos_create_new(const char* path, uint16_t& handle);
 int dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t& got);
+// A write is made as int 21h 40h, so that hooks in front of DOS see it; handles 1 and 2 are the
+// console. A count of 0 sets a file's size to its current position.
 int dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t& written);
 int dos_seek(uint16_t handle, int32_t offset, Seek from, int32_t& position);
 int dos_close(uint16_t handle);

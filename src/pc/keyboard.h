@@ -2,7 +2,8 @@
 //
 //   00h read a keystroke, waiting for one (AH scan code, AL character)
 //   01h is a keystroke waiting: zero flag clear and AX the keystroke (left in the buffer), or zero
-//       flag set when none waits. A check that finds none idles the PC until the next tick or input.
+//       flag set when none waits. A check that finds none idles the PC until the next tick or
+//       input.
 //
 // Ctrl-Break from the keyboard calls int 1Bh; DOS then calls int 23h at its next check of the
 // console (any int 21h or int 16h call).
@@ -21,6 +22,9 @@ void bios_keyboard_int(Regs& regs);
 bool keyboard_push(uint8_t scan, uint8_t ch);
 bool keyboard_has_key();
 int keyboard_free_slots();
+// DOS's look for Ctrl-C while it writes to the console: a Ctrl-C waiting first in the buffer is
+// taken out; true when there was one.
+bool keyboard_take_ctrl_c();
 // Ctrl-Break was pressed.
 void keyboard_ctrl_break();
 // DOS's check for a pending Ctrl-Break: calls int 23h once for it.

@@ -6,7 +6,7 @@
 //       DH,DL bottom-right)
 //   08h read character and attribute at the cursor (AL character, AH attribute)
 //   09h write character and attribute at the cursor (AL character, BL attribute, CX count); the
-//       cursor does not move
+//       cursor does not move; the copies run on into the next rows, up to the end of the screen
 //   0Eh teletype (AL character): bell, backspace, line feed and carriage return act; any other
 //       character is written at the cursor in the attribute already there and the cursor moves
 //       on, wrapping at column 80 and scrolling the whole screen below row 25

@@ -7,3 +7,6 @@ void com_send_byte(uint8_t byte);
 void com_send_string(const char* text);
 uint16_t com_byte_ready();
 uint8_t com_get_byte();
+// Straight to the line past the transmit queue (the alarm's bell), after the transmitter emptied.
+void com_wait_transmitter_empty();
+void com_send_raw(uint8_t byte);

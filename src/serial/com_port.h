@@ -1,4 +1,5 @@
-// ComPort: all serial state of the run, shared with the interrupt routines.
+// ComPort: all serial state of the run, shared with the interrupt routines. Those run only at
+// the PC's safe points (inside calls into the PC), so a field is read afresh after any such call.
 #pragma once
 #include <cstdint>
 
@@ -15,7 +16,7 @@ struct ComPort {
   uint8_t vector = 0;
   uint8_t pic_mask_bit = 0;
   uint8_t eoi_command = 0;
-  volatile uint8_t ier_shadow = 0;
+  uint8_t ier_shadow = 0;
   uint16_t tx_burst = 0;
   uint16_t fossil_activate = 0x1C00;
   int16_t multiport_free_at_open = 0;
@@ -29,21 +30,21 @@ struct ComPort {
   uint8_t saved_mcr = 0;
   uint8_t saved_master_mask = 0;
   uint8_t saved_slave_mask = 0;
-  volatile uint8_t rts_lowered = 0;
-  volatile uint8_t xoff_held = 0;
-  volatile uint8_t xoff_release_pending = 0;
-  volatile uint16_t tx_active = 0;
-  volatile uint16_t tx_full_count = 0;
-  volatile uint16_t ctrl_k_received = 0;
-  volatile uint16_t carrier_lost = 0;
-  volatile uint16_t carrier_watch = 1;
-  volatile uint16_t tx_blocked = 0;
-  volatile uint16_t dcd = 0;
-  volatile uint16_t dsr = 0;
-  volatile uint16_t dtr_on = 0;
+  uint8_t rts_lowered = 0;
+  uint8_t xoff_held = 0;
+  uint8_t xoff_release_pending = 0;
+  uint16_t tx_active = 0;
+  uint16_t tx_full_count = 0;
+  uint16_t ctrl_k_received = 0;
+  uint16_t carrier_lost = 0;
+  uint16_t carrier_watch = 1;
+  uint16_t tx_blocked = 0;
+  uint16_t dcd = 0;
+  uint16_t dsr = 0;
+  uint16_t dtr_on = 0;
   uint16_t drain_steps = 100;
   uint16_t drain_attempts = 0;
-  volatile uint16_t keyboard_timeout = 0;
+  uint16_t keyboard_timeout = 0;
 };
 
 extern ComPort com_port;

@@ -4,22 +4,22 @@
 #include <cstdint>
 
 struct TickState {
-  volatile uint16_t ticks = 0;
-  volatile uint16_t carrier_countdown = 10;
-  volatile uint16_t busy = 0;
-  volatile uint16_t carrier_misses = 0;
-  volatile uint8_t warn_minutes = 2;
-  volatile uint8_t disconnect_minutes = 5;
-  volatile uint8_t idle_minutes = 0;
-  volatile uint8_t idle_seconds = 0;
-  volatile uint8_t status_seconds = 0;
-  volatile uint16_t beep_ticks = 4;
-  volatile uint16_t beep_on = 0;
+  uint16_t ticks = 0;
+  uint16_t carrier_countdown = 10;
+  uint16_t busy = 0;
+  uint16_t carrier_misses = 0;
+  uint8_t warn_minutes = 2;
+  uint8_t disconnect_minutes = 5;
+  uint8_t idle_minutes = 0;
+  uint8_t idle_seconds = 0;
+  uint8_t status_seconds = 0;
+  uint16_t beep_ticks = 4;
+  uint16_t beep_on = 0;
 };
 
 extern TickState tick_state;
 // Set every 59 tick-seconds and by the local clear screen; served by the next key poll.
-extern volatile uint16_t status_refresh_due;
+extern uint16_t status_refresh_due;
 
 namespace pc {
 struct Regs;

@@ -3,6 +3,13 @@
 #pragma once
 #include <cstdint>
 
+struct KeyState {
+  uint16_t last_local_key = 0;
+  uint16_t caller_prefix_pending = 0;  // the caller sent the zero byte of a two-byte key
+};
+
+extern KeyState key_state;
+
 uint16_t door_get_key();
 uint16_t door_wait_key();
 uint16_t local_get_key();

@@ -10,14 +10,14 @@
 struct ScrollRegion {
   uint8_t top = 0;
   uint8_t left = 0;
-  volatile uint8_t bottom = 22;
+  uint8_t bottom = 22;
   uint8_t right = 79;
   uint8_t last_row_below = 0;  // the last row asked below the region
 };
 
 extern ScrollRegion scroll_region;
 // Set while the status rows are drawn: a character past column 80 then goes on at row 25.
-extern volatile uint16_t status_drawing;
+extern uint16_t status_drawing;
 
 void local_region_full();
 void local_region_restore();

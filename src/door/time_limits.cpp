@@ -1,0 +1,113 @@
+#include "door/time_limits.h"
+
+#include <cstdio>
+
+#include "door/door_state.h"
+#include "pc/regs.h"
+#include "pc/cpu.h"
+#include "term/output.h"
+
+namespace {
+
+constexpr int16_t kMinutesPerDay = 1440;
+
+pc::Regs dos_call(uint8_t function) {
+  pc::Regs r;
+  r.ax = pc::hilo(function, 0);
+  pc::int86(0x21, r);
+  return r;
+}
+
+// Two characters read as a decimal number: leading blanks, an optional sign, digits; else 0.
+int two_digit_value(const char* text) {
+  int i = 0, sign = 1, value = 0;
+  while (i < 2 && text[i] == ' ') ++i;
+  if (i < 2 && (text[i] == '-' || text[i] == '+')) sign = text[i++] == '-' ? -1 : 1;
+  for (; i < 2 && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
+  return sign * value;
+}
+
+int16_t wrap_day(int minutes) {
+  return static_cast<int16_t>(minutes < 0 ? minutes + kMinutesPerDay : minutes);
+}
+
+}  // namespace
+
+void read_clock_text(char* buffer) {
+  pc::Regs t = dos_call(0x2C);
+  std::snprintf(buffer, 9, "%02u:%02u:%02u", pc::ch(t) % 100u, pc::cl(t) % 100u,
+                pc::dh(t) % 100u);
+}
+
+void read_date_text(char* buffer) {
+  pc::Regs d = dos_call(0x2A);
+  unsigned year = d.cx;
+  // Two digits for the year: past 2099 only its last two fit the text.
+  unsigned yy = year >= 2000 ? (year - 2000) % 100 : (year - 1900) % 100;
+  std::snprintf(buffer, 9, "%02u/%02u/%02u", pc::dh(d) % 100u, pc::dl(d) % 100u, yy);
+}
+
+int16_t minutes_of(const char* hh_mm) {
+  char part[2] = {hh_mm[0], hh_mm[0] ? hh_mm[1] : '\0'};
+  int hours = two_digit_value(part);
+  int minutes = 0;
+  if (hh_mm[0] && hh_mm[1] && hh_mm[2]) {
+    char low[2] = {hh_mm[3], hh_mm[3] ? hh_mm[4] : '\0'};
+    minutes = two_digit_value(low);
+  }
+  return static_cast<int16_t>(hours * 60 + minutes);
+}
+
+int16_t minutes_elapsed() {
+  read_clock_text(door_state.clock_text);
+  return wrap_day(minutes_of(door_state.clock_text) - minutes_of(door_state.start_time_text));
+}
+
+int16_t minutes_left() {
+  return static_cast<int16_t>(door_state.minutes_remaining - minutes_elapsed());
+}
+
+int16_t minutes_to_event() {
+  return wrap_day(minutes_of(door_state.event_time) - minutes_of(door_state.clock_text));
+}
+
+void door_check_time() {
+  int16_t left = minutes_left();
+  if (door_state.drop_kind == PCBOARD_SYS && !door_state.pcboard_old_layout)
+    store_pcboard_word(left, 109);
+  if (left < 0) {
+    door_state.exit_reason = EXIT_TIME_EXPIRED;
+    door_state.must_end = 1;
+  }
+}
+
+void apply_event_limit() {
+  if (door_state.drop_kind != PCBOARD_SYS || door_state.pcboard_old_layout) return;
+  if (!door_state.event_active || door_state.event_slide) return;
+  int16_t to_event = minutes_to_event();
+  if (door_state.minutes_remaining > to_event) {
+    door_state.minutes_remaining = to_event;
+    show_event_warning();
+  }
+}
+
+void show_event_warning() {
+  door_newline();
+  door_set_color(12);
+  door_puts_ansi("Warning, Time adjusted due to upcoming event!");
+}
+
+void apply_old_layout_allowance() {
+  read_clock_text(door_state.clock_text);
+  int16_t since_logon =
+      wrap_day(minutes_of(door_state.clock_text) - minutes_of(door_state.logon_time));
+  door_state.minutes_remaining = static_cast<int16_t>(door_state.time_allowed - since_logon);
+}
+
+void store_pcboard_word(int16_t value, uint16_t offset) {
+  std::vector<uint8_t>& image = door_state.pcboard_image;
+  if (static_cast<size_t>(offset) + 2 > image.size()) return;
+  auto word = static_cast<uint16_t>(value);
+  image[offset] = static_cast<uint8_t>(word & 0xFF);
+  image[offset + 1] = static_cast<uint8_t>(word >> 8);
+}

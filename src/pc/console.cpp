@@ -1,0 +1,267 @@
+#include "pc/console.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "pc/cpu.h"
+#include "pc/regs.h"
+#include "pc/video.h"
+
+namespace pc {
+namespace {
+
+constexpr uint8_t kEsc = 27;
+constexpr int kMaxParams = 16;
+constexpr int kMaxParamValue = 9999;
+
+enum class State : uint8_t { text, escape, csi };
+
+struct Console {
+  uint8_t attribute = 0x07;
+  State state = State::text;
+  int params[kMaxParams] = {};
+  int count = 0;             // parameters begun so far (a sequence without digits has none)
+  bool too_many = false;     // parameters past the last one kept are dropped
+  bool private_seq = false;  // a byte such as '?' or '=' made the sequence one we do not know
+  int saved_row = 0, saved_col = 0;
+};
+
+Console con;
+
+// Everything reaches the screen through int 10h, so that a hook on it sees each call.
+Regs video_call(uint8_t function) {
+  Regs r;
+  set_ah(r, function);
+  return r;
+}
+
+void cursor_at(int& row, int& col) {
+  Regs r = video_call(0x03);
+  int86(0x10, r);
+  row = dh(r);
+  col = dl(r);
+}
+
+void set_cursor(int row, int col) {
+  Regs r = video_call(0x02);
+  set_dh(r, static_cast<uint8_t>(row));
+  set_dl(r, static_cast<uint8_t>(col));
+  int86(0x10, r);
+}
+
+void teletype(uint8_t ch) {
+  Regs r = video_call(0x0E);
+  set_al(r, ch);
+  int86(0x10, r);
+}
+
+void write_cells(uint8_t ch, int count) {
+  Regs r = video_call(0x09);
+  set_al(r, ch);
+  r.bx = con.attribute;  // BH page 0
+  r.cx = static_cast<uint16_t>(count);
+  int86(0x10, r);
+}
+
+void put_printable(uint8_t ch) {
+  write_cells(ch, 1);
+  int row, col;
+  cursor_at(row, col);
+  if (col + 1 < kCols) {
+    set_cursor(row, col + 1);
+  } else {
+    teletype('\r');
+    teletype('\n');
+  }
+}
+
+int cursor_col() {
+  int row, col;
+  cursor_at(row, col);
+  return col;
+}
+
+void put_tab() {
+  do {
+    put_printable(' ');
+  } while (cursor_col() % 8 != 0);
+}
+
+// Parameter i of the sequence, or the default when it was left out. A 0 means the default for
+// counts and positions, as an ANSI console takes it.
+int param(int i, int fallback) {
+  if (i >= con.count || con.params[i] == 0) return fallback;
+  return con.params[i];
+}
+
+// ANSI lists the colours red, green, yellow, blue ...; the PC attribute has blue in bit 0 and
+// red in bit 2.
+constexpr uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void select_graphic_rendition() {
+  int n = std::max(con.count, 1);  // "ESC [ m" is "ESC [ 0 m"
+  for (int i = 0; i < n; ++i) {
+    int p = i < con.count ? con.params[i] : 0;
+    uint8_t& a = con.attribute;
+    if (p == 0) {
+      a = 0x07;
+    } else if (p == 1) {
+      a |= 0x08;
+    } else if (p == 5) {
+      a |= 0x80;
+    } else if (p == 7) {
+      a = static_cast<uint8_t>((a & 0x88) | (a & 0x07) << 4 | (a & 0x70) >> 4);
+    } else if (p >= 30 && p <= 37) {
+      a = static_cast<uint8_t>((a & 0xF8) | kAnsiToPc[p - 30]);
+    } else if (p >= 40 && p <= 47) {
+      a = static_cast<uint8_t>((a & 0x8F) | kAnsiToPc[p - 40] << 4);
+    }
+  }
+}
+
+void move_cursor(int drow, int dcol) {
+  int row, col;
+  cursor_at(row, col);
+  set_cursor(std::clamp(row + drow, 0, kRows - 1), std::clamp(col + dcol, 0, kCols - 1));
+}
+
+void execute(uint8_t final) {
+  if (con.private_seq) return;
+  switch (final) {
+    case 'm':
+      select_graphic_rendition();
+      break;
+    case 'H':
+    case 'f':
+      set_cursor(std::min(param(0, 1), kRows) - 1, std::min(param(1, 1), kCols) - 1);
+      break;
+    case 'J':
+      if (con.count == 1 && con.params[0] == 2) {
+        Regs r = video_call(0x06);  // AL 0: blank the window
+        r.bx = static_cast<uint16_t>(con.attribute << 8);
+        r.cx = 0;
+        r.dx = hilo(kRows - 1, kCols - 1);
+        int86(0x10, r);
+        set_cursor(0, 0);
+      }
+      break;
+    case 'K':
+      if (param(0, 0) == 0) {
+        int row, col;
+        cursor_at(row, col);
+        write_cells(' ', kCols - col);
+      }
+      break;
+    case 'A':
+      move_cursor(-param(0, 1), 0);
+      break;
+    case 'B':
+      move_cursor(param(0, 1), 0);
+      break;
+    case 'C':
+      move_cursor(0, param(0, 1));
+      break;
+    case 'D':
+      move_cursor(0, -param(0, 1));
+      break;
+    case 's':
+      cursor_at(con.saved_row, con.saved_col);
+      break;
+    case 'u':
+      set_cursor(con.saved_row, con.saved_col);
+      break;
+    default:
+      break;  // not one an ANSI console knows: swallowed
+  }
+}
+
+void put_text(uint8_t ch) {
+  switch (ch) {
+    case kEsc:
+      con.state = State::escape;
+      break;
+    case 7:
+    case 8:
+    case 10:
+    case 13:
+      teletype(ch);
+      break;
+    case 9:
+      put_tab();
+      break;
+    default:
+      put_printable(ch);
+      break;
+  }
+}
+
+void begin_sequence() {
+  con.state = State::csi;
+  con.count = 0;
+  con.too_many = false;
+  con.private_seq = false;
+  std::fill(std::begin(con.params), std::end(con.params), 0);
+}
+
+void put_csi(uint8_t ch) {
+  if (ch >= '0' && ch <= '9') {
+    if (con.too_many) return;
+    if (con.count == 0) con.count = 1;
+    int& p = con.params[con.count - 1];
+    p = std::min(p * 10 + (ch - '0'), kMaxParamValue);
+  } else if (ch == ';') {
+    // A parameter left out before the ';' counts as given, with the value 0.
+    if (con.count == 0) con.count = 1;
+    if (con.count < kMaxParams) {
+      ++con.count;
+    } else {
+      con.too_many = true;
+    }
+  } else if (ch >= 0x40 && ch <= 0x7E) {
+    con.state = State::text;
+    execute(ch);
+  } else if (ch >= 0x20 && ch <= 0x3F) {
+    con.private_seq = true;
+  } else if (ch == kEsc) {
+    con.state = State::escape;
+  } else {
+    // Other control characters act in the middle of a sequence without ending it, as on a
+    // terminal; anything above 7Eh ends the sequence and is shown.
+    if (ch < 0x20) {
+      if (ch == 7 || ch == 8 || ch == 10 || ch == 13) teletype(ch);
+    } else {
+      con.state = State::text;
+      put_text(ch);
+    }
+  }
+}
+
+}  // namespace
+
+void console_put(uint8_t ch) {
+  switch (con.state) {
+    case State::text:
+      put_text(ch);
+      break;
+    case State::escape:
+      if (ch == '[') {
+        begin_sequence();
+      } else if (ch != kEsc) {
+        con.state = State::text;  // ESC and one other character: swallowed
+      }
+      break;
+    case State::csi:
+      put_csi(ch);
+      break;
+  }
+}
+
+uint8_t console_attribute() {
+  return con.attribute;
+}
+
+void console_reset() {
+  con = Console{};
+}
+
+}  // namespace pc

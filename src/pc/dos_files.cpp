@@ -1,0 +1,315 @@
+// DOS files on the host's file system: DOS names (any case, backslashes) mapped onto host
+// names, handles from 5 up, and sharing modes enforced against this program and every other one.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc/cpu.h"
+#include "pc/dos.h"
+#include "pc/dos_files.h"
+#include "pc/keyboard.h"
+
+namespace pc {
+namespace {
+
+// A DOS program has 20 handles; 0-4 are its standard devices.
+constexpr int kHandles = 20;
+constexpr int kFirstFileHandle = 5;
+
+struct OpenFile {
+  int fd = -1;
+  Access access = Access::read;
+  Share share = Share::deny_none;
+  dev_t dev = 0;
+  ino_t ino = 0;
+};
+
+struct FileTable {
+  OpenFile files[kHandles];
+};
+
+FileTable table;
+
+// Every DOS service the program calls is a PC entry point and a DOS check for Ctrl-Break.
+void enter() {
+  safe_point();
+  dos_check_break();
+}
+
+OpenFile* open_file(uint16_t handle) {
+  if (handle < kFirstFileHandle || handle >= kHandles) return nullptr;
+  OpenFile& f = table.files[handle];
+  return f.fd >= 0 ? &f : nullptr;
+}
+
+char fold(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool same_name(const std::string& a, const char* b) {
+  size_t i = 0;
+  for (; i < a.size() && b[i]; ++i)
+    if (fold(a[i]) != fold(b[i])) return false;
+  return i == a.size() && !b[i];
+}
+
+bool is_dir(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+std::string join(const std::string& dir, const std::string& name) {
+  if (dir == ".") return name;
+  if (dir == "/") return "/" + name;
+  return dir + "/" + name;
+}
+
+// The entry of dir whose name equals name but for case; the first in byte order when several
+// do, so that the choice does not depend on the directory's order.
+bool find_folded(const std::string& dir, const std::string& name, bool want_dir,
+                 std::string& found) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return false;
+  bool any = false;
+  while (dirent* e = readdir(d)) {
+    if (!same_name(name, e->d_name)) continue;
+    if (any && found <= e->d_name) continue;
+    if (want_dir && !is_dir(join(dir, e->d_name))) continue;
+    found = e->d_name;
+    any = true;
+  }
+  closedir(d);
+  return any;
+}
+
+// The host path of a DOS path. Each part is taken as it stands when it exists, otherwise as the
+// entry that matches it but for case (a DOS program may have upper-cased the whole path). A last
+// part that matches nothing stays as given, for a file about to be created.
+int host_path(const char* dos_path, std::string& out) {
+  if (!dos_path) return kDosFileNotFound;
+  std::string path = dos_path;
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  // One file system stands behind every drive letter.
+  if (path.size() >= 2 && path[1] == ':' && fold(path[0]) >= 'A' && fold(path[0]) <= 'Z')
+    path.erase(0, 2);
+  if (path.empty()) return kDosFileNotFound;
+
+  std::vector<std::string> parts;
+  for (size_t start = 0; start <= path.size();) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (end > start) parts.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  std::string at = path[0] == '/' ? "/" : ".";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    bool last = i + 1 == parts.size();
+    std::string next = join(at, parts[i]);
+    std::string found;
+    if (parts[i] != "." && parts[i] != ".." && !exists(next) &&
+        find_folded(at, parts[i], !last, found)) {
+      next = join(at, found);
+    }
+    if (!last && !is_dir(next)) return kDosPathNotFound;
+    at = next;
+  }
+  out = at;
+  return kDosOk;
+}
+
+int error_code(int err) {
+  switch (err) {
+    case ENOENT:
+      return kDosFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kDosPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kDosTooManyFiles;
+    case EEXIST:
+      return kDosFileExists;
+    default:
+      return kDosAccessDenied;
+  }
+}
+
+// DOS's sharing rule as this program's own handles see it: a deny_all handle keeps out every
+// other, and a deny_all open is kept out by any. flock gives the same between programs; this
+// check also holds where flock does not tell two opens of one program apart.
+bool shared_conflict(const struct stat& st, Share share) {
+  for (int h = kFirstFileHandle; h < kHandles; ++h) {
+    const OpenFile& f = table.files[h];
+    if (f.fd < 0 || f.dev != st.st_dev || f.ino != st.st_ino) continue;
+    if (share == Share::deny_all || f.share == Share::deny_all) return true;
+  }
+  return false;
+}
+
+int open_handle(const std::string& host, int flags, Access access, Share share, bool truncate,
+                uint16_t& handle) {
+  int slot = -1;
+  for (int h = kFirstFileHandle; h < kHandles && slot < 0; ++h)
+    if (table.files[h].fd < 0) slot = h;
+  if (slot < 0) return kDosTooManyFiles;
+
+  int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return error_code(errno);
+  struct stat st;
+  int rc = kDosOk;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    rc = kDosAccessDenied;
+  } else if (shared_conflict(st, share)) {
+    rc = kDosSharingViolation;
+  } else if (flock(fd, (share == Share::deny_all ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0 &&
+             errno == EWOULDBLOCK) {
+    // Other failures (a file system without locks) leave the open unguarded, not refused.
+    rc = kDosSharingViolation;
+  } else if (truncate && ftruncate(fd, 0) != 0) {
+    // Emptied only once the lock is held, so a refused create leaves another's file whole.
+    rc = kDosAccessDenied;
+  }
+  if (rc != kDosOk) {
+    ::close(fd);
+    return rc;
+  }
+  table.files[slot] = OpenFile{fd, access, share, st.st_dev, st.st_ino};
+  handle = static_cast<uint16_t>(slot);
+  return kDosOk;
+}
+
+int create(const char* path, bool must_be_new, uint16_t& handle) {
+  enter();
+  std::string host;
+  if (int rc = host_path(path, host)) return rc;
+  int flags = O_RDWR | O_CREAT | (must_be_new ? O_EXCL : 0);
+  return open_handle(host, flags, Access::read_write, Share::deny_none, !must_be_new, handle);
+}
+
+}  // namespace
+
+int dos_open(const char* path, Access access, Share share, uint16_t& handle) {
+  enter();
+  std::string host;
+  if (int rc = host_path(path, host)) return rc;
+  int flags = access == Access::read ? O_RDONLY : access == Access::write ? O_WRONLY : O_RDWR;
+  return open_handle(host, flags, access, share, false, handle);
+}
+
+// DOS creates a file open for reading and writing.
+int dos_create(const char* path, uint16_t& handle) {
+  return create(path, false, handle);
+}
+int dos_create_new(const char* path, uint16_t& handle) {
+  return create(path, true, handle);
+}
+
+int dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t& got) {
+  enter();
+  got = 0;
+  OpenFile* f = open_file(handle);
+  if (!f) return kDosInvalidHandle;
+  if (f->access == Access::write) return kDosAccessDenied;
+  auto* p = static_cast<uint8_t*>(buffer);
+  while (got < count) {
+    ssize_t n = ::read(f->fd, p + got, count - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return kDosAccessDenied;
+    if (n == 0) break;
+    got = static_cast<uint16_t>(got + n);
+  }
+  return kDosOk;
+}
+
+int dos_file_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t& written) {
+  written = 0;
+  OpenFile* f = open_file(handle);
+  if (!f) return kDosInvalidHandle;
+  if (f->access == Access::read) return kDosAccessDenied;
+  if (count == 0) {
+    off_t at = lseek(f->fd, 0, SEEK_CUR);
+    return at >= 0 && ftruncate(f->fd, at) == 0 ? kDosOk : kDosAccessDenied;
+  }
+  if (!buffer) return kDosAccessDenied;
+  auto* p = static_cast<const uint8_t*>(buffer);
+  while (written < count) {
+    ssize_t n = ::write(f->fd, p + written, count - written);
+    if (n < 0 && errno == EINTR) continue;
+    // A full disk is no error to DOS: the count written tells the program.
+    if (n < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) break;
+    if (n < 0) return kDosAccessDenied;
+    written = static_cast<uint16_t>(written + n);
+  }
+  return kDosOk;
+}
+
+int dos_seek(uint16_t handle, int32_t offset, Seek from, int32_t& position) {
+  enter();
+  OpenFile* f = open_file(handle);
+  if (!f) return kDosInvalidHandle;
+  int64_t base = 0;
+  if (from == Seek::current) {
+    base = lseek(f->fd, 0, SEEK_CUR);
+  } else if (from == Seek::end) {
+    struct stat st;
+    base = fstat(f->fd, &st) == 0 ? st.st_size : -1;
+  }
+  if (base < 0) return kDosAccessDenied;
+  int64_t target = base + offset;
+  // DOS would take a position before the start and fail the next read or write; refusing the
+  // seek keeps the file pointer where it was instead.
+  if (target < 0 || target > INT32_MAX) return kDosSeekError;
+  if (lseek(f->fd, static_cast<off_t>(target), SEEK_SET) < 0) return kDosSeekError;
+  position = static_cast<int32_t>(target);
+  return kDosOk;
+}
+
+int dos_close(uint16_t handle) {
+  enter();
+  OpenFile* f = open_file(handle);
+  if (!f) return kDosInvalidHandle;
+  ::close(f->fd);
+  *f = OpenFile{};
+  return kDosOk;
+}
+
+int dos_delete(const char* path) {
+  enter();
+  std::string host;
+  if (int rc = host_path(path, host)) return rc;
+  if (is_dir(host)) return kDosAccessDenied;
+  return unlink(host.c_str()) == 0 ? kDosOk : error_code(errno);
+}
+
+int dos_rename(const char* from, const char* to) {
+  enter();
+  std::string old_host, new_host;
+  if (int rc = host_path(from, old_host)) return rc;
+  if (int rc = host_path(to, new_host)) return rc;
+  if (!exists(old_host)) return kDosFileNotFound;
+  // The target is replaced in one step: a reader sees the old file or the new one, never none.
+  return ::rename(old_host.c_str(), new_host.c_str()) == 0 ? kDosOk : error_code(errno);
+}
+
+void dos_close_all() {
+  for (OpenFile& f : table.files) {
+    if (f.fd >= 0) ::close(f.fd);
+    f = OpenFile{};
+  }
+}
+
+}  // namespace pc

@@ -1,0 +1,100 @@
+#include "pc/keyboard.h"
+
+#include "pc/cpu.h"
+#include "pc/machine.h"
+
+namespace pc {
+namespace {
+
+// The BIOS ring of 16 words keeps one free to tell a full ring from an empty one.
+constexpr int kSlots = kKeyboardBufferKeys + 1;
+
+struct Keyboard {
+  uint16_t keys[kSlots] = {};  // scan code high, character low
+  int head = 0, tail = 0;      // next to read, next to write
+  bool break_pending = false;
+};
+
+Keyboard kb;
+
+int waiting() {
+  return (kb.tail - kb.head + kSlots) % kSlots;
+}
+
+uint16_t take() {
+  uint16_t key = kb.keys[kb.head];
+  kb.head = (kb.head + 1) % kSlots;
+  return key;
+}
+
+}  // namespace
+
+void bios_keyboard_int(Regs& regs) {
+  dos_check_break();
+  switch (ah(regs)) {
+    case 0x00:
+      while (waiting() == 0) {
+        idle();
+        dos_check_break();
+      }
+      regs.ax = take();
+      break;
+    case 0x01:
+      if (waiting() == 0) {
+        regs.zero = true;
+        // A door polls an empty keyboard in a loop; here it sleeps instead of burning the CPU.
+        idle();
+      } else {
+        regs.zero = false;
+        regs.ax = kb.keys[kb.head];
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+bool keyboard_push(uint8_t scan, uint8_t ch) {
+  if (waiting() == kKeyboardBufferKeys) {
+    wiring().beep();
+    return false;
+  }
+  kb.keys[kb.tail] = hilo(scan, ch);
+  kb.tail = (kb.tail + 1) % kSlots;
+  return true;
+}
+
+bool keyboard_has_key() {
+  return waiting() > 0;
+}
+int keyboard_free_slots() {
+  return kKeyboardBufferKeys - waiting();
+}
+
+bool keyboard_take_ctrl_c() {
+  if (waiting() == 0 || static_cast<uint8_t>(kb.keys[kb.head]) != 3) return false;
+  take();
+  return true;
+}
+
+void keyboard_ctrl_break() {
+  Regs regs;
+  int86(0x1B, regs);
+}
+
+void bios_break_int(Regs&) {
+  kb.break_pending = true;
+}
+
+void dos_check_break() {
+  if (!kb.break_pending) return;
+  kb.break_pending = false;
+  Regs regs;
+  int86(0x23, regs);
+}
+
+void keyboard_reset() {
+  kb = Keyboard{};
+}
+
+}  // namespace pc

@@ -1,0 +1,29 @@
+#include "serial/upcalls.h"
+#include "term/keys.h"
+#include "term/output.h"
+#include "term/scroll_region.h"
+#include "term/sysop.h"
+#include "term/upcalls.h"
+
+TermUpcalls term_upcalls;
+
+namespace {
+
+void poll_keys_discarding() { (void)door_get_key(); }
+
+}  // namespace
+
+void term_attach() {
+  serial_upcalls.poll_keys = poll_keys_discarding;
+  serial_upcalls.alarm_beep = alarm_beep;
+  serial_upcalls.speaker_off = speaker_off;
+  serial_upcalls.video_hook = video_hook;
+  serial_upcalls.dos_hook = dos_hook;
+}
+
+void term_reset() {
+  local_set_attr(7);
+  scroll_region = ScrollRegion{};
+  status_drawing = 0;
+  key_state = KeyState{};
+}

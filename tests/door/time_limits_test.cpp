@@ -1,0 +1,167 @@
+// The caller's time limit and the clock texts, on the virtual clock.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+
+#include "door/door_state.h"
+#include "door/time_limits.h"
+#include "support/local_run.h"
+
+namespace {
+
+using testing_pc::kSecond;
+using testing_pc::VirtualWiring;
+
+// The run's clock as door_open starts it.
+void start_clock() {
+  read_date_text(door_state.date_text);
+  read_clock_text(door_state.clock_text);
+  read_clock_text(door_state.start_time_text);
+}
+
+class TimeLimits : public ::testing::Test {
+ protected:
+  void power_on_at(int hour, int minute, int second) {
+    machine.emplace(VirtualWiring(2026, 12, 22, hour, minute, second));
+    testing_pc::reset_door_records();
+  }
+  int64_t now() { return machine->wiring.now(); }
+  void advance_to_seconds(int64_t s) { machine->wiring.advance(s * kSecond - now()); }
+  std::optional<testing_pc::VirtualPc> machine;
+};
+
+TEST_F(TimeLimits, ClockAndDateTexts) {
+  power_on_at(9, 5, 7);
+  start_clock();
+  EXPECT_STREQ(door_state.date_text, "12/22/26");
+  EXPECT_STREQ(door_state.start_time_text, "09:05:07");
+}
+
+TEST_F(TimeLimits, ExpiryComesAtTheMinuteBoundaryAfterTheAllowance) {
+  struct {
+    int start_second;
+    int64_t last_ok, first_expired;  // seconds after the start
+  } cases[] = {
+      {59, 10 * 60, 10 * 60 + 1},  // 10:00:59: cut off at 10:11:00, 10 min 1 s of play
+      {0, 11 * 60 - 1, 11 * 60},   // 10:00:00: cut off at 10:11:00, 11 minutes
+  };
+  for (auto c : cases) {
+    power_on_at(10, 0, c.start_second);
+    door_state.minutes_remaining = 10;
+    start_clock();
+    advance_to_seconds(c.last_ok);
+    door_check_time();
+    EXPECT_EQ(door_state.must_end, 0) << c.start_second;
+    advance_to_seconds(c.first_expired);
+    door_check_time();
+    EXPECT_EQ(door_state.must_end, 1) << c.start_second;
+    EXPECT_EQ(door_state.exit_reason, EXIT_TIME_EXPIRED);
+  }
+}
+
+TEST_F(TimeLimits, ElapsedTimeWrapsAtMidnight) {
+  power_on_at(23, 58, 0);
+  start_clock();
+  advance_to_seconds(5 * 60);
+  EXPECT_EQ(minutes_elapsed(), 5);
+  EXPECT_STREQ(door_state.clock_text, "00:03:00");
+}
+
+TEST_F(TimeLimits, ZeroMinutesLastsToTheNextBoundaryNegativeEndsAtOnce) {
+  power_on_at(10, 0, 30);
+  door_state.minutes_remaining = 0;
+  start_clock();
+  door_check_time();
+  EXPECT_EQ(door_state.must_end, 0);
+  advance_to_seconds(30);
+  door_check_time();
+  EXPECT_EQ(door_state.must_end, 1);
+
+  power_on_at(10, 0, 30);
+  door_state.minutes_remaining = -1;
+  start_clock();
+  door_check_time();
+  EXPECT_EQ(door_state.must_end, 1);
+}
+
+void newer_pcboard_run(const char* event, uint16_t active, uint16_t slide, int16_t minutes) {
+  door_state.drop_kind = PCBOARD_SYS;
+  door_state.pcboard_old_layout = 0;
+  door_state.pcboard_image.assign(129, ' ');
+  std::strcpy(door_state.event_time, event);
+  door_state.event_active = active;
+  door_state.event_slide = slide;
+  door_state.minutes_remaining = minutes;
+}
+
+TEST_F(TimeLimits, EventRuleCutsTheAllowanceShortOnlyForAFixedEvent) {
+  struct {
+    const char* event;
+    uint16_t active, slide;
+    int16_t before, after;
+  } cases[] = {
+      {"12:30", 1, 0, 90, 30}, {"12:30", 1, 0, 20, 20}, {"12:30", 1, 1, 90, 90},
+      {"12:30", 0, 0, 90, 90}, {"12:00", 1, 0, 45, 0},  {"01:00", 1, 0, 900, 780},
+  };
+  for (auto c : cases) {
+    power_on_at(12, 0, 0);
+    newer_pcboard_run(c.event, c.active, c.slide, c.before);
+    start_clock();
+    apply_event_limit();
+    EXPECT_EQ(door_state.minutes_remaining, c.after) << c.event << " " << c.before;
+  }
+}
+
+TEST_F(TimeLimits, EventTomorrowCountsFromTonight) {
+  power_on_at(23, 0, 0);
+  newer_pcboard_run("01:00", 1, 0, 500);
+  start_clock();
+  EXPECT_EQ(minutes_to_event(), 120);
+}
+
+TEST_F(TimeLimits, TextDropFilesAndTheOlderLayoutGetNoEventRule) {
+  power_on_at(12, 0, 0);
+  newer_pcboard_run("12:30", 1, 0, 90);
+  door_state.drop_kind = DOOR_SYS;
+  start_clock();
+  apply_event_limit();
+  EXPECT_EQ(door_state.minutes_remaining, 90);
+  door_state.drop_kind = PCBOARD_SYS;
+  door_state.pcboard_old_layout = 1;
+  apply_event_limit();
+  EXPECT_EQ(door_state.minutes_remaining, 90);
+}
+
+TEST_F(TimeLimits, TimeCheckWritesTheMinutesLeftIntoTheNewerImage) {
+  power_on_at(10, 0, 0);
+  newer_pcboard_run("00:00", 0, 0, 2);
+  start_clock();
+  advance_to_seconds(60);
+  door_check_time();
+  EXPECT_EQ(door_state.pcboard_image[109], 1);
+  EXPECT_EQ(door_state.pcboard_image[110], 0);
+  advance_to_seconds(3 * 60);
+  door_check_time();
+  EXPECT_EQ(door_state.must_end, 1);
+  EXPECT_EQ(door_state.pcboard_image[109], 0xFF);
+  EXPECT_EQ(door_state.pcboard_image[110], 0xFF);
+}
+
+TEST_F(TimeLimits, OlderLayoutAllowanceCountsFromTheLogon) {
+  power_on_at(10, 45, 0);
+  door_state.time_allowed = 60;
+  std::strcpy(door_state.logon_time, "10:15");
+  apply_old_layout_allowance();
+  EXPECT_EQ(door_state.minutes_remaining, 30);
+}
+
+TEST_F(TimeLimits, MinutesOfReadsTwoDigitPartsAndTakesZeroForNone) {
+  EXPECT_EQ(minutes_of("12:34"), 754);
+  EXPECT_EQ(minutes_of("12-34"), 754);
+  EXPECT_EQ(minutes_of("  :  "), 0);
+  EXPECT_EQ(minutes_of("ab:cd"), 0);
+  EXPECT_EQ(minutes_of(""), 0);
+}
+
+}  // namespace

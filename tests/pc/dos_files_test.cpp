@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "pc/cpu.h"
+#include "pc/dos.h"
+#include "support/virtual_pc.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pc::Access;
+using pc::Seek;
+using pc::Share;
+
+struct DosFiles : ::testing::Test {
+  testing_pc::VirtualPc pc;
+  std::string dir;
+
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "dosfiles-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override {
+    pc::dos_reset();
+    fs::remove_all(dir);
+  }
+
+  std::string at(const std::string& name) const { return dir + "/" + name; }
+  void make(const std::string& name, const std::string& content) const {
+    fs::create_directories(fs::path(at(name)).parent_path());
+    std::ofstream(at(name), std::ios::binary) << content;
+  }
+  std::string contents(const std::string& name) const {
+    std::ifstream in(at(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  static uint16_t open(const std::string& path, Access access = Access::read,
+                       Share share = Share::deny_none) {
+    uint16_t h = 0;
+    EXPECT_EQ(pc::dos_open(path.c_str(), access, share, h), pc::kDosOk) << path;
+    return h;
+  }
+  static int try_open(const std::string& path, Share share, Access access = Access::read) {
+    uint16_t h = 0;
+    return pc::dos_open(path.c_str(), access, share, h);
+  }
+  static std::string read(uint16_t h, uint16_t count) {
+    std::string buf(count, '\0');
+    uint16_t got = 0;
+    EXPECT_EQ(pc::dos_read(h, buf.data(), count, got), pc::kDosOk);
+    buf.resize(got);
+    return buf;
+  }
+  static void write(uint16_t h, const std::string& text) {
+    uint16_t written = 0;
+    EXPECT_EQ(pc::dos_write(h, text.data(), static_cast<uint16_t>(text.size()), written),
+              pc::kDosOk);
+    EXPECT_EQ(written, text.size());
+  }
+};
+
+TEST_F(DosFiles, CreateWriteSeekRead) {
+  uint16_t h = 0;
+  ASSERT_EQ(pc::dos_create(at("SCORE.DAT").c_str(), h), pc::kDosOk);
+  EXPECT_GE(h, 5);
+  write(h, "0123456789");
+  int32_t pos = -1;
+  EXPECT_EQ(pc::dos_seek(h, 2, Seek::start, pos), pc::kDosOk);
+  EXPECT_EQ(pos, 2);
+  EXPECT_EQ(read(h, 3), "234");
+  EXPECT_EQ(pc::dos_seek(h, -2, Seek::end, pos), pc::kDosOk);
+  EXPECT_EQ(pos, 8);
+  EXPECT_EQ(read(h, 100), "89");  // short at the end
+  EXPECT_EQ(pc::dos_seek(h, -4, Seek::current, pos), pc::kDosOk);
+  EXPECT_EQ(pos, 6);
+  write(h, "xy");
+  // a seek before the start is refused and the position stays
+  EXPECT_EQ(pc::dos_seek(h, -20, Seek::end, pos), pc::kDosSeekError);
+  EXPECT_EQ(pos, 6);
+  EXPECT_EQ(read(h, 1), "8");
+  EXPECT_EQ(pc::dos_close(h), pc::kDosOk);
+  EXPECT_EQ(contents("SCORE.DAT"), "012345xy89");
+  EXPECT_EQ(pc::dos_close(h), pc::kDosInvalidHandle);
+
+  ASSERT_EQ(pc::dos_create(at("SCORE.DAT").c_str(), h), pc::kDosOk);  // emptied
+  EXPECT_EQ(read(h, 10), "");
+}
+
+TEST_F(DosFiles, ZeroByteWriteCutsTheFileAtThePosition) {
+  make("pcboard.sys", "abcdefgh");
+  uint16_t h = open(at("pcboard.sys"), Access::read_write, Share::deny_all);
+  int32_t pos;
+  pc::dos_seek(h, 3, Seek::start, pos);
+  uint16_t written = 99;
+  EXPECT_EQ(pc::dos_write(h, nullptr, 0, written), pc::kDosOk);
+  EXPECT_EQ(written, 0);
+  pc::dos_close(h);
+  EXPECT_EQ(contents("pcboard.sys"), "abc");
+}
+
+TEST_F(DosFiles, NamesMatchWithoutRegardToCaseAndTakeBackslashes) {
+  make("Node1/Door.Sys", "caller");
+  uint16_t h = open(dir + "\\NODE1\\DOOR.SYS");
+  EXPECT_EQ(read(h, 6), "caller");
+  pc::dos_close(h);
+  pc::dos_close(open(dir + "/node1/door.sys"));
+
+  uint16_t h2;
+  EXPECT_EQ(pc::dos_open((dir + "\\NODE1\\NONE.SYS").c_str(), Access::read, Share::deny_none, h2),
+            pc::kDosFileNotFound);
+  EXPECT_EQ(pc::dos_open((dir + "\\NODE2\\DOOR.SYS").c_str(), Access::read, Share::deny_none, h2),
+            pc::kDosPathNotFound);
+  EXPECT_EQ(pc::dos_open((dir + "\\NODE1").c_str(), Access::read, Share::deny_none, h2),
+            pc::kDosAccessDenied);  // a folder
+
+  // Creating under another case writes the file that is there, not a second one.
+  ASSERT_EQ(pc::dos_create((dir + "\\NODE1\\DOOR.SYS").c_str(), h2), pc::kDosOk);
+  write(h2, "new");
+  pc::dos_close(h2);
+  EXPECT_EQ(contents("Node1/Door.Sys"), "new");
+  EXPECT_EQ(std::distance(fs::directory_iterator(at("Node1")), fs::directory_iterator()), 1);
+}
+
+TEST_F(DosFiles, DenyAllKeepsASecondOpenerOutInThisProgram) {
+  make("PCBOARD.SYS", "image");
+  std::string path = at("PCBOARD.SYS");
+  uint16_t h = open(path, Access::read_write, Share::deny_all);
+  EXPECT_EQ(try_open(path, Share::deny_none), pc::kDosSharingViolation);
+  EXPECT_EQ(try_open(path, Share::deny_all), pc::kDosSharingViolation);
+  uint16_t h2;
+  EXPECT_EQ(pc::dos_create(path.c_str(), h2), pc::kDosSharingViolation);
+  EXPECT_EQ(contents("PCBOARD.SYS"), "image");  // the refused create emptied nothing
+  pc::dos_close(h);
+
+  // deny_none lets deny_none in and keeps deny_all out
+  uint16_t a = open(path);
+  uint16_t b = open(path);
+  EXPECT_EQ(try_open(path, Share::deny_all), pc::kDosSharingViolation);
+  pc::dos_close(a);
+  pc::dos_close(b);
+  pc::dos_close(open(path, Access::read, Share::deny_all));
+}
+
+// Tries the open in a child process, which has none of this program's handles.
+int open_in_child(const std::string& path, Share share) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    pc::dos_reset();  // closes the inherited handles; the parent's locks stay
+    uint16_t h;
+    _exit(pc::dos_open(path.c_str(), Access::read, share, h));
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(DosFiles, DenyAllKeepsAnotherProgramOut) {
+  make("PCBOARD.SYS", "image");
+  std::string path = at("PCBOARD.SYS");
+  uint16_t h = open(path, Access::read_write, Share::deny_all);
+  EXPECT_EQ(open_in_child(path, Share::deny_none), pc::kDosSharingViolation);
+  pc::dos_close(h);
+  EXPECT_EQ(open_in_child(path, Share::deny_none), pc::kDosOk);
+
+  h = open(path);  // deny_none here keeps another's deny_all out
+  EXPECT_EQ(open_in_child(path, Share::deny_all), pc::kDosSharingViolation);
+  EXPECT_EQ(open_in_child(path, Share::deny_none), pc::kDosOk);
+  pc::dos_close(h);
+}
+
+TEST_F(DosFiles, ProgramEndClosesItsFiles) {
+  make("PCBOARD.SYS", "image");
+  static std::string path;
+  path = at("PCBOARD.SYS");
+  static uint16_t h;
+  pc::dos_run(
+      [](int, char**) {
+        h = open(path, Access::read_write, Share::deny_all);
+        return 0;
+      },
+      0, nullptr);
+  EXPECT_EQ(pc::dos_close(h), pc::kDosInvalidHandle);
+  EXPECT_EQ(open_in_child(path, Share::deny_all), pc::kDosOk);
+}
+
+TEST_F(DosFiles, CreateNewRefusesAnExistingFile) {
+  make("doorbusy.fil", "");
+  uint16_t h;
+  EXPECT_EQ(pc::dos_create_new(at("DOORBUSY.FIL").c_str(), h), pc::kDosFileExists);
+  ASSERT_EQ(pc::dos_create_new(at("other.fil").c_str(), h), pc::kDosOk);
+  write(h, "x");
+  pc::dos_close(h);
+  EXPECT_EQ(contents("other.fil"), "x");
+}
+
+TEST_F(DosFiles, AccessModesAndHandles) {
+  make("a.txt", "text");
+  uint16_t r = open(at("a.txt"), Access::read);
+  uint16_t w = open(at("a.txt"), Access::write);
+  uint16_t n;
+  char buf[4];
+  EXPECT_EQ(pc::dos_write(r, "x", 1, n), pc::kDosAccessDenied);
+  EXPECT_EQ(pc::dos_read(w, buf, 4, n), pc::kDosAccessDenied);
+  for (uint16_t bad : {0, 3, 4, 19, 200})
+    EXPECT_EQ(pc::dos_read(bad, buf, 4, n), pc::kDosInvalidHandle) << bad;
+  int32_t pos;
+  EXPECT_EQ(pc::dos_seek(200, 0, Seek::start, pos), pc::kDosInvalidHandle);
+
+  // 15 handles for files: 5 to 19
+  int opened = 2;
+  uint16_t h;
+  while (pc::dos_open(at("a.txt").c_str(), Access::read, Share::deny_none, h) == pc::kDosOk) {
+    EXPECT_LE(h, 19);
+    ++opened;
+  }
+  EXPECT_EQ(opened, 15);
+  EXPECT_EQ(pc::dos_open(at("a.txt").c_str(), Access::read, Share::deny_none, h),
+            pc::kDosTooManyFiles);
+  pc::dos_close(r);
+  EXPECT_EQ(pc::dos_open(at("a.txt").c_str(), Access::read, Share::deny_none, h), pc::kDosOk);
+  EXPECT_EQ(h, r);  // the lowest free handle again
+}
+
+TEST_F(DosFiles, DeleteAndRename) {
+  make("Busy.Fil", "");
+  EXPECT_EQ(pc::dos_delete(at("BUSY.FIL").c_str()), pc::kDosOk);
+  EXPECT_FALSE(fs::exists(at("Busy.Fil")));
+  EXPECT_EQ(pc::dos_delete(at("BUSY.FIL").c_str()), pc::kDosFileNotFound);
+  EXPECT_EQ(pc::dos_delete(at("NO\\BUSY.FIL").c_str()), pc::kDosPathNotFound);
+
+  make("score.new", "new");
+  make("Score.Scr", "old");
+  EXPECT_EQ(pc::dos_rename(at("SCORE.NEW").c_str(), at("SCORE.SCR").c_str()), pc::kDosOk);
+  EXPECT_EQ(contents("Score.Scr"), "new");
+  EXPECT_FALSE(fs::exists(at("score.new")));
+  EXPECT_EQ(pc::dos_rename(at("SCORE.NEW").c_str(), at("x").c_str()), pc::kDosFileNotFound);
+}
+
+}  // namespace

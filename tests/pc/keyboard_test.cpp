@@ -1,0 +1,131 @@
+#include "pc/keyboard.h"
+
+#include <gtest/gtest.h>
+
+#include "pc/cpu.h"
+#include "pc/dos.h"
+#include "pc/timer.h"
+#include "support/virtual_pc.h"
+
+namespace {
+
+using pc::hilo;
+
+struct Keyboard : ::testing::Test {
+  testing_pc::VirtualPc pc;
+
+  static pc::Regs bios(uint8_t function) {
+    pc::Regs r;
+    r.ax = hilo(function, 0);
+    pc::int86(0x16, r);
+    return r;
+  }
+  static void dos_time() {
+    pc::Regs r;
+    r.ax = hilo(0x2C, 0);
+    pc::int86(0x21, r);
+  }
+};
+
+TEST_F(Keyboard, BufferKeepsFifteenKeysInOrder) {
+  for (int i = 0; i < pc::kKeyboardBufferKeys; ++i)
+    EXPECT_TRUE(pc::keyboard_push(static_cast<uint8_t>(0x10 + i), static_cast<uint8_t>('a' + i)));
+  EXPECT_EQ(pc::keyboard_free_slots(), 0);
+  EXPECT_FALSE(pc::keyboard_push(0x3B, 0));  // full: dropped with a beep
+  EXPECT_EQ(pc.wiring.beeps, 1);
+  for (int i = 0; i < pc::kKeyboardBufferKeys; ++i)
+    EXPECT_EQ(bios(0x00).ax, hilo(static_cast<uint8_t>(0x10 + i), static_cast<uint8_t>('a' + i)));
+  EXPECT_FALSE(pc::keyboard_has_key());
+  // the ring goes on after wrapping round
+  EXPECT_TRUE(pc::keyboard_push(0x48, 0));
+  EXPECT_EQ(bios(0x00).ax, 0x4800);
+}
+
+TEST_F(Keyboard, CheckLeavesTheKeyInTheBuffer) {
+  pc::keyboard_push(0x1E, 'a');
+  pc::Regs r = bios(0x01);
+  EXPECT_FALSE(r.zero);
+  EXPECT_EQ(r.ax, 0x1E61);
+  EXPECT_EQ(bios(0x01).ax, 0x1E61);
+  EXPECT_EQ(bios(0x00).ax, 0x1E61);
+  EXPECT_TRUE(bios(0x01).zero);
+}
+
+TEST_F(Keyboard, CheckOnAnEmptyBufferIdlesToTheNextTick) {
+  int64_t next_tick = pc::timer_next_tick_us();
+  uint64_t ticks = pc::timer_ticks();
+  EXPECT_TRUE(bios(0x01).zero);
+  EXPECT_EQ(pc.wiring.now(), next_tick);
+  EXPECT_EQ(pc::timer_ticks(), ticks + 1);
+}
+
+TEST_F(Keyboard, ReadWaitsForAKey) {
+  pc.wiring.at(3 * testing_pc::kSecond, [] { pc::keyboard_push(0x1C, 13); });
+  EXPECT_EQ(bios(0x00).ax, 0x1C0D);
+  EXPECT_GE(pc.wiring.now(), 3 * testing_pc::kSecond);
+  EXPECT_LT(pc.wiring.now(), 3 * testing_pc::kSecond + 60'000);
+}
+
+int breaks = 0;
+void count_break(pc::Regs&) {
+  ++breaks;
+}
+
+TEST_F(Keyboard, CtrlBreakReachesInt23AtTheNextDosOrKeyboardCall) {
+  breaks = 0;
+  pc::set_vector(0x23, count_break);
+  pc::keyboard_ctrl_break();
+  EXPECT_EQ(breaks, 0);
+  dos_time();
+  EXPECT_EQ(breaks, 1);
+  dos_time();
+  EXPECT_EQ(breaks, 1);  // once for each break
+
+  pc::keyboard_ctrl_break();
+  bios(0x01);
+  EXPECT_EQ(breaks, 2);
+
+  pc::keyboard_ctrl_break();  // a file call is a DOS call too
+  uint16_t handle;
+  pc::dos_open("no such file", pc::Access::read, pc::Share::deny_none, handle);
+  EXPECT_EQ(breaks, 3);
+}
+
+TEST_F(Keyboard, CtrlBreakWhileWaitingForAKeyIsSeen) {
+  breaks = 0;
+  pc::set_vector(0x23, count_break);
+  pc.wiring.after(testing_pc::kSecond, [] { pc::keyboard_ctrl_break(); });
+  pc.wiring.after(2 * testing_pc::kSecond, [] { pc::keyboard_push(0, 'q'); });
+  EXPECT_EQ(bios(0x00).ax, 'q');
+  EXPECT_EQ(breaks, 1);
+}
+
+int run_until_break(int, char**) {
+  pc::keyboard_ctrl_break();
+  pc::Regs r;
+  r.ax = hilo(0x2A, 0);
+  pc::int86(0x21, r);
+  return 0;
+}
+
+TEST_F(Keyboard, DosDefaultCtrlBreakEndsTheProgramWithCode1) {
+  EXPECT_EQ(pc::dos_run(run_until_break, 0, nullptr), 1);
+}
+
+TEST_F(Keyboard, CtrlCTypedAheadIsTakenByDosConsoleOutput) {
+  breaks = 0;
+  pc::set_vector(0x23, count_break);
+  pc::keyboard_push(0x2E, 3);
+  pc::keyboard_push(0x1E, 'a');
+  pc::Regs r;
+  r.ax = hilo(0x02, 0);
+  r.dx = 'x';
+  pc::int86(0x21, r);
+  EXPECT_EQ(breaks, 1);
+  EXPECT_EQ(testing_pc::screen_char(1, 1), 'x');  // written once the handler returned
+  EXPECT_EQ(bios(0x00).ax, 0x1E61);               // only the Ctrl-C was taken
+  pc::int86(0x21, r);
+  EXPECT_EQ(breaks, 1);
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+// The system timer on the virtual clock, and the speaker behind port 61h.
+#include <gtest/gtest.h>
+
+#include "pc/cpu.h"
+#include "pc/io_bus.h"
+#include "pc/machine.h"
+#include "pc/timer.h"
+#include "support/virtual_pc.h"
+
+namespace {
+
+using testing_pc::kSecond;
+
+TEST(Timer, TicksAtEighteenPointTwoHertzOnTheClock) {
+  testing_pc::VirtualPc machine;
+  pc::delay_ms(10'000);
+  // 10 s * 1193182 / 65536 = 182.06 ticks
+  EXPECT_EQ(pc::bios_tick_count(), 182u);
+  EXPECT_EQ(machine.wiring.now(), 10 * kSecond);
+}
+
+TEST(Timer, IdleJumpsToTheNextTick) {
+  testing_pc::VirtualPc machine;
+  pc::idle();
+  EXPECT_EQ(pc::bios_tick_count(), 1u);
+  EXPECT_EQ(machine.wiring.now(), 54925);  // 65536 / 1193182 s
+}
+
+TEST(Timer, IdleWakesForAnEarlierEvent) {
+  testing_pc::VirtualPc machine;
+  bool ran = false;
+  machine.wiring.at(10'000, [&] { ran = true; });
+  pc::idle();
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(machine.wiring.now(), 10'000);
+  EXPECT_EQ(pc::bios_tick_count(), 0u);
+}
+
+TEST(Timer, TicksWaitWhileInterruptsAreOff) {
+  testing_pc::VirtualPc machine;
+  pc::cli();
+  machine.wiring.advance(kSecond / 10);
+  pc::inb(0x60);
+  EXPECT_EQ(pc::bios_tick_count(), 0u);
+  pc::sti();
+  EXPECT_EQ(pc::bios_tick_count(), 1u);
+}
+
+TEST(Speaker, RingsWhenItStartsSoundingAndKeepsItsDivisor) {
+  testing_pc::VirtualPc machine;
+  pc::outb(0x43, 0xB6);
+  pc::outb(0x42, 0x90);
+  pc::outb(0x42, 0x01);
+  EXPECT_EQ(pc::speaker_divisor(), 400);
+  pc::outb(0x61, pc::inb(0x61) | 1);
+  EXPECT_EQ(machine.wiring.beeps, 0) << "gate alone does not sound";
+  pc::outb(0x61, pc::inb(0x61) | 3);
+  EXPECT_TRUE(pc::speaker_sounding());
+  pc::outb(0x61, pc::inb(0x61) | 3);
+  EXPECT_EQ(machine.wiring.beeps, 1) << "only the start rings";
+  pc::outb(0x61, pc::inb(0x61) & ~3);
+  EXPECT_FALSE(pc::speaker_sounding());
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+#include "support/local_run.h"
+
+#include "door/door_state.h"
+#include "serial/com_port.h"
+#include "serial/com_queue.h"
+#include "serial/com_setup.h"
+#include "serial/tick.h"
+#include "term/output.h"
+#include "term/upcalls.h"
+
+namespace testing_pc {
+
+void reset_door_records() {
+  door_state = DoorState{};
+  com_port = ComPort{};
+  rx_queue = RxQueue{};
+  tx_queue = TxQueue{};
+  tick_state = TickState{};
+  status_refresh_due = 0;
+  term_upcalls = TermUpcalls{};
+  term_reset();
+}
+
+LocalRun::LocalRun() = default;
+
+void LocalRun::SetUp() {
+  reset_door_records();
+  term_attach();
+  door_state.local_mode = 1;
+  door_state.display_on = 1;
+  door_state.ansi_on = 1;
+  local_set_attr(7);
+  com_open(0);
+}
+
+void LocalRun::TearDown() {
+  if (com_port.hooks_installed) com_close();
+}
+
+}  // namespace testing_pc
