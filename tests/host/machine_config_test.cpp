@@ -25,7 +25,9 @@ TEST_F(DisplayVariable, NamedDisplaysAndTheDefault) {
 
   setenv("ZIDIVOZO_DISPLAY", "tty", 1);
   EXPECT_EQ(host::machine_config_read(cfg, error), terminal);
-  if (!terminal) EXPECT_NE(error.find("terminal"), std::string::npos);
+  if (!terminal) {
+    EXPECT_NE(error.find("terminal"), std::string::npos);
+  }
 }
 
 TEST_F(DisplayVariable, UnknownValueIsRefusedWithItsName) {
