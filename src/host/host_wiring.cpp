@@ -72,7 +72,8 @@ void HostWiring::idle_until(int64_t deadline_us) {
   if (keyboard >= 0) {
     short ev = fds[keyboard].revents;
     if (ev & POLLIN) console_.input_ready = true;
-    if ((ev & (POLLHUP | POLLERR | POLLNVAL)) && !(ev & POLLIN)) console_.alive = false;
+    // A hung-up terminal stays readable (end of file) for ever: stop using it, or idling ends.
+    if (ev & (POLLHUP | POLLERR | POLLNVAL)) console_.alive = false;
   }
 }
 
