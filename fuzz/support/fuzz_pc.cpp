@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "pc/machine.h"
 
@@ -34,8 +35,9 @@ bool powered = false;
 
 void ensure_powered_on() {
   if (powered) return;
-  char dir[] = "/tmp/zidivozo-fuzz-XXXXXX";
-  if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
+  std::string pattern = (std::filesystem::temp_directory_path() / "zidivozo-fuzz-XXXXXX").string();
+  char* dir = mkdtemp(pattern.data());
+  if (!dir || chdir(dir) != 0) std::abort();
   pc::power_on(wiring);
   powered = true;
 }
