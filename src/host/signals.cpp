@@ -78,6 +78,12 @@ void set_handler(int sig, void (*fn)(int)) {
 }  // namespace
 
 void signals_install() {
+  // A crash from a stack overflow still gets its handler run, on a stack of its own.
+  static char crash_stack[64 * 1024];
+  stack_t ss{};
+  ss.ss_sp = crash_stack;
+  ss.ss_size = sizeof crash_stack;
+  sigaltstack(&ss, nullptr);
   if (wake_pipe[0] < 0) {
     if (pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
   }
