@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -29,8 +30,10 @@ void read_some(PtyRun& run, int timeout_ms) {
   if (poll(&p, 1, timeout_ms) <= 0) return;
   char buf[4096];
   ssize_t n;
-  while ((n = read(run.master, buf, sizeof buf)) > 0)
+  while ((n = read(run.master, buf, sizeof buf)) > 0) {
     run.output.append(buf, static_cast<size_t>(n));
+    pty_screen_feed(run.screen, std::string(buf, static_cast<size_t>(n)));
+  }
 }
 
 void check_exit(PtyRun& run) {
@@ -57,6 +60,7 @@ bool pty_start(PtyRun& run, const std::vector<std::string>& args, const std::str
   ws.ws_row = static_cast<unsigned short>(rows);
   ws.ws_col = static_cast<unsigned short>(cols);
   if (openpty(&run.master, &run.slave, nullptr, nullptr, &ws) != 0) return false;
+  pty_screen_reset(run.screen, rows, cols);
   tcgetattr(run.slave, &run.modes_at_start);
   fcntl(run.master, F_SETFL, fcntl(run.master, F_GETFL) | O_NONBLOCK);
   fcntl(run.master, F_SETFD, FD_CLOEXEC);
@@ -112,6 +116,28 @@ bool pty_read_until(PtyRun& run, const std::string& text, int timeout_ms) {
     read_some(run, static_cast<int>(left < 50 ? left : 50));
   }
   return true;
+}
+
+bool pty_wait_screen(PtyRun& run, const std::string& text, int timeout_ms) {
+  int64_t end = now_ms() + timeout_ms;
+  while (pty_screen_text(run.screen).find(text) == std::string::npos) {
+    int64_t left = end - now_ms();
+    if (left <= 0) return false;
+    read_some(run, static_cast<int>(left < 50 ? left : 50));
+  }
+  return true;
+}
+
+void pty_resize(PtyRun& run, int rows, int cols) {
+  read_some(run, 0);
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(cols);
+  ioctl(run.master, TIOCSWINSZ, &ws);
+  bool alternate = run.screen.alternate;
+  pty_screen_reset(run.screen, rows, cols);
+  run.screen.alternate = alternate;
+  run.screen.normal = run.screen.cells;
 }
 
 bool pty_wait_exit(PtyRun& run, int timeout_ms) {

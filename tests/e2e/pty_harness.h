@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "pty_screen.h"
+
 namespace e2e {
 
 struct PtyRun {
@@ -15,6 +17,7 @@ struct PtyRun {
   int slave = -1;  // kept open here so the modes can be read after the program is gone
   termios modes_at_start{};
   std::string output;  // everything the program wrote so far
+  PtyScreen screen;    // what the terminal shows after it
   bool exited = false;
   int exit_code = -1;   // when it exited
   int exit_signal = 0;  // when a signal ended it
@@ -30,6 +33,10 @@ bool pty_start(PtyRun& run, const std::vector<std::string>& args, const std::str
 void pty_send(PtyRun& run, const std::string& bytes);
 // Reads output until it contains text; false when the timeout came first.
 bool pty_read_until(PtyRun& run, const std::string& text, int timeout_ms);
+// Reads output until the screen shows text somewhere; false when the timeout came first.
+bool pty_wait_screen(PtyRun& run, const std::string& text, int timeout_ms);
+// Changes the terminal's size, as a sysop resizing the window does (the program gets SIGWINCH).
+void pty_resize(PtyRun& run, int rows, int cols);
 // Reads output until the program has ended; false when the timeout came first.
 bool pty_wait_exit(PtyRun& run, int timeout_ms);
 // The terminal's modes now.
