@@ -1,6 +1,5 @@
 #include "host/host_wiring.h"
 
-#include <errno.h>
 #include <poll.h>
 #include <stdlib.h>
 
