@@ -1,0 +1,111 @@
+#include "host/host_wiring.h"
+
+#include <poll.h>
+#include <stdlib.h>
+
+#include "host/real_clock.h"
+#include "host/run_program.h"
+#include "host/signals.h"
+#include "host/terminal.h"
+#include "pc/keyboard.h"
+
+namespace host {
+namespace {
+
+// Restores the terminal when the program ends past main (exit from anywhere).
+void leave_at_exit() {
+  terminal_leave();
+}
+
+}  // namespace
+
+bool HostWiring::start(std::string& error) {
+  signals_install();
+  if (config_.display == Display::tty) {
+    if (!console_open(console_, 0, 1)) {
+      error = "the terminal on standard input cannot be used as the local screen";
+      return false;
+    }
+    atexit(leave_at_exit);
+  }
+  return true;
+}
+
+void HostWiring::stop() {
+  if (console_.in_fd >= 0) console_close(console_, true);
+}
+
+int64_t HostWiring::monotonic_us() {
+  return real_monotonic_us();
+}
+
+pc::LocalTime HostWiring::local_time() {
+  return real_local_time();
+}
+
+void HostWiring::idle_until(int64_t deadline_us) {
+  if (tty()) {
+    console_paint(console_, real_monotonic_us());
+    int64_t key_deadline = key_decoder_deadline(console_.decoder);
+    if (key_deadline >= 0 && key_deadline < deadline_us) deadline_us = key_deadline;
+    // Keys waiting for room in the BIOS buffer, which now has some: no sleeping.
+    if (!console_.backlog.empty() && pc::keyboard_free_slots() > 0) return;
+  }
+  if (signals_pending()) return;
+  // The poll set: the signal pipe and the keyboard. Wires add their descriptors here.
+  pollfd fds[2];
+  nfds_t n = 0;
+  fds[n++] = pollfd{signals_wake_fd(), POLLIN, 0};
+  int keyboard = -1;
+  if (tty()) {
+    keyboard = static_cast<int>(n);
+    fds[n++] = pollfd{console_.in_fd, POLLIN, 0};
+  }
+  int64_t wait_us = deadline_us - real_monotonic_us();
+  if (wait_us < 0) wait_us = 0;
+  timespec ts{static_cast<time_t>(wait_us / 1'000'000),
+              static_cast<long>(wait_us % 1'000'000) * 1000};
+  int r = ppoll(fds, n, &ts, nullptr);
+  if (r <= 0) return;
+  if (fds[0].revents & POLLIN) signals_drain();
+  if (keyboard >= 0) {
+    short ev = fds[keyboard].revents;
+    if (ev & POLLIN) console_.input_ready = true;
+    // A hung-up terminal stays readable (end of file) for ever: stop using it, or idling ends.
+    if (ev & (POLLHUP | POLLERR | POLLNVAL)) console_.alive = false;
+  }
+}
+
+void HostWiring::service(int64_t now_us) {
+  if (signals_pending()) {
+    if (signals_take_break()) pc::keyboard_ctrl_break();
+    if (signals_take_continue() && tty()) console_resume(console_);
+    if (signals_take_resize() && tty()) console_resized(console_);
+  }
+  if (!tty()) return;
+  if (console_.input_ready || now_us - console_.last_read_us >= kServicePeriodUs) {
+    console_read_keys(console_, now_us);
+  } else if (int64_t d = key_decoder_deadline(console_.decoder); d >= 0 && now_us >= d) {
+    console_read_keys(console_, now_us);
+  }
+  console_feed_keyboard(console_);
+  if (now_us - console_.last_paint_us >= kServicePeriodUs) console_paint(console_, now_us);
+}
+
+void HostWiring::beep() {
+  if (tty()) terminal_write("\a", 1);
+}
+
+int HostWiring::run_program(const std::string& path) {
+  bool had_tty = tty();
+  if (had_tty) console_suspend(console_);
+  int status = run_foreground(path);
+  if (had_tty) console_resume(console_);
+  return status;
+}
+
+bool HostWiring::hangup_seen() const {
+  return signals_hangup_seen();
+}
+
+}  // namespace host

@@ -1,0 +1,41 @@
+// The PC wired to this machine: its clock is CLOCK_MONOTONIC and the local time, its screen and
+// keyboard the sysop's terminal (or nothing, with display none), its idle a poll on the keyboard
+// and the signal pipe until the deadline.
+#pragma once
+#include <string>
+
+#include "host/machine_config.h"
+#include "host/sysop_console.h"
+#include "pc/wiring.h"
+
+namespace host {
+
+// Keys are read and the screen painted at most this often while the door is busy.
+constexpr int64_t kServicePeriodUs = 1'000'000 / 60;
+
+class HostWiring : public pc::Wiring {
+ public:
+  explicit HostWiring(const MachineConfig& config) : config_(config) {}
+
+  // Installs the signal handlers and takes the terminal over; false with a message when the
+  // configured display cannot be had.
+  bool start(std::string& error);
+  // Paints the last screen and puts the terminal back, leaving the screen's text behind.
+  void stop();
+
+  int64_t monotonic_us() override;
+  pc::LocalTime local_time() override;
+  void idle_until(int64_t deadline_us) override;
+  void service(int64_t now_us) override;
+  void beep() override;
+  int run_program(const std::string& path) override;
+
+  bool hangup_seen() const;
+
+ private:
+  MachineConfig config_;
+  SysopConsole console_;
+  bool tty() const { return console_.alive; }
+};
+
+}  // namespace host

@@ -1,0 +1,29 @@
+// The signals the door answers. SIGTERM and SIGINT ask for the run's end as Ctrl-Break does; a
+// second one before the run has ended ends the program at once, with the terminal put back.
+// SIGHUP is noted. SIGWINCH notes a new terminal size. SIGTSTP puts the terminal back before
+// the stop, SIGCONT asks for it to be taken over again. A crash puts the terminal back before
+// the crash takes its course. Each signal also writes a byte into a pipe, so that a poll on
+// signals_wake_fd() returns when one came.
+#pragma once
+
+namespace host {
+
+void signals_install();
+int signals_wake_fd();
+// Empties the wake pipe.
+void signals_drain();
+
+// Each returns whether its signal came since the last call, and forgets it.
+bool signals_take_break();
+bool signals_take_resize();
+bool signals_take_continue();
+// Whether SIGHUP came at all.
+bool signals_hangup_seen();
+// Whether any signal is waiting to be taken; cheap enough for every safe point.
+bool signals_pending();
+
+// While another program runs in the foreground, the keyboard's SIGINT and SIGQUIT are its own.
+void signals_child_started();
+void signals_child_ended();
+
+}  // namespace host

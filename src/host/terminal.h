@@ -1,0 +1,24 @@
+// The sysop's terminal while the door owns it: raw mode, the alternate screen, no autowrap.
+// Everything it changes is put back by terminal_leave, which is also safe inside a signal handler.
+#pragma once
+
+namespace host {
+
+// Saves the terminal's modes and takes it over; false (and nothing changed) when in_fd is not
+// a terminal.
+bool terminal_enter(int in_fd, int out_fd);
+// Takes it over again after terminal_leave, with the modes saved by terminal_enter.
+void terminal_reenter();
+// Puts the saved modes and the normal screen back. Async-signal-safe; does nothing when the
+// terminal is not taken over.
+void terminal_leave();
+bool terminal_active();
+
+// The terminal's size; false when it cannot be told.
+bool terminal_size(int& rows, int& cols);
+
+// Writes all of the bytes to the terminal, however many writes that takes; false when the
+// terminal is gone.
+bool terminal_write(const char* data, unsigned long n);
+
+}  // namespace host

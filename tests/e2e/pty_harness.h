@@ -1,0 +1,50 @@
+// Runs the door's binary in a pseudo-terminal, as a sysop's terminal would: keys in, screen
+// bytes out, the exit code, and the terminal's modes before and after.
+#pragma once
+#include <sys/types.h>
+#include <termios.h>
+
+#include <string>
+#include <vector>
+
+#include "pty_screen.h"
+
+namespace e2e {
+
+struct PtyRun {
+  pid_t pid = -1;
+  int master = -1;
+  int slave = -1;  // kept open here so the modes can be read after the program is gone
+  termios modes_at_start{};
+  std::string output;  // everything the program wrote so far
+  PtyScreen screen;    // what the terminal shows after it
+  bool exited = false;
+  int exit_code = -1;   // when it exited
+  int exit_signal = 0;  // when a signal ended it
+};
+
+// A fresh empty folder to run in.
+std::string pty_scratch_dir();
+
+// Starts the binary with these arguments in a pty of rows x cols, working in dir, with these
+// NAME=VALUE settings added to the environment (the ZIDIVOZO_ ones of this process left out).
+bool pty_start(PtyRun& run, const std::vector<std::string>& args, const std::string& dir,
+               const std::vector<std::string>& env = {}, int rows = 25, int cols = 80);
+void pty_send(PtyRun& run, const std::string& bytes);
+// Reads output until it contains text; false when the timeout came first.
+bool pty_read_until(PtyRun& run, const std::string& text, int timeout_ms);
+// Reads output until the screen shows text somewhere; false when the timeout came first.
+bool pty_wait_screen(PtyRun& run, const std::string& text, int timeout_ms);
+// Changes the terminal's size, as a sysop resizing the window does (the program gets SIGWINCH).
+void pty_resize(PtyRun& run, int rows, int cols);
+// Reads output until the program has ended; false when the timeout came first.
+bool pty_wait_exit(PtyRun& run, int timeout_ms);
+// The terminal's modes now.
+termios pty_modes(const PtyRun& run);
+// Ends the program if it still runs and closes the pty.
+void pty_close(PtyRun& run);
+
+// The same modes: flags and control characters.
+bool pty_same_modes(const termios& a, const termios& b);
+
+}  // namespace e2e

@@ -1,0 +1,56 @@
+// The binary started in a terminal without a game to play: what the sysop sees and gets back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "pty_harness.h"
+
+namespace {
+
+using e2e::PtyRun;
+
+struct PtyTest : ::testing::Test {
+  PtyRun run;
+  std::string dir = e2e::pty_scratch_dir();
+  void TearDown() override {
+    e2e::pty_close(run);
+    std::error_code ignored;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+  }
+};
+
+TEST_F(PtyTest, NoArgumentTellsTheSysopAndEndsWithCodeOne) {
+  ASSERT_FALSE(dir.empty());
+  ASSERT_TRUE(e2e::pty_start(run, {}, dir));
+  ASSERT_TRUE(e2e::pty_wait_exit(run, 10000)) << run.output;
+  EXPECT_EQ(run.exit_signal, 0);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.output.find("Command line argument required.  Refer to door documentation!"),
+            std::string::npos)
+      << run.output;
+  // The terminal is left as it was found: modes, normal screen, autowrap, cursor.
+  EXPECT_TRUE(e2e::pty_same_modes(run.modes_at_start, e2e::pty_modes(run)));
+  size_t entered = run.output.rfind("\x1b[?1049h");
+  ASSERT_NE(entered, std::string::npos);
+  size_t left = run.output.find("\x1b[?1049l", entered);
+  EXPECT_NE(left, std::string::npos);
+  EXPECT_NE(run.output.find("\x1b[?7h", entered), std::string::npos);
+}
+
+TEST_F(PtyTest, UnknownDisplayIsRefusedBeforeTheTerminalIsTouched) {
+  ASSERT_TRUE(e2e::pty_start(run, {"game.cfg"}, dir, {"ZIDIVOZO_DISPLAY=window"}));
+  ASSERT_TRUE(e2e::pty_wait_exit(run, 10000)) << run.output;
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.output.find("ZIDIVOZO_DISPLAY=window"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("\x1b[?1049h"), std::string::npos);
+  EXPECT_TRUE(e2e::pty_same_modes(run.modes_at_start, e2e::pty_modes(run)));
+}
+
+TEST_F(PtyTest, DisplayNoneDrawsNothing) {
+  ASSERT_TRUE(e2e::pty_start(run, {}, dir, {"ZIDIVOZO_DISPLAY=none"}));
+  ASSERT_TRUE(e2e::pty_wait_exit(run, 10000)) << run.output;
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.output, "");
+}
+
+}  // namespace
