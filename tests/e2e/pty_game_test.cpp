@@ -1,0 +1,65 @@
+// A local game in a terminal, as the sysop runs it: the screens, keys typed, a window too small
+// and back, and SIGTERM.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+
+#include "pty_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::PtyRun;
+
+struct PtyGame : ::testing::Test {
+  PtyRun run;
+  std::string dir = e2e::pty_scratch_dir();
+
+  void SetUp() override {
+    ASSERT_FALSE(dir.empty());
+    fs::path examples = fs::path(ZIDIVOZO_SOURCE_DIR) / "examples";
+    fs::copy_file(examples / "game.cfg", fs::path(dir) / "game.cfg");
+    fs::copy_file(examples / "DOOR.SYS", fs::path(dir) / "DOOR.SYS");
+  }
+  void TearDown() override {
+    e2e::pty_close(run);
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+  bool exists(const char* name) { return fs::exists(fs::path(dir) / name); }
+};
+
+TEST_F(PtyGame, SysopRunsALocalGameInATerminal) {
+  ASSERT_TRUE(e2e::pty_start(run, {"game.cfg"}, dir));
+  // The presents and title screens take 15 seconds of real time.
+  ASSERT_TRUE(e2e::pty_wait_screen(run, "PRESS ANY KEY TO START", 60000))
+      << e2e::pty_screen_text(run.screen);
+  EXPECT_TRUE(exists("doorbusy.fil"));
+
+  // Keys as the terminal sends them reach the game, and its echo comes back on the screen.
+  e2e::pty_send(run, "x");
+  EXPECT_TRUE(e2e::pty_wait_screen(run, "ENTER ROW LETTER", 5000))
+      << e2e::pty_screen_text(run.screen);
+  e2e::pty_send(run, "B");
+  EXPECT_TRUE(e2e::pty_wait_screen(run, "ROW: B", 5000)) << e2e::pty_screen_text(run.screen);
+  e2e::pty_send(run, "3");
+  EXPECT_TRUE(e2e::pty_wait_screen(run, "COLUMN: 3", 5000)) << e2e::pty_screen_text(run.screen);
+
+  // A window too small gets the notice; grown back, the whole screen again.
+  e2e::pty_resize(run, 20, 70);
+  EXPECT_TRUE(e2e::pty_wait_screen(run, "80 x 25", 5000)) << e2e::pty_screen_text(run.screen);
+  e2e::pty_resize(run, 25, 80);
+  EXPECT_TRUE(e2e::pty_wait_screen(run, "COLUMN: 3", 5000)) << e2e::pty_screen_text(run.screen);
+  EXPECT_NE(e2e::pty_screen_text(run.screen).find("ZIDIVOZO!"), std::string::npos);
+
+  // SIGTERM ends the run as Ctrl-Break does: exit code 1, the busy lock gone, the terminal back.
+  kill(run.pid, SIGTERM);
+  ASSERT_TRUE(e2e::pty_wait_exit(run, 10000));
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_FALSE(exists("doorbusy.fil"));
+  EXPECT_FALSE(run.screen.alternate);
+  EXPECT_TRUE(e2e::pty_same_modes(run.modes_at_start, e2e::pty_modes(run)));
+}
+
+}  // namespace
