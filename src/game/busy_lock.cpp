@@ -11,14 +11,6 @@ namespace {
 
 constexpr char kBusyLockFile[] = "doorbusy.fil";
 
-bool lock_exists() {
-  uint16_t handle;
-  if (pc::dos_open(kBusyLockFile, pc::Access::read, pc::Share::deny_none, handle) != pc::kDosOk)
-    return false;
-  pc::dos_close(handle);
-  return true;
-}
-
 }  // namespace
 
 BusyLockResult take_busy_lock() {
@@ -31,7 +23,7 @@ BusyLockResult take_busy_lock() {
     busy_lock_owned = 1;
     return BUSY_LOCK_TAKEN;
   }
-  if (rc == pc::kDosFileExists || lock_exists()) return BUSY_LOCK_IN_USE;
+  if (rc == pc::kDosFileExists || file_can_be_read(kBusyLockFile)) return BUSY_LOCK_IN_USE;
   return BUSY_LOCK_FAILED;
 }
 

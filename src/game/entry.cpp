@@ -10,6 +10,7 @@
 #include "game/config.h"
 #include "game/end_of_game.h"
 #include "game/error_report.h"
+#include "game/game_io.h"
 #include "game/moves.h"
 #include "game/run_control.h"
 #include "game/score_table.h"
@@ -33,14 +34,6 @@ void write_stdout(const char* text) {
   regs.cx = static_cast<uint16_t>(std::strlen(text));
   regs.ds_dx = text;
   pc::int86(0x21, regs);
-}
-
-bool file_exists(const char* path) {
-  uint16_t handle;
-  if (pc::dos_open(path, pc::Access::read, pc::Share::deny_none, handle) != pc::kDosOk)
-    return false;
-  pc::dos_close(handle);
-  return true;
 }
 
 }  // namespace
@@ -72,7 +65,7 @@ int game_main(int argc, char** argv) {
   }
 
   READ_GAME_CFG(argv[1]);
-  if (!file_exists(game_config.drop_file_path)) report_error(110);
+  if (!file_can_be_read(game_config.drop_file_path)) report_error(110);
 
   int16_t result = door_open(game_config.drop_file_path, argc > 2 ? argv[2] : nullptr);
   if (result != DOOR_OPEN_OK) {

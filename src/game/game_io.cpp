@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "game/run_control.h"
+#include "pc/dos.h"
 #include "pc/machine.h"
 #include "term/keys.h"
 #include "term/output.h"
@@ -47,4 +48,12 @@ void pause_seconds(int seconds) {
 
 int64_t now_seconds() {
   return pc::wiring().local_time().unix_seconds;
+}
+
+bool file_can_be_read(const char* path) {
+  uint16_t handle;
+  if (pc::dos_open(path, pc::Access::read, pc::Share::deny_none, handle) != pc::kDosOk)
+    return false;
+  pc::dos_close(handle);
+  return true;
 }

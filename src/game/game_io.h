@@ -13,5 +13,7 @@ uint8_t upper_key(uint16_t key);
 void wait_any_key();
 // The pauses of the screens, measured on the clock; keys typed meanwhile stay queued.
 void pause_seconds(int seconds);
+// The file can be opened for reading (it exists and nobody holds it to themselves).
+bool file_can_be_read(const char* path);
 // Now, in whole seconds of the wall clock.
 int64_t now_seconds();

@@ -31,20 +31,12 @@ int16_t get_word(const uint8_t* at) {
   return static_cast<int16_t>(at[0] | at[1] << 8);
 }
 
-bool score_file_exists() {
-  uint16_t handle;
-  if (pc::dos_open(kScoreFile, pc::Access::read, pc::Share::deny_none, handle) != pc::kDosOk)
-    return false;
-  pc::dos_close(handle);
-  return true;
-}
-
 void write_score_file() {
   uint8_t bytes[kScoreFileBytes];
   score_table_to_bytes(score_table, bytes);
   uint16_t handle;
   // A table the sysop has made read-only stays as it is.
-  if (score_file_exists()) {
+  if (file_can_be_read(kScoreFile)) {
     if (pc::dos_open(kScoreFile, pc::Access::write, pc::Share::deny_none, handle) != pc::kDosOk)
       report_error(3);
     pc::dos_close(handle);
@@ -165,7 +157,7 @@ void record_result(int16_t missed) {
     row.bombs = 0;
   }
   int16_t k = static_cast<int16_t>(kBombs - missed);
-  if (score_file_exists()) load_score_table();
+  if (file_can_be_read(kScoreFile)) load_score_table();
   if (update_score_table(k) == 'Y') write_score_file();
 }
 
@@ -207,7 +199,7 @@ char update_score_table(int16_t k) {
 
 void show_score_table() {
   check_must_end();
-  if (!score_file_exists()) return;
+  if (!file_can_be_read(kScoreFile)) return;
   load_score_table();
   door_clear_screen();
   door_goto_xy(3, 1);

@@ -15,17 +15,8 @@ pc::LocalTime real_local_time() {
   clock_gettime(CLOCK_REALTIME, &ts);
   tm t{};
   localtime_r(&ts.tv_sec, &t);
-  pc::LocalTime lt;
-  lt.year = t.tm_year + 1900;
-  lt.month = t.tm_mon + 1;
-  lt.day = t.tm_mday;
-  lt.hour = t.tm_hour;
-  lt.minute = t.tm_min;
-  lt.second = t.tm_sec;
-  lt.hundredths = static_cast<int>(ts.tv_nsec / 10'000'000);
-  lt.weekday = t.tm_wday;
-  lt.unix_seconds = static_cast<int64_t>(ts.tv_sec);
-  return lt;
+  return pc::local_time_of(t, static_cast<int>(ts.tv_nsec / 10'000'000),
+                           static_cast<int64_t>(ts.tv_sec));
 }
 
 }  // namespace host

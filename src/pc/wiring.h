@@ -2,6 +2,7 @@
 // The host provides the real one; tests provide a virtual clock with scripted input.
 #pragma once
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace pc {
@@ -12,6 +13,9 @@ struct LocalTime {
   int weekday = 6;  // 0 Sunday
   int64_t unix_seconds = 0;
 };
+
+// A broken-down time of the C library as the PC's date and time.
+LocalTime local_time_of(const std::tm& t, int hundredths, int64_t unix_seconds);
 
 class Wiring {
  public:

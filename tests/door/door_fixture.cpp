@@ -1,31 +1,15 @@
 #include "door_fixture.h"
 
-#include <unistd.h>
-
-#include <climits>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "support/local_run.h"
 
 namespace door_test {
 
 DoorTest::DoorTest() {
-  char cwd[PATH_MAX];
-  if (getcwd(cwd, sizeof cwd)) previous_folder_ = cwd;
-  std::string tmpl = (std::filesystem::temp_directory_path() / "zidivozo-door-XXXXXX").string();
-  if (mkdtemp(tmpl.data())) folder_ = tmpl;
-  EXPECT_EQ(chdir(folder_.c_str()), 0);
   testing_pc::reset_door_records();
   pc_ = std::make_unique<testing_pc::VirtualPc>();
 }
 
-DoorTest::~DoorTest() {
-  if (!previous_folder_.empty() && chdir(previous_folder_.c_str()) != 0) ADD_FAILURE();
-  std::error_code ec;
-  if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
-}
+DoorTest::~DoorTest() = default;
 
 void DoorTest::start_clock_at(int hour, int minute, int second) {
   pc_.reset();
@@ -37,19 +21,6 @@ std::string crlf(const std::vector<std::string>& lines) {
   std::string s;
   for (const std::string& l : lines) s += l + "\r\n";
   return s;
-}
-
-void write_file(const std::string& name, const std::string& bytes) {
-  std::filesystem::path p(name);
-  if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
-  std::ofstream(name, std::ios::binary) << bytes;
-}
-
-std::string read_file(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 std::vector<std::string> door_sys_lines() {

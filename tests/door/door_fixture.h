@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_folder.h"
 #include "support/virtual_pc.h"
 
 namespace door_test {
@@ -21,15 +22,14 @@ class DoorTest : public ::testing::Test {
   void start_clock_at(int hour, int minute, int second = 0);
   testing_pc::VirtualWiring& wiring() { return pc_->wiring; }
 
+  testing_pc::ScratchFolder scratch_;
   std::unique_ptr<testing_pc::VirtualPc> pc_;
-  std::string folder_;
-  std::string previous_folder_;
 };
 
 // Lines joined with CR LF after each.
 std::string crlf(const std::vector<std::string>& lines);
-void write_file(const std::string& name, const std::string& bytes);
-std::string read_file(const std::string& name);
+using testing_pc::read_file;
+using testing_pc::write_file;
 
 // A full 52-line DOOR.SYS of a remote caller on COM2 at 14400; tests change single lines
 // (index 0 is line 1).

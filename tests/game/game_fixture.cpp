@@ -1,12 +1,5 @@
 #include "game_fixture.h"
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "door/door_state.h"
@@ -20,23 +13,13 @@
 namespace game_test {
 
 GameTest::GameTest() {
-  char cwd[4096];
-  if (getcwd(cwd, sizeof cwd)) old_folder_ = cwd;
-  char dir[] = "/tmp/zidivozo-game-XXXXXX";
-  if (!mkdtemp(dir)) std::abort();
-  folder = dir;
-  if (chdir(dir) != 0) std::abort();
   testing_pc::reset_door_records();
   game_reset();
   // A test that forgets a key still ends: the run is told to end an hour of door time on.
   pc.wiring.at(3600 * testing_pc::kSecond, [] { door_state.must_end = 1; });
 }
 
-GameTest::~GameTest() {
-  if (!old_folder_.empty() && chdir(old_folder_.c_str()) != 0) std::abort();
-  std::error_code ec;
-  std::filesystem::remove_all(folder, ec);
-}
+GameTest::~GameTest() = default;
 
 void GameTest::open_screen(bool colour) {
   door_state.display_on = 1;
@@ -68,22 +51,6 @@ void GameTest::type_at(double t_seconds, const std::string& keys) {
 
 double GameTest::now_seconds() const {
   return static_cast<double>(pc.wiring.now()) / testing_pc::kSecond;
-}
-
-void write_file(const std::string& name, const std::string& bytes) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-bool file_exists(const std::string& name) {
-  return std::filesystem::exists(name);
-}
-
-std::string read_file(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 std::string trimmed_row(int row) {

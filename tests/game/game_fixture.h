@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_folder.h"
 #include "support/virtual_pc.h"
 
 namespace game_test {
@@ -31,16 +32,13 @@ class GameTest : public testing::Test {
   void type_at(double t_seconds, const std::string& keys);
   double now_seconds() const;
 
+  testing_pc::ScratchFolder scratch;
   testing_pc::VirtualPc pc;
-  std::string folder;
-
- private:
-  std::string old_folder_;
 };
 
-void write_file(const std::string& name, const std::string& bytes);
-bool file_exists(const std::string& name);
-std::string read_file(const std::string& name);
+using testing_pc::file_exists;
+using testing_pc::read_file;
+using testing_pc::write_file;
 
 // Row of the local screen with trailing blanks removed.
 std::string trimmed_row(int row);

@@ -24,17 +24,8 @@ pc::LocalTime VirtualWiring::local_time() {
   std::time_t t = static_cast<std::time_t>(unix_us / kSecond);
   std::tm tm{};
   gmtime_r(&t, &tm);
-  pc::LocalTime lt;
-  lt.year = tm.tm_year + 1900;
-  lt.month = tm.tm_mon + 1;
-  lt.day = tm.tm_mday;
-  lt.hour = tm.tm_hour;
-  lt.minute = tm.tm_min;
-  lt.second = tm.tm_sec;
-  lt.hundredths = static_cast<int>(unix_us % kSecond / 10000);
-  lt.weekday = tm.tm_wday;
-  lt.unix_seconds = static_cast<int64_t>(t);
-  return lt;
+  return pc::local_time_of(tm, static_cast<int>(unix_us % kSecond / 10000),
+                           static_cast<int64_t>(t));
 }
 
 void VirtualWiring::at(int64_t t_us, std::function<void()> fn) {
