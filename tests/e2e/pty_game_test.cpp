@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "pty_harness.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -13,21 +14,17 @@ namespace fs = std::filesystem;
 using e2e::PtyRun;
 
 struct PtyGame : ::testing::Test {
+  testing_pc::ScratchFolder folder;
+  std::string dir = folder.path();
   PtyRun run;
-  std::string dir = e2e::pty_scratch_dir();
 
   void SetUp() override {
-    ASSERT_FALSE(dir.empty());
     fs::path examples = fs::path(ZIDIVOZO_SOURCE_DIR) / "examples";
     fs::copy_file(examples / "game.cfg", fs::path(dir) / "game.cfg");
     fs::copy_file(examples / "DOOR.SYS", fs::path(dir) / "DOOR.SYS");
   }
-  void TearDown() override {
-    e2e::pty_close(run);
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-  }
-  bool exists(const char* name) { return fs::exists(fs::path(dir) / name); }
+  void TearDown() override { e2e::pty_close(run); }
+  bool exists(const char* name) { return testing_pc::file_exists(fs::path(dir) / name); }
 };
 
 TEST_F(PtyGame, SysopRunsALocalGameInATerminal) {

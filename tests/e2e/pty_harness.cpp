@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -46,13 +45,6 @@ void check_exit(PtyRun& run) {
 }
 
 }  // namespace
-
-std::string pty_scratch_dir() {
-  const char* tmp = getenv("TMPDIR");
-  std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/zidivozo-e2e-XXXXXX";
-  if (mkdtemp(path.data()) == nullptr) return "";
-  return path;
-}
 
 bool pty_start(PtyRun& run, const std::vector<std::string>& args, const std::string& dir,
                const std::vector<std::string>& env, int rows, int cols) {

@@ -23,9 +23,6 @@ struct PtyRun {
   int exit_signal = 0;  // when a signal ended it
 };
 
-// A fresh empty folder to run in.
-std::string pty_scratch_dir();
-
 // Starts the binary with these arguments in a pty of rows x cols, working in dir, with these
 // NAME=VALUE settings added to the environment (the ZIDIVOZO_ ones of this process left out).
 bool pty_start(PtyRun& run, const std::vector<std::string>& args, const std::string& dir,

@@ -1,26 +1,21 @@
 // The binary started in a terminal without a game to play: what the sysop sees and gets back.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "pty_harness.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
 using e2e::PtyRun;
 
 struct PtyTest : ::testing::Test {
+  testing_pc::ScratchFolder folder;
+  std::string dir = folder.path();
   PtyRun run;
-  std::string dir = e2e::pty_scratch_dir();
-  void TearDown() override {
-    e2e::pty_close(run);
-    std::error_code ignored;
-    if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
-  }
+  void TearDown() override { e2e::pty_close(run); }
 };
 
 TEST_F(PtyTest, NoArgumentTellsTheSysopAndEndsWithCodeOne) {
-  ASSERT_FALSE(dir.empty());
   ASSERT_TRUE(e2e::pty_start(run, {}, dir));
   ASSERT_TRUE(e2e::pty_wait_exit(run, 10000)) << run.output;
   EXPECT_EQ(run.exit_signal, 0);
