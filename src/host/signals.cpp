@@ -9,7 +9,7 @@
 namespace host {
 namespace {
 
-volatile sig_atomic_t break_count = 0;  // SIGTERM and SIGINT since install
+volatile sig_atomic_t break_count = 0;  // SIGTERM, SIGINT and SIGHUP since install
 volatile sig_atomic_t break_taken = 0;  // how many of those the door has been handed
 volatile sig_atomic_t resize_flag = 0;
 volatile sig_atomic_t continue_flag = 0;
@@ -37,9 +37,11 @@ void on_break(int sig) {
   wake();
 }
 
-void on_hangup(int) {
+// With no wire behind the run, a hang-up of the sysop's terminal ends the run the way a break
+// does, so that the busy lock goes and the door closes; a later one ends it at once.
+void on_hangup(int sig) {
   hangup_flag = 1;
-  wake();
+  on_break(sig);
 }
 
 void on_resize(int) {

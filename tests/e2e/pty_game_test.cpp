@@ -1,5 +1,5 @@
 // A local game in a terminal, as the sysop runs it: the screens, keys typed, a window too small
-// and back, and SIGTERM.
+// and back, SIGTERM, a quit to the farewell and a hang-up.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -56,6 +56,34 @@ TEST_F(PtyGame, SysopRunsALocalGameInATerminal) {
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_FALSE(exists("doorbusy.fil"));
   EXPECT_FALSE(run.screen.alternate);
+  EXPECT_TRUE(e2e::pty_same_modes(run.modes_at_start, e2e::pty_modes(run)));
+}
+
+TEST_F(PtyGame, QuitAtTheRowStepEndsWithTheFarewell) {
+  ASSERT_TRUE(e2e::pty_start(run, {"game.cfg"}, dir));
+  ASSERT_TRUE(e2e::pty_wait_screen(run, "PRESS ANY KEY TO START", 60000))
+      << e2e::pty_screen_text(run.screen);
+  e2e::pty_send(run, " ");
+  ASSERT_TRUE(e2e::pty_wait_screen(run, "ENTER ROW LETTER", 5000));
+  e2e::pty_send(run, "q");
+  EXPECT_TRUE(e2e::pty_wait_screen(run, "Thanks for playing", 5000))
+      << e2e::pty_screen_text(run.screen);
+  ASSERT_TRUE(e2e::pty_wait_exit(run, 15000));
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_FALSE(exists("doorbusy.fil"));
+  EXPECT_FALSE(run.screen.alternate);
+  EXPECT_TRUE(e2e::pty_same_modes(run.modes_at_start, e2e::pty_modes(run)));
+}
+
+// The sysop's terminal going away ends the run like a break: nobody is left to play.
+TEST_F(PtyGame, HangUpOfTheTerminalEndsTheRun) {
+  ASSERT_TRUE(e2e::pty_start(run, {"game.cfg"}, dir));
+  ASSERT_TRUE(e2e::pty_wait_screen(run, "PRESS ANY KEY TO START", 60000))
+      << e2e::pty_screen_text(run.screen);
+  kill(run.pid, SIGHUP);
+  ASSERT_TRUE(e2e::pty_wait_exit(run, 10000));
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_FALSE(exists("doorbusy.fil"));
   EXPECT_TRUE(e2e::pty_same_modes(run.modes_at_start, e2e::pty_modes(run)));
 }
 
