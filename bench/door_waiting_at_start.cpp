@@ -19,7 +19,7 @@
 namespace {
 
 constexpr double kLimitPercent = 0.5;
-constexpr int kSettleSeconds = 20;   // presents 5 s, title 10 s, board and start prompt
+constexpr int kSettleSeconds = 20;  // presents 5 s, title 10 s, board and start prompt
 constexpr int kMeasureSeconds = 20;
 
 // User plus system time of a process, in clock ticks.

@@ -5,7 +5,14 @@
 #include <cstdint>
 #include <vector>
 
-enum DropKind : uint8_t { NO_DROP_FILE, PCBOARD_SYS, CALLINFO_BBS, DORINFO_DEF, DOOR_SYS, GENERIC_SYS };
+enum DropKind : uint8_t {
+  NO_DROP_FILE,
+  PCBOARD_SYS,
+  CALLINFO_BBS,
+  DORINFO_DEF,
+  DOOR_SYS,
+  GENERIC_SYS
+};
 
 // Results of door_open; the game reports a failure as code + 100.
 enum DoorOpenResult : int16_t {

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "door/door_state.h"
-#include "pc/regs.h"
 #include "pc/cpu.h"
+#include "pc/regs.h"
 #include "term/output.h"
 
 namespace {
@@ -35,8 +35,7 @@ int16_t wrap_day(int minutes) {
 
 void read_clock_text(char* buffer) {
   pc::Regs t = dos_call(0x2C);
-  std::snprintf(buffer, 9, "%02u:%02u:%02u", pc::ch(t) % 100u, pc::cl(t) % 100u,
-                pc::dh(t) % 100u);
+  std::snprintf(buffer, 9, "%02u:%02u:%02u", pc::ch(t) % 100u, pc::cl(t) % 100u, pc::dh(t) % 100u);
 }
 
 void read_date_text(char* buffer) {

@@ -1,9 +1,9 @@
 // The signals the door answers. SIGTERM and SIGINT ask for the run's end as Ctrl-Break does; a
 // second one before the run has ended ends the program at once, with the terminal put back.
-// SIGHUP is noted, and (with no wire to lose) taken as a break too. SIGWINCH notes a new terminal size. SIGTSTP puts the terminal back before
-// the stop, SIGCONT asks for it to be taken over again. A crash puts the terminal back before
-// the crash takes its course. Each signal also writes a byte into a pipe, so that a poll on
-// signals_wake_fd() returns when one came.
+// SIGHUP is noted, and (with no wire to lose) taken as a break too. SIGWINCH notes a new terminal
+// size. SIGTSTP puts the terminal back before the stop, SIGCONT asks for it to be taken over again.
+// A crash puts the terminal back before the crash takes its course. Each signal also writes a byte
+// into a pipe, so that a poll on signals_wake_fd() returns when one came.
 #pragma once
 
 namespace host {

@@ -25,14 +25,18 @@ void cpu_reset() {
   cpu.in_service_call = false;
 }
 
-void cli() { cpu.interrupt_flag = false; }
+void cli() {
+  cpu.interrupt_flag = false;
+}
 
 void sti() {
   cpu.interrupt_flag = true;
   deliver_interrupts();
 }
 
-bool interrupts_enabled() { return cpu.interrupt_flag; }
+bool interrupts_enabled() {
+  return cpu.interrupt_flag;
+}
 
 bool save_and_cli() {
   bool were = cpu.interrupt_flag;
@@ -44,7 +48,9 @@ void restore_interrupts(bool were_enabled) {
   if (were_enabled) sti();
 }
 
-Vector get_vector(uint8_t number) { return cpu.vectors[number]; }
+Vector get_vector(uint8_t number) {
+  return cpu.vectors[number];
+}
 
 void set_vector(uint8_t number, Vector handler) {
   cpu.vectors[number] = handler ? handler : iret_handler;

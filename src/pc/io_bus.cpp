@@ -28,7 +28,9 @@ void io_map(uint16_t first, uint16_t last, PortIn in, PortOut out) {
   ranges.push_back({first, last, in, out});
 }
 
-void io_unmap_all() { ranges.clear(); }
+void io_unmap_all() {
+  ranges.clear();
+}
 
 uint8_t inb(uint16_t port) {
   safe_point();

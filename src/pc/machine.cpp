@@ -36,10 +36,16 @@ void power_on(Wiring& w) {
   set_vector(0x23, dos_ctrl_c_int);
 }
 
-Wiring& wiring() { return *current; }
-bool powered_on() { return current != nullptr; }
+Wiring& wiring() {
+  return *current;
+}
+bool powered_on() {
+  return current != nullptr;
+}
 
-int64_t now_us() { return current->monotonic_us(); }
+int64_t now_us() {
+  return current->monotonic_us();
+}
 
 void idle() {
   safe_point();

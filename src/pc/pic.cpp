@@ -6,9 +6,9 @@ namespace pc {
 namespace {
 
 struct Pic8259 {
-  uint8_t irr = 0;  // requests not yet acknowledged
-  uint8_t isr = 0;  // lines in service until their end of interrupt
-  uint8_t imr = 0;  // masked lines
+  uint8_t irr = 0;        // requests not yet acknowledged
+  uint8_t isr = 0;        // lines in service until their end of interrupt
+  uint8_t imr = 0;        // masked lines
   bool read_isr = false;  // OCW3 chose the in-service register for reads of the command port
 };
 
@@ -31,7 +31,9 @@ int resolve(const Pic8259& p, uint8_t extra_requests) {
   return line;
 }
 
-uint8_t cascade_request() { return resolve(pics[1], 0) >= 0 ? (1u << kCascadeLine) : 0; }
+uint8_t cascade_request() {
+  return resolve(pics[1], 0) >= 0 ? (1u << kCascadeLine) : 0;
+}
 
 uint8_t pic_in(uint16_t port) {
   Pic8259& p = pics[port >= 0xA0 ? 1 : 0];
@@ -82,7 +84,9 @@ void pic_withdraw(int line) {
   pics[line / 8].irr &= static_cast<uint8_t>(~(1u << (line % 8)));
 }
 
-bool pic_has_deliverable() { return resolve(pics[0], cascade_request()) >= 0; }
+bool pic_has_deliverable() {
+  return resolve(pics[0], cascade_request()) >= 0;
+}
 
 int pic_acknowledge() {
   Pic8259& master = pics[0];
@@ -102,8 +106,14 @@ int pic_acknowledge() {
   return 0x08 + line;
 }
 
-uint8_t pic_in_service(int controller) { return pics[controller & 1].isr; }
-uint8_t pic_requests(int controller) { return pics[controller & 1].irr; }
-uint8_t pic_mask(int controller) { return pics[controller & 1].imr; }
+uint8_t pic_in_service(int controller) {
+  return pics[controller & 1].isr;
+}
+uint8_t pic_requests(int controller) {
+  return pics[controller & 1].irr;
+}
+uint8_t pic_mask(int controller) {
+  return pics[controller & 1].imr;
+}
 
 }  // namespace pc

@@ -22,20 +22,50 @@ struct Regs {
   bool zero = false;
 };
 
-inline uint8_t ah(const Regs& r) { return static_cast<uint8_t>(r.ax >> 8); }
-inline uint8_t al(const Regs& r) { return static_cast<uint8_t>(r.ax); }
-inline uint8_t bh(const Regs& r) { return static_cast<uint8_t>(r.bx >> 8); }
-inline uint8_t bl(const Regs& r) { return static_cast<uint8_t>(r.bx); }
-inline uint8_t ch(const Regs& r) { return static_cast<uint8_t>(r.cx >> 8); }
-inline uint8_t cl(const Regs& r) { return static_cast<uint8_t>(r.cx); }
-inline uint8_t dh(const Regs& r) { return static_cast<uint8_t>(r.dx >> 8); }
-inline uint8_t dl(const Regs& r) { return static_cast<uint8_t>(r.dx); }
-inline uint16_t hilo(uint8_t hi, uint8_t lo) { return static_cast<uint16_t>(hi << 8 | lo); }
-inline void set_ah(Regs& r, uint8_t v) { r.ax = hilo(v, al(r)); }
-inline void set_al(Regs& r, uint8_t v) { r.ax = hilo(ah(r), v); }
-inline void set_ch(Regs& r, uint8_t v) { r.cx = hilo(v, cl(r)); }
-inline void set_cl(Regs& r, uint8_t v) { r.cx = hilo(ch(r), v); }
-inline void set_dh(Regs& r, uint8_t v) { r.dx = hilo(v, dl(r)); }
-inline void set_dl(Regs& r, uint8_t v) { r.dx = hilo(dh(r), v); }
+inline uint8_t ah(const Regs& r) {
+  return static_cast<uint8_t>(r.ax >> 8);
+}
+inline uint8_t al(const Regs& r) {
+  return static_cast<uint8_t>(r.ax);
+}
+inline uint8_t bh(const Regs& r) {
+  return static_cast<uint8_t>(r.bx >> 8);
+}
+inline uint8_t bl(const Regs& r) {
+  return static_cast<uint8_t>(r.bx);
+}
+inline uint8_t ch(const Regs& r) {
+  return static_cast<uint8_t>(r.cx >> 8);
+}
+inline uint8_t cl(const Regs& r) {
+  return static_cast<uint8_t>(r.cx);
+}
+inline uint8_t dh(const Regs& r) {
+  return static_cast<uint8_t>(r.dx >> 8);
+}
+inline uint8_t dl(const Regs& r) {
+  return static_cast<uint8_t>(r.dx);
+}
+inline uint16_t hilo(uint8_t hi, uint8_t lo) {
+  return static_cast<uint16_t>(hi << 8 | lo);
+}
+inline void set_ah(Regs& r, uint8_t v) {
+  r.ax = hilo(v, al(r));
+}
+inline void set_al(Regs& r, uint8_t v) {
+  r.ax = hilo(ah(r), v);
+}
+inline void set_ch(Regs& r, uint8_t v) {
+  r.cx = hilo(v, cl(r));
+}
+inline void set_cl(Regs& r, uint8_t v) {
+  r.cx = hilo(ch(r), v);
+}
+inline void set_dh(Regs& r, uint8_t v) {
+  r.dx = hilo(v, dl(r));
+}
+inline void set_dl(Regs& r, uint8_t v) {
+  r.dx = hilo(dh(r), v);
+}
 
 }  // namespace pc

@@ -8,11 +8,11 @@ namespace pc {
 namespace {
 
 struct Timer {
-  int64_t start_us = 0;    // time of tick 0
-  uint64_t ticks = 0;      // ticks raised
-  uint32_t bios_ticks = 0; // ticks the BIOS handler counted
+  int64_t start_us = 0;     // time of tick 0
+  uint64_t ticks = 0;       // ticks raised
+  uint32_t bios_ticks = 0;  // ticks the BIOS handler counted
   // channel 2
-  uint8_t access = 3;      // 1 low byte, 2 high byte, 3 low then high
+  uint8_t access = 3;  // 1 low byte, 2 high byte, 3 low then high
   bool high_next = false;
   uint16_t divisor = 0;
   uint8_t port61 = 0;
@@ -81,17 +81,27 @@ void timer_catch_up(int64_t now_us) {
   pic_raise(0);
 }
 
-int64_t timer_next_tick_us() { return tick_time_us(timer.ticks + 1); }
-uint64_t timer_ticks() { return timer.ticks; }
+int64_t timer_next_tick_us() {
+  return tick_time_us(timer.ticks + 1);
+}
+uint64_t timer_ticks() {
+  return timer.ticks;
+}
 
-bool speaker_sounding() { return (timer.port61 & 3) == 3; }
-uint16_t speaker_divisor() { return timer.divisor; }
+bool speaker_sounding() {
+  return (timer.port61 & 3) == 3;
+}
+uint16_t speaker_divisor() {
+  return timer.divisor;
+}
 
 void bios_timer_int(Regs&) {
   ++timer.bios_ticks;
   outb(0x20, 0x20);
 }
 
-uint32_t bios_tick_count() { return timer.bios_ticks; }
+uint32_t bios_tick_count() {
+  return timer.bios_ticks;
+}
 
 }  // namespace pc

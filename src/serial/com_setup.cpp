@@ -146,11 +146,11 @@ void com_open(int16_t com_number) {
   com_port.saved_timer_vector = dos_get_vector(0x08);
   dos_set_vector(0x08, tick_isr);
   com_port.saved_video_vector = dos_get_vector(0x10);
-  dos_set_vector(0x10, serial_upcalls.video_hook ? serial_upcalls.video_hook
-                                                 : com_port.saved_video_vector);
+  dos_set_vector(
+      0x10, serial_upcalls.video_hook ? serial_upcalls.video_hook : com_port.saved_video_vector);
   com_port.saved_dos_vector = dos_get_vector(0x21);
-  dos_set_vector(0x21, serial_upcalls.dos_hook ? serial_upcalls.dos_hook
-                                               : com_port.saved_dos_vector);
+  dos_set_vector(0x21,
+                 serial_upcalls.dos_hook ? serial_upcalls.dos_hook : com_port.saved_dos_vector);
   com_port.saved_break_vector = dos_get_vector(0x23);
   dos_set_vector(0x23, break_isr);
   com_port.hooks_installed = 1;
@@ -174,4 +174,6 @@ void com_close() {
   if (serial_upcalls.speaker_off) serial_upcalls.speaker_off();
 }
 
-void break_isr(pc::Regs&) { door_state.must_end = 1; }
+void break_isr(pc::Regs&) {
+  door_state.must_end = 1;
+}

@@ -5,8 +5,8 @@
 #include "pc/regs.h"
 
 struct SerialUpcalls {
-  void (*poll_keys)() = nullptr;    // one key poll, the key thrown away (keeps the time check alive)
-  void (*alarm_beep)() = nullptr;   // keyboard-timeout alarm
+  void (*poll_keys)() = nullptr;   // one key poll, the key thrown away (keeps the time check alive)
+  void (*alarm_beep)() = nullptr;  // keyboard-timeout alarm
   void (*speaker_off)() = nullptr;  // end of an alarm
   pc::Vector video_hook = nullptr;  // the scroll-region hooks com_open installs at 10h and 21h
   pc::Vector dos_hook = nullptr;

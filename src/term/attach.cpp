@@ -9,7 +9,9 @@ TermUpcalls term_upcalls;
 
 namespace {
 
-void poll_keys_discarding() { (void)door_get_key(); }
+void poll_keys_discarding() {
+  (void)door_get_key();
+}
 
 }  // namespace
 

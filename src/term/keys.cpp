@@ -60,4 +60,6 @@ uint16_t door_wait_key() {
   }
 }
 
-uint16_t door_key_is(uint16_t key) { return door_get_key() == key ? 1 : 0; }
+uint16_t door_key_is(uint16_t key) {
+  return door_get_key() == key ? 1 : 0;
+}

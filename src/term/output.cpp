@@ -11,16 +11,18 @@
 #include "term/scroll_region.h"
 
 const char* const ColorTable[17] = {
-    "\x1b[0m",    "\x1b[34;40m", "\x1b[0;32m", "\x1b[0;36m",   "\x1b[0;31m", "\x1b[0;35m",
-    "\x1b[0;33m", "\x1b[0;37m",  "\x1b[1;30m", "\x1b[1;34m",   "\x1b[1;32m", "\x1b[1;36m",
-    "\x1b[1;31m", "\x1b[1;35m",  "\x1b[1;33m", "\x1b[1;37m",   "\x1b[0;30;47m",
+    "\x1b[0m",    "\x1b[34;40m", "\x1b[0;32m", "\x1b[0;36m", "\x1b[0;31m",    "\x1b[0;35m",
+    "\x1b[0;33m", "\x1b[0;37m",  "\x1b[1;30m", "\x1b[1;34m", "\x1b[1;32m",    "\x1b[1;36m",
+    "\x1b[1;31m", "\x1b[1;35m",  "\x1b[1;33m", "\x1b[1;37m", "\x1b[0;30;47m",
 };
 
 namespace {
 
 uint8_t local_attribute = 7;
 
-void bios_video(pc::Regs& regs) { pc::int86(0x10, regs); }
+void bios_video(pc::Regs& regs) {
+  pc::int86(0x10, regs);
+}
 
 void teletype(uint8_t ch) {
   pc::Regs r;
@@ -52,7 +54,9 @@ void put_printable(uint8_t ch) {
   }
 }
 
-bool display_on() { return door_state.display_on == 1; }
+bool display_on() {
+  return door_state.display_on == 1;
+}
 
 void send_string_to_caller(const char* text) {
   if (!com_port.carrier_lost) com_send_string(text);
@@ -93,8 +97,12 @@ void local_goto(int row, int col) {
   bios_video(r);
 }
 
-void local_set_attr(uint8_t attr) { local_attribute = attr; }
-uint8_t local_get_attr() { return local_attribute; }
+void local_set_attr(uint8_t attr) {
+  local_attribute = attr;
+}
+uint8_t local_get_attr() {
+  return local_attribute;
+}
 
 int local_cursor_row() {
   pc::Regs r;
@@ -139,7 +147,9 @@ void door_putc(uint8_t ch) {
   com_send_byte(ch);
 }
 
-void door_newline() { door_puts("\r\n"); }
+void door_newline() {
+  door_puts("\r\n");
+}
 
 void door_set_color(int16_t color) {
   if (!(door_state.color_on & 1) || color < 0 || color > 16) color = 7;
@@ -147,7 +157,9 @@ void door_set_color(int16_t color) {
   if (door_state.color_on) door_puts_ansi(ColorTable[color]);
 }
 
-void door_set_ansi(uint16_t flag) { door_state.ansi_on = flag; }
+void door_set_ansi(uint16_t flag) {
+  door_state.ansi_on = flag;
+}
 
 void door_goto_xy(int row, int col) {
   if (!door_state.ansi_on || row < 1 || row > 25 || col < 1 || col > 80) return;

@@ -10,4 +10,6 @@ void status_blank() {
   status_drawing = 0;
 }
 
-void status_refresh() { status_refresh_due = 0; }
+void status_refresh() {
+  status_refresh_due = 0;
+}

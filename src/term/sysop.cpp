@@ -35,4 +35,6 @@ void alarm_beep() {
   }
 }
 
-void speaker_off() { pc::outb(0x61, pc::inb(0x61) & static_cast<uint8_t>(~3u)); }
+void speaker_off() {
+  pc::outb(0x61, pc::inb(0x61) & static_cast<uint8_t>(~3u));
+}

@@ -167,7 +167,9 @@ void counting_hook(pc::Regs& r) {
   ++hook_calls;
   saved_handler(r);
 }
-void answer_42(pc::Regs& r) { r.ax = 42; }
+void answer_42(pc::Regs& r) {
+  r.ax = 42;
+}
 
 TEST_F(CpuPic, HookChainsToTheHandlerItReplaced) {
   pc::set_vector(0x60, answer_42);

@@ -40,6 +40,8 @@ std::string read_file(const std::string& name) {
   return s.str();
 }
 
-bool file_exists(const std::string& name) { return std::filesystem::exists(name); }
+bool file_exists(const std::string& name) {
+  return std::filesystem::exists(name);
+}
 
 }  // namespace testing_pc

@@ -52,8 +52,12 @@ int VirtualWiring::run_program(const std::string& path) {
   return program ? program(path) : -1;
 }
 
-VirtualPc::VirtualPc() { pc::power_on(wiring); }
-VirtualPc::VirtualPc(const VirtualWiring& start) : wiring(start) { pc::power_on(wiring); }
+VirtualPc::VirtualPc() {
+  pc::power_on(wiring);
+}
+VirtualPc::VirtualPc(const VirtualWiring& start) : wiring(start) {
+  pc::power_on(wiring);
+}
 
 std::string screen_row(int row) {
   std::string s;
@@ -61,11 +65,19 @@ std::string screen_row(int row) {
   return s;
 }
 
-uint8_t screen_char(int row, int col) { return pc::video_cell(row - 1, col - 1).ch; }
-uint8_t screen_attr(int row, int col) { return pc::video_cell(row - 1, col - 1).attr; }
+uint8_t screen_char(int row, int col) {
+  return pc::video_cell(row - 1, col - 1).ch;
+}
+uint8_t screen_attr(int row, int col) {
+  return pc::video_cell(row - 1, col - 1).attr;
+}
 
-void type_char(char ch) { pc::keyboard_push(0, static_cast<uint8_t>(ch)); }
-void type_scan(uint8_t scan) { pc::keyboard_push(scan, 0); }
+void type_char(char ch) {
+  pc::keyboard_push(0, static_cast<uint8_t>(ch));
+}
+void type_scan(uint8_t scan) {
+  pc::keyboard_push(scan, 0);
+}
 void type_text(const std::string& text) {
   for (char c : text) type_char(c);
 }

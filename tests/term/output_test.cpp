@@ -137,7 +137,9 @@ TEST_F(Output, BackspaceErasesCharacters) {
 
 TEST_F(Output, LocalPutsSendsControlAndHighCharactersToTheTeletype) {
   local_set_attr(0x1E);
-  local_puts("a\xDB" "b");
+  local_puts(
+      "a\xDB"
+      "b");
   EXPECT_EQ(screen_char(1, 2), 0xDB);
   EXPECT_EQ(screen_attr(1, 1), 0x1E);
   EXPECT_EQ(screen_attr(1, 2), 7) << "the teletype keeps the cell's attribute";

@@ -6,9 +6,9 @@
 
 #include "pc/cpu.h"
 #include "pc/regs.h"
+#include "serial/tick.h"
 #include "support/local_run.h"
 #include "term/output.h"
-#include "serial/tick.h"
 #include "term/scroll_region.h"
 
 namespace {
