@@ -122,20 +122,26 @@ void draw_board_frame() {
   for (const char* row : kFrameBottom) door_puts(row);
 }
 
+namespace {
+
+// A covered square in the colour already set.
+void put_covered_square(int r, int c) {
+  if (with_colour()) {
+    door_goto_xy(square_row(r), square_left(c));
+    door_puts_ansi(kCoveredWide);
+  } else {
+    door_goto_xy(square_row(r), square_centre(c));
+    door_putc(kCoveredGlyph);
+  }
+}
+
+}  // namespace
+
 void draw_covered_squares() {
   check_must_end();
   door_set_color(15);
-  for (int r = 0; r < kBoardSize; ++r) {
-    for (int c = 0; c < kBoardSize; ++c) {
-      if (with_colour()) {
-        door_goto_xy(square_row(r), square_left(c));
-        door_puts_ansi(kCoveredWide);
-      } else {
-        door_goto_xy(square_row(r), square_centre(c));
-        door_putc(kCoveredGlyph);
-      }
-    }
-  }
+  for (int r = 0; r < kBoardSize; ++r)
+    for (int c = 0; c < kBoardSize; ++c) put_covered_square(r, c);
 }
 
 void show_unmarked_count() {
@@ -182,13 +188,7 @@ void draw_bomb_mark(int r, int c) {
 
 void draw_covered_square(int r, int c) {
   door_set_color(15);
-  if (with_colour()) {
-    door_goto_xy(square_row(r), square_left(c));
-    door_puts_ansi(kCoveredWide);
-  } else {
-    door_goto_xy(square_row(r), square_centre(c));
-    door_putc(kCoveredGlyph);
-  }
+  put_covered_square(r, c);
 }
 
 namespace {
