@@ -9,6 +9,7 @@
 #include "door/door_state.h"
 #include "door/time_limits.h"
 #include "door_fixture.h"
+#include "support/local_run.h"
 #include "pc/dos.h"
 #include "serial/com_port.h"
 #include "serial/com_queue.h"
@@ -54,6 +55,27 @@ class DoorOpenTest : public DoorTest {
   char path_[64] = "";
   bool opened_ = false;
 };
+
+// The samples a sysop starts from open as local runs, so that each can be tried as it stands.
+TEST_F(DoorOpenTest, EverySampleDropFileOpensALocalRun) {
+  struct Case {
+    const char* file;
+    const char* user_name;
+  } cases[] = {
+      {"DOOR.SYS", "SAMPLE SYSOP"}, {"DORINFO1.DEF", "SAMPLE SYSOP"},
+      {"CALLINFO.BBS", "SAMPLE SYSOP"}, {"GENERIC.SYS", ""},
+      {"PCBOARD.SYS", "SAMPLE SYSOP "},
+  };
+  for (const Case& c : cases) {
+    testing_pc::reset_door_records();
+    write_file(c.file, read_file(std::string(ZIDIVOZO_SOURCE_DIR) + "/examples/" + c.file));
+    ASSERT_EQ(open(c.file), DOOR_OPEN_OK) << c.file;
+    EXPECT_EQ(door_state.local_mode, 1) << c.file;
+    EXPECT_STREQ(door_state.user_name, c.user_name) << c.file;
+    EXPECT_GT(door_state.minutes_remaining, 60) << c.file;
+    close();
+  }
+}
 
 TEST_F(DoorOpenTest, DropFileIsRecognisedByNameInThisOrder) {
   struct Case {
