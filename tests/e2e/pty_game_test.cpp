@@ -46,9 +46,14 @@ TEST_F(PtyGame, SysopRunsALocalGameInATerminal) {
   // A window too small gets the notice; grown back, the whole screen again.
   e2e::pty_resize(run, 20, 70);
   EXPECT_TRUE(e2e::pty_wait_screen(run, "80 x 25", 5000)) << e2e::pty_screen_text(run.screen);
+  // The repaint may arrive in pieces: its last row is read before the rest is looked at.
   e2e::pty_resize(run, 25, 80);
-  EXPECT_TRUE(e2e::pty_wait_screen(run, "COLUMN: 3", 5000)) << e2e::pty_screen_text(run.screen);
-  EXPECT_NE(e2e::pty_screen_text(run.screen).find("ZIDIVOZO!"), std::string::npos);
+  EXPECT_TRUE(e2e::pty_wait_screen(run, "press 'I' for instructions", 5000))
+      << e2e::pty_screen_text(run.screen);
+  EXPECT_NE(e2e::pty_screen_text(run.screen).find("COLUMN: 3"), std::string::npos)
+      << e2e::pty_screen_text(run.screen);
+  EXPECT_NE(e2e::pty_screen_text(run.screen).find("ZIDIVOZO!"), std::string::npos)
+      << e2e::pty_screen_text(run.screen);
 
   // SIGTERM ends the run as Ctrl-Break does: exit code 1, the busy lock gone, the terminal back.
   kill(run.pid, SIGTERM);

@@ -127,8 +127,10 @@ void pty_resize(PtyRun& run, int rows, int cols) {
   ws.ws_col = static_cast<unsigned short>(cols);
   ioctl(run.master, TIOCSWINSZ, &ws);
   bool alternate = run.screen.alternate;
+  std::string pending = run.screen.pending;  // a sequence cut in two by a read
   pty_screen_reset(run.screen, rows, cols);
   run.screen.alternate = alternate;
+  run.screen.pending = pending;
   run.screen.normal = run.screen.cells;
 }
 
