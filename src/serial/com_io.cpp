@@ -17,6 +17,7 @@ TxQueue tx_queue;
 namespace {
 
 constexpr uint16_t kLastTxCell = kTxMask;
+constexpr uint16_t kCtsLow = 1;
 constexpr uint16_t kCarrierLost = 3;
 constexpr uint32_t kXoffWaitMs = 200;
 constexpr uint32_t kTickMs = 55;
@@ -81,10 +82,10 @@ Wait wait_for_room() {
     if (com_port.keyboard_timeout) return Wait::stop;
     const uint16_t status = com_line_status();
     if (status == kCarrierLost) return Wait::lost;
+    // Held by CTS nothing moves until the modem raises it again: a tick's wait, not a spin.
+    if (status == kCtsLow) pc::delay_ms(kTickMs);
     com_kick_transmitter();
     if (!com_port.tx_active || com_port.ctrl_k_received) break;
-    // Held by CTS nothing moves until the modem raises it again: wait a tick rather than spin.
-    if (status == 1) pc::delay_ms(kTickMs);
   }
   com_port.tx_full_count = 0;
   return Wait::room;
@@ -194,7 +195,7 @@ uint16_t com_line_status() {
   com_port.tx_blocked = cts ? 0 : 1;
   com_port.dcd = dcd ? 1 : 0;
   if (!dcd && (!cts || com_port.carrier_watch)) return kCarrierLost;
-  return cts ? 0 : 1;
+  return cts ? 0 : kCtsLow;
 }
 
 void com_kick_transmitter() {
