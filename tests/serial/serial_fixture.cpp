@@ -15,6 +15,11 @@
 
 namespace serial_test {
 
+void TimedModem::send(const uint8_t* data, size_t n) {
+  for (size_t i = 0; i < n; ++i) sent_at.push_back(pc::now_us());
+  ScriptedModem::send(data, n);
+}
+
 SerialTest::SerialTest() {
   testing_pc::reset_door_records();
   term_attach();

@@ -19,6 +19,13 @@ namespace serial_test {
 constexpr uint16_t kCom1 = 0x3F8;
 constexpr int kCom1Irq = 4;
 
+// The scripted modem, also noting when each byte from the door reached it (µs on the PC's clock).
+class TimedModem : public testing_pc::ScriptedModem {
+ public:
+  void send(const uint8_t* data, size_t n) override;
+  std::vector<int64_t> sent_at;
+};
+
 class SerialTest : public ::testing::Test {
  protected:
   SerialTest();
@@ -37,7 +44,7 @@ class SerialTest : public ::testing::Test {
   uint8_t uart_in(uint16_t reg) const;
 
   testing_pc::VirtualPc machine;
-  testing_pc::ScriptedModem modem;
+  TimedModem modem;
 };
 
 // A serial driver at int 14h: every call's AX and DX is recorded, then answered by `answer`
