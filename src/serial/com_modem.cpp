@@ -101,6 +101,7 @@ uint16_t com_wait_tx_drained() {
   if (com_uses_driver()) return 0;  // the driver drains its own queue
   enum class Go { watch, poll, cycle, emptied };
   uint16_t result = 0;
+  uint16_t last_count = 0xFFFF;  // the queue as last seen flowing
   com_port.drain_attempts = 0;
   Go go = Go::watch;
   for (bool done = false; !done;) {
@@ -122,8 +123,10 @@ uint16_t com_wait_tx_drained() {
         if (com_port.tx_active) {
           if (tx_queue.count == 0) {
             go = Go::emptied;
-          } else if (uart_read(pc::kUartMsr) & pc::kMsrCts) {
-            // Output is flowing: wait without counting.
+          } else if ((uart_read(pc::kUartMsr) & pc::kMsrCts) && tx_queue.count != last_count) {
+            // Output is flowing: wait without counting. With CTS on the chip always drains, but
+            // a line that takes nothing keeps the transmitter full: that counts as stuck.
+            last_count = tx_queue.count;
             com_port.drain_attempts = 0;
             go = Go::watch;
           }

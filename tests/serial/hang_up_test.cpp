@@ -2,6 +2,7 @@
 // modem command past the queue, and the drain that gives up when output is stuck.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "serial/com_io.h"
@@ -115,6 +116,36 @@ TEST_F(HangUp, CloseWaitsForOutputThatCtsReleasesInTime) {
   const std::string output(300, '*');
   com_send_string(output.c_str());
   machine.wiring.after(30 * kSecond, [&] { modem.lines.cts = true; });
+  com_close();
+  EXPECT_EQ(com_port.tx_blocked, 0);
+  EXPECT_EQ(modem.sent(), output);
+}
+
+TEST_F(HangUp, CloseGivesUpOnALineThatTakesNothingWithCtsOn) {
+  leave_output_queued();
+  const std::string output(100, '*');
+  com_send_string(output.c_str());
+  modem.room = 20;  // then a stalled connection: the transmitter stays full after a burst
+  modem.caller_sends("\x11");
+  pump();
+  ASSERT_EQ(com_port.tx_active, 1);
+  ASSERT_GT(com_tx_pending(), 0);
+  com_close();
+  EXPECT_EQ(com_port.tx_blocked, 1);
+  EXPECT_EQ(com_port.hooks_installed, 0) << "the close went on instead of waiting for ever";
+}
+
+TEST_F(HangUp, CloseWaitsAsLongAsASlowLineKeepsTakingBytes) {
+  modem.room = 0;
+  const std::string output(600, '*');
+  com_send_string(output.c_str());
+  pump();
+  // Two bytes a tenth of a second: 30 seconds for the lot, far beyond five idle cycles.
+  std::function<void()> trickle = [&] {
+    modem.room = 2;
+    if (modem.sent().size() < output.size()) machine.wiring.after(kSecond / 10, trickle);
+  };
+  machine.wiring.after(kSecond / 10, trickle);
   com_close();
   EXPECT_EQ(com_port.tx_blocked, 0);
   EXPECT_EQ(modem.sent(), output);
