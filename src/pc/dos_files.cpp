@@ -37,12 +37,6 @@ struct FileTable {
 
 FileTable table;
 
-// Every DOS service the program calls is a PC entry point and a DOS check for Ctrl-Break.
-void enter() {
-  safe_point();
-  dos_check_break();
-}
-
 OpenFile* open_file(uint16_t handle) {
   if (handle < kFirstFileHandle || handle >= kHandles) return nullptr;
   OpenFile& f = table.files[handle];
@@ -63,6 +57,20 @@ bool same_name(const std::string& a, const char* b) {
 bool is_dir(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// DOS knows files and folders only. Anything else (a FIFO, a device, a socket) is refused before
+// it is opened, so that opening it can neither wait for a writer nor wake a device.
+bool is_special(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+// A file the program may not write: DOS's read-only attribute is the owner's write permission,
+// and it holds for every program, the superuser's included.
+bool is_read_only(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && dos_read_only(st);
 }
 
 bool exists(const std::string& path) {
@@ -94,10 +102,17 @@ bool find_folded(const std::string& dir, const std::string& name, bool want_dir,
   return any;
 }
 
+}  // namespace
+
+void dos_enter() {
+  safe_point();
+  dos_check_break();
+}
+
 // The host path of a DOS path. Each part is taken as it stands when it exists, otherwise as the
 // entry that matches it but for case (a DOS program may have upper-cased the whole path). A last
 // part that matches nothing stays as given, for a file about to be created.
-int host_path(const char* dos_path, std::string& out) {
+int dos_host_path(const char* dos_path, std::string& out) {
   if (!dos_path) return kDosFileNotFound;
   std::string path = dos_path;
   for (char& c : path)
@@ -130,7 +145,11 @@ int host_path(const char* dos_path, std::string& out) {
   return kDosOk;
 }
 
-int error_code(int err) {
+bool dos_read_only(const struct stat& st) {
+  return (st.st_mode & S_IWUSR) == 0;
+}
+
+int dos_error_code(int err) {
   switch (err) {
     case ENOENT:
       return kDosFileNotFound;
@@ -147,6 +166,8 @@ int error_code(int err) {
       return kDosAccessDenied;
   }
 }
+
+namespace {
 
 // DOS's sharing rule as this program's own handles see it: a deny_all handle keeps out every
 // other, and a deny_all open is kept out by any. flock gives the same between programs; this
@@ -167,11 +188,17 @@ int open_handle(const std::string& host, int flags, Access access, Share share, 
     if (table.files[h].fd < 0) slot = h;
   if (slot < 0) return kDosTooManyFiles;
 
-  int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) return error_code(errno);
+  if (is_special(host)) return kDosAccessDenied;
+  const bool opens_existing = (flags & O_EXCL) == 0;
+  if (opens_existing && (flags & O_ACCMODE) != O_RDONLY && is_read_only(host))
+    return kDosAccessDenied;
+  // Without waiting, should something other than a file have taken the name meanwhile.
+  int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  if (fd < 0) return dos_error_code(errno);
   struct stat st;
   int rc = kDosOk;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     rc = kDosAccessDenied;
   } else if (shared_conflict(st, share)) {
     rc = kDosSharingViolation;
@@ -193,9 +220,9 @@ int open_handle(const std::string& host, int flags, Access access, Share share, 
 }
 
 int create(const char* path, bool must_be_new, uint16_t& handle) {
-  enter();
+  dos_enter();
   std::string host;
-  if (int rc = host_path(path, host)) return rc;
+  if (int rc = dos_host_path(path, host)) return rc;
   int flags = O_RDWR | O_CREAT | (must_be_new ? O_EXCL : 0);
   return open_handle(host, flags, Access::read_write, Share::deny_none, !must_be_new, handle);
 }
@@ -203,9 +230,9 @@ int create(const char* path, bool must_be_new, uint16_t& handle) {
 }  // namespace
 
 int dos_open(const char* path, Access access, Share share, uint16_t& handle) {
-  enter();
+  dos_enter();
   std::string host;
-  if (int rc = host_path(path, host)) return rc;
+  if (int rc = dos_host_path(path, host)) return rc;
   int flags = access == Access::read ? O_RDONLY : access == Access::write ? O_WRONLY : O_RDWR;
   return open_handle(host, flags, access, share, false, handle);
 }
@@ -219,7 +246,7 @@ int dos_create_new(const char* path, uint16_t& handle) {
 }
 
 int dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t& got) {
-  enter();
+  dos_enter();
   got = 0;
   OpenFile* f = open_file(handle);
   if (!f) return kDosInvalidHandle;
@@ -258,7 +285,7 @@ int dos_file_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t
 }
 
 int dos_seek(uint16_t handle, int32_t offset, Seek from, int32_t& position) {
-  enter();
+  dos_enter();
   OpenFile* f = open_file(handle);
   if (!f) return kDosInvalidHandle;
   int64_t base = 0;
@@ -279,7 +306,7 @@ int dos_seek(uint16_t handle, int32_t offset, Seek from, int32_t& position) {
 }
 
 int dos_close(uint16_t handle) {
-  enter();
+  dos_enter();
   OpenFile* f = open_file(handle);
   if (!f) return kDosInvalidHandle;
   ::close(f->fd);
@@ -288,21 +315,37 @@ int dos_close(uint16_t handle) {
 }
 
 int dos_delete(const char* path) {
-  enter();
+  dos_enter();
   std::string host;
-  if (int rc = host_path(path, host)) return rc;
+  if (int rc = dos_host_path(path, host)) return rc;
   if (is_dir(host)) return kDosAccessDenied;
-  return unlink(host.c_str()) == 0 ? kDosOk : error_code(errno);
+  return unlink(host.c_str()) == 0 ? kDosOk : dos_error_code(errno);
+}
+
+int dos_get_attributes(const char* path, uint8_t& attributes) {
+  dos_enter();
+  std::string host;
+  if (int rc = dos_host_path(path, host)) return rc;
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0) return dos_error_code(errno);
+  if (S_ISDIR(st.st_mode)) {
+    attributes = kDosDirectory;
+  } else if (S_ISREG(st.st_mode)) {
+    attributes = dos_read_only(st) ? kDosReadOnly : 0;
+  } else {
+    return kDosAccessDenied;  // neither a file nor a folder to DOS
+  }
+  return kDosOk;
 }
 
 int dos_rename(const char* from, const char* to) {
-  enter();
+  dos_enter();
   std::string old_host, new_host;
-  if (int rc = host_path(from, old_host)) return rc;
-  if (int rc = host_path(to, new_host)) return rc;
+  if (int rc = dos_host_path(from, old_host)) return rc;
+  if (int rc = dos_host_path(to, new_host)) return rc;
   if (!exists(old_host)) return kDosFileNotFound;
   // The target is replaced in one step: a reader sees the old file or the new one, never none.
-  return ::rename(old_host.c_str(), new_host.c_str()) == 0 ? kDosOk : error_code(errno);
+  return ::rename(old_host.c_str(), new_host.c_str()) == 0 ? kDosOk : dos_error_code(errno);
 }
 
 void dos_close_all() {

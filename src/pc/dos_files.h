@@ -1,6 +1,10 @@
-// DOS's table of open files, as the rest of DOS reaches it.
+// DOS's table of open files and its view of the host's file system, as the rest of DOS reaches
+// them.
 #pragma once
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <string>
 
 namespace pc {
 
@@ -9,5 +13,14 @@ namespace pc {
 int dos_file_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t& written);
 // Closes every open file, as the end of a program does.
 void dos_close_all();
+
+// Every DOS service the program calls is a PC entry point and a DOS check for Ctrl-Break.
+void dos_enter();
+// The host path of a DOS path (any case, backslashes, a drive letter); a DOS error code.
+int dos_host_path(const char* dos_path, std::string& out);
+// The DOS error code of a host errno.
+int dos_error_code(int err);
+// A file with DOS's read-only attribute.
+bool dos_read_only(const struct stat& st);
 
 }  // namespace pc
