@@ -11,6 +11,7 @@ namespace {
 
 volatile sig_atomic_t break_count = 0;  // SIGTERM, SIGINT and SIGHUP since install
 volatile sig_atomic_t break_taken = 0;  // how many of those the door has been handed
+volatile sig_atomic_t end_now_taken = 0;
 volatile sig_atomic_t resize_flag = 0;
 volatile sig_atomic_t continue_flag = 0;
 volatile sig_atomic_t hangup_flag = 0;
@@ -26,15 +27,22 @@ void wake() {
   (void)r;
 }
 
+// Should the door not have ended this long after the second break, it never will by itself.
+constexpr unsigned kLastResortSeconds = 2;
+
 void on_break(int sig) {
   if (sig == SIGINT && child_running) return;
-  // The door answers a break by ending the run; a second one means it cannot, so end now.
-  if (break_count >= 1) {
-    terminal_leave();
-    _exit(1);
-  }
-  break_count = break_count + 1;
+  // The door answers a break by ending the run. A second one asks for the end now: the door still
+  // closes (its busy lock goes, the drop file is written back, the terminal is given back) but
+  // waits for nothing on the way. Only a door that cannot get there is ended from here.
+  if (break_count == 1) alarm(kLastResortSeconds);
+  if (break_count < 2) break_count = break_count + 1;
   wake();
+}
+
+void on_last_resort(int) {
+  terminal_leave();
+  _exit(1);
 }
 
 // With no wire behind the run, a hang-up of the sysop's terminal ends the run the way a break
@@ -92,6 +100,7 @@ void signals_install() {
   set_handler(SIGTERM, on_break);
   set_handler(SIGINT, on_break);
   set_handler(SIGHUP, on_hangup);
+  set_handler(SIGALRM, on_last_resort);
   set_handler(SIGWINCH, on_resize);
   set_handler(SIGTSTP, on_stop);
   set_handler(SIGCONT, on_continue);
@@ -120,6 +129,12 @@ bool signals_take_break() {
   return true;
 }
 
+bool signals_take_end_now() {
+  if (break_count < 2 || end_now_taken) return false;
+  end_now_taken = 1;
+  return true;
+}
+
 bool signals_take_resize() {
   if (!resize_flag) return false;
   resize_flag = 0;
@@ -137,7 +152,8 @@ bool signals_hangup_seen() {
 }
 
 bool signals_pending() {
-  return break_taken != break_count || resize_flag || continue_flag;
+  return break_taken != break_count || (break_count >= 2 && !end_now_taken) || resize_flag ||
+         continue_flag;
 }
 
 void signals_child_started() {
