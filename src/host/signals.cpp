@@ -46,7 +46,8 @@ void on_last_resort(int) {
 }
 
 // With no wire behind the run, a hang-up of the sysop's terminal ends the run the way a break
-// does, so that the busy lock goes and the door closes; a later one ends it at once.
+// does, so that the busy lock goes and the door closes; a later one, as a second break, ends it
+// now.
 void on_hangup(int sig) {
   hangup_flag = 1;
   on_break(sig);

@@ -192,7 +192,7 @@ int open_handle(const std::string& host, int flags, Access access, Share share, 
   const bool opens_existing = (flags & O_EXCL) == 0;
   if (opens_existing && (flags & O_ACCMODE) != O_RDONLY && is_read_only(host))
     return kDosAccessDenied;
-  // Without waiting, should something other than a file have taken the name meanwhile.
+  // Not waiting either should something other than a file take the name before the open.
   int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (fd < 0) return dos_error_code(errno);
   struct stat st;

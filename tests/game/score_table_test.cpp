@@ -167,8 +167,10 @@ TEST_F(ScoreTableTest, UnreadableTableIsKept) {
   if (testing_pc::run_as_user(testing_pc::kNodeUserA, testing_pc::kNodeUserA, {}, attempt) ==
       testing_pc::AsUser::cannot_switch)
     ADD_FAILURE() << "cannot run as another user";
-  EXPECT_EQ(read_file("roravoro.scr"), kept_table());
   EXPECT_EQ(stat_of("roravoro.scr").st_mode & 07777, 0u);
+  ASSERT_EQ(chmod("roravoro.scr", 0600), 0);  // for the test to read it back
+  EXPECT_EQ(read_file("roravoro.scr"), kept_table());
+  ASSERT_EQ(chmod("roravoro.scr", 0), 0);
   if (testing_pc::running_as_root()) {
     std::filesystem::remove("error.fil");
     attempt();
