@@ -41,11 +41,13 @@ TEST_F(PtyTest, UnknownDisplayIsRefusedBeforeTheTerminalIsTouched) {
   EXPECT_TRUE(e2e::pty_same_modes(run.modes_at_start, e2e::pty_modes(run)));
 }
 
+// Nothing is drawn: the terminal gets only the line on standard error.
 TEST_F(PtyTest, DisplayNoneDrawsNothing) {
   ASSERT_TRUE(e2e::pty_start(run, {}, dir, {"ZIDIVOZO_DISPLAY=none"}));
   ASSERT_TRUE(e2e::pty_wait_exit(run, 10000)) << run.output;
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.output,
+            "zidivozo: no game configuration file given (zidivozo --help shows the usage)\r\n");
 }
 
 }  // namespace
