@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "door/door_open.h"
-#include "door/door_state.h"
+#include "state/door_state.h"
 #include "game/board.h"
 #include "game/board_screen.h"
 #include "game/busy_lock.h"

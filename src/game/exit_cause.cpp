@@ -1,8 +1,8 @@
 #include "game/exit_cause.h"
 
-#include "door/door_state.h"
 #include "game/config.h"
 #include "game/error_report.h"
+#include "state/door_state.h"
 
 ExitCauseRecord exit_cause;
 

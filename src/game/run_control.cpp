@@ -1,7 +1,7 @@
 #include "game/run_control.h"
 
 #include "door/door_open.h"
-#include "door/door_state.h"
+#include "state/door_state.h"
 #include "game/busy_lock.h"
 #include "game/exit_cause.h"
 #include "pc/dos.h"

@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "door/door_state.h"
+#include "state/door_state.h"
 #include "game/board.h"
 #include "game/entry.h"
 #include "game/exit_cause.h"

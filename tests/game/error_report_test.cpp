@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "door/door_state.h"
+#include "state/door_state.h"
 #include "game/busy_lock.h"
 #include "game/error_report.h"
 #include "game/exit_cause.h"

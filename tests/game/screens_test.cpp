@@ -1,6 +1,6 @@
 #include <string>
 
-#include "door/door_state.h"
+#include "state/door_state.h"
 #include "game/busy_lock.h"
 #include "game/screens.h"
 #include "game_fixture.h"
