@@ -25,6 +25,7 @@ std::string failure_text() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  host::standard_fds_guard();
   if (host::Usage asked = host::usage_asked(argc, argv); asked != host::Usage::none)
     return host::usage_print(asked, kGameVersion, ZIDIVOZO_BUILD_VERSION);
 

@@ -1,6 +1,7 @@
 #include "host/stderr_report.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -42,6 +43,15 @@ void report_to_stderr(const char* text) {
     done += static_cast<size_t>(w);
   }
   errno = saved_errno;
+}
+
+void standard_fds_guard() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number is this one.
+    int null = open("/dev/null", O_RDWR);
+    if (null >= 0 && null != fd) close(null);
+  }
 }
 
 }  // namespace host

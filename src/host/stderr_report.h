@@ -13,4 +13,8 @@ bool stderr_is_wire();
 // Writes the line, cut to fit 1 KB, unless standard error is a wire. Async-signal-safe.
 void report_to_stderr(const char* text);
 
+// Opens /dev/null on standard input, output or error where one is closed, so that no file the
+// door opens later (PCBOARD.SYS, the score table) takes its number and receives a report.
+void standard_fds_guard();
+
 }  // namespace host

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -54,6 +55,29 @@ TEST_F(StderrReport, NothingWhileStandardErrorIsAWire) {
   host::stderr_set_wire(false);
   host::report_to_stderr("the caller's carrier was lost");
   EXPECT_EQ(written(), "zidivozo: the caller's carrier was lost\n");
+}
+
+// A door started with standard error closed: the first file it opened would get number 2, and
+// a report would be written into it.
+TEST(StandardFds, ClosedOnesAreTakenByTheNullDevice) {
+  int saved = dup(2);
+  close(2);
+  host::standard_fds_guard();
+  struct stat on2 {
+  }, null{};
+  bool open2 = fstat(2, &on2) == 0;
+  stat("/dev/null", &null);
+  dup2(saved, 2);
+  close(saved);
+  ASSERT_TRUE(open2);
+  EXPECT_EQ(on2.st_rdev, null.st_rdev);
+  // One that is open is left alone.
+  struct stat before {
+  }, after{};
+  fstat(1, &before);
+  host::standard_fds_guard();
+  fstat(1, &after);
+  EXPECT_EQ(before.st_ino, after.st_ino);
 }
 
 }  // namespace
