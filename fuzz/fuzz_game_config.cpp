@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "door/door_state.h"
+#include "state/door_state.h"
 #include "game/config.h"
 #include "support/fuzz_pc.h"
 

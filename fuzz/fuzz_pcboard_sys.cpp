@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "door/door_state.h"
+#include "state/door_state.h"
 #include "door/pcboard_sys.h"
 #include "door/time_limits.h"
 #include "support/fuzz_pc.h"

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "door/door_state.h"
+#include "state/door_state.h"
 #include "door/text_drop_file.h"
 #include "support/fuzz_pc.h"
 

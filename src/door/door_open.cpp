@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "door/door_state.h"
+#include "state/door_state.h"
 #include "door/pcboard_sys.h"
 #include "door/text_drop_file.h"
 #include "door/time_limits.h"
@@ -30,6 +30,21 @@ DropKind drop_kind_of(const char* path) {
 }
 
 }  // namespace
+
+const char* exit_message(uint8_t exit_reason) {
+  switch (exit_reason) {
+    case EXIT_CARRIER_LOST:
+      return "\r\n\aCARRIER LOST!!";
+    case EXIT_KEYBOARD_TIMEOUT:
+      return "\r\n\aAutomatic disconnect, Keyboard Timeout!";
+    case EXIT_SYSOP:
+      return "\r\n\aSysop has requested your return to the board...";
+    case EXIT_TIME_EXPIRED:
+      return "\r\n\a Returning to system, time Expired!";
+    default:
+      return "Returning to system, Please wait...      \r\n";
+  }
+}
 
 int16_t door_open(char* drop_file_path, const char* port_setting) {
   DoorState& d = door_state;

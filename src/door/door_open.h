@@ -7,3 +7,5 @@
 int16_t door_open(char* drop_file_path, const char* port_setting);
 // Writes PCBOARD.SYS back, shows the closing message and hands the line back. Once, at exit.
 void door_close();
+// The closing message of each exit reason, as door_close shows it.
+const char* exit_message(uint8_t exit_reason);

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "door/door_state.h"
+#include "state/door_state.h"
 #include "door/time_limits.h"
 #include "pc/dos.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <new>
 
-#include "door/door_state.h"
+#include "state/door_state.h"
 #include "door/time_limits.h"
 #include "pc/dos.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "door/door_state.h"
+#include "state/door_state.h"
 #include "pc/cpu.h"
 #include "pc/regs.h"
 #include "term/output.h"

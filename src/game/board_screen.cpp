@@ -1,6 +1,6 @@
 #include "game/board_screen.h"
 
-#include "door/door_state.h"
+#include "state/door_state.h"
 #include "game/board.h"
 #include "game/game_io.h"
 #include "game/moves.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "door/door_state.h"
+#include "state/door_state.h"
 #include "game/board.h"
 #include "game/end_of_game.h"
 #include "game/error_report.h"

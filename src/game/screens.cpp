@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "door/door_state.h"
+#include "state/door_state.h"
 #include "game/busy_lock.h"
 #include "game/game_io.h"
 #include "game/run_control.h"

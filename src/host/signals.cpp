@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "host/stderr_report.h"
 #include "host/terminal.h"
 
 namespace host {
@@ -15,6 +16,8 @@ volatile sig_atomic_t end_now_taken = 0;
 volatile sig_atomic_t resize_flag = 0;
 volatile sig_atomic_t continue_flag = 0;
 volatile sig_atomic_t hangup_flag = 0;
+volatile sig_atomic_t break_signal = 0;    // the first of them
+volatile sig_atomic_t end_now_signal = 0;  // the second
 volatile sig_atomic_t child_running = 0;
 int wake_pipe[2] = {-1, -1};
 
@@ -35,13 +38,21 @@ void on_break(int sig) {
   // The door answers a break by ending the run. A second one asks for the end now: the door still
   // closes (its busy lock goes, the drop file is written back, the terminal is given back) but
   // waits for nothing on the way. Only a door that cannot get there is ended from here.
-  if (break_count == 1) alarm(kLastResortSeconds);
+  if (break_count == 0) break_signal = sig;
+  if (break_count == 1) {
+    end_now_signal = sig;
+    alarm(kLastResortSeconds);
+  }
   if (break_count < 2) break_count = break_count + 1;
   wake();
 }
 
 void on_last_resort(int) {
   terminal_leave();
+  report_to_stderr(
+      end_now_signal == SIGHUP   ? "ended by a second signal (SIGHUP) without closing the run"
+      : end_now_signal == SIGINT ? "ended by a second signal (SIGINT) without closing the run"
+                                 : "ended by a second signal (SIGTERM) without closing the run");
   _exit(1);
 }
 
@@ -150,6 +161,31 @@ bool signals_take_continue() {
 
 bool signals_hangup_seen() {
   return hangup_flag != 0;
+}
+
+const char* signals_break_text() {
+  if (break_count >= 2) {
+    switch (end_now_signal) {
+      case SIGTERM:
+        return "ended at once by a second signal (SIGTERM)";
+      case SIGINT:
+        return "ended at once by a second signal (SIGINT)";
+      case SIGHUP:
+        return "ended at once by a second signal (SIGHUP)";
+      default:
+        break;
+    }
+  }
+  switch (break_signal) {
+    case SIGTERM:
+      return "ended by SIGTERM";
+    case SIGINT:
+      return "ended by SIGINT";
+    case SIGHUP:
+      return "the sysop's terminal hung up (SIGHUP)";
+    default:
+      return nullptr;
+  }
 }
 
 bool signals_pending() {

@@ -64,6 +64,9 @@ int dos_get_attributes(const char* path, uint8_t& attributes);
 // a symbolic link is replaced where the link points. Where the folder lets no new file be made
 // but the file itself may be written, it is written in place. A read-only file stays as it is.
 int dos_replace_file(const char* path, const void* bytes, uint16_t count);
+// The host's own words for why the last file call that failed did so ("No such file or
+// directory"), for the sysop: DOS's codes are coarser. Empty until one fails.
+const char* dos_last_error_text();
 
 // The environment; empty string and false when the variable is not set.
 bool dos_getenv(const char* name, std::string& value);

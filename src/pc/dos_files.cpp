@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ struct FileTable {
 };
 
 FileTable table;
+std::string last_error;
 
 OpenFile* open_file(uint16_t handle) {
   if (handle < kFirstFileHandle || handle >= kHandles) return nullptr;
@@ -63,7 +65,7 @@ bool is_dir(const std::string& path) {
 // it is opened, so that opening it can neither wait for a writer nor wake a device.
 bool is_special(const std::string& path) {
   struct stat st;
-  return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+  return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
 // A file the program may not write: DOS's read-only attribute is the owner's write permission,
@@ -104,6 +106,14 @@ bool find_folded(const std::string& dir, const std::string& name, bool want_dir,
 
 }  // namespace
 
+int dos_failed(int dos_code, const char* reason) {
+  last_error = reason;
+  return dos_code;
+}
+int dos_failed_errno(int dos_code, int err) {
+  return dos_failed(dos_code, std::strerror(err));
+}
+
 void dos_enter() {
   safe_point();
   dos_check_break();
@@ -113,14 +123,14 @@ void dos_enter() {
 // entry that matches it but for case (a DOS program may have upper-cased the whole path). A last
 // part that matches nothing stays as given, for a file about to be created.
 int dos_host_path(const char* dos_path, std::string& out) {
-  if (!dos_path) return kDosFileNotFound;
+  if (!dos_path) return dos_failed_errno(kDosFileNotFound, ENOENT);
   std::string path = dos_path;
   for (char& c : path)
     if (c == '\\') c = '/';
   // One file system stands behind every drive letter.
   if (path.size() >= 2 && path[1] == ':' && fold(path[0]) >= 'A' && fold(path[0]) <= 'Z')
     path.erase(0, 2);
-  if (path.empty()) return kDosFileNotFound;
+  if (path.empty()) return dos_failed_errno(kDosFileNotFound, ENOENT);
 
   std::vector<std::string> parts;
   for (size_t start = 0; start <= path.size();) {
@@ -138,7 +148,8 @@ int dos_host_path(const char* dos_path, std::string& out) {
         find_folded(at, parts[i], !last, found)) {
       next = join(at, found);
     }
-    if (!last && !is_dir(next)) return kDosPathNotFound;
+    if (!last && !is_dir(next))
+      return dos_failed_errno(kDosPathNotFound, exists(next) ? ENOTDIR : ENOENT);
     at = next;
   }
   out = at;
@@ -186,29 +197,34 @@ int open_handle(const std::string& host, int flags, Access access, Share share, 
   int slot = -1;
   for (int h = kFirstFileHandle; h < kHandles && slot < 0; ++h)
     if (table.files[h].fd < 0) slot = h;
-  if (slot < 0) return kDosTooManyFiles;
+  if (slot < 0) return dos_failed(kDosTooManyFiles, "too many files open in the door");
 
-  if (is_special(host)) return kDosAccessDenied;
+  if (is_special(host)) return dos_failed(kDosAccessDenied, kDosNotAFile);
   const bool opens_existing = (flags & O_EXCL) == 0;
   if (opens_existing && (flags & O_ACCMODE) != O_RDONLY && is_read_only(host))
-    return kDosAccessDenied;
+    return dos_failed(kDosAccessDenied, kDosReadOnlyText);
   // Not waiting either should something other than a file take the name before the open.
   int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-  if (fd < 0) return dos_error_code(errno);
+  if (fd < 0) return dos_failed_errno(dos_error_code(errno), errno);
   struct stat st;
   int rc = kDosOk;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-    rc = kDosAccessDenied;
+  if (fstat(fd, &st) != 0) {
+    rc = dos_failed_errno(kDosAccessDenied, errno);
+  } else if (S_ISDIR(st.st_mode)) {
+    rc = dos_failed_errno(kDosAccessDenied, EISDIR);
+  } else if (!S_ISREG(st.st_mode)) {
+    rc = dos_failed(kDosAccessDenied, kDosNotAFile);
+  } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    rc = dos_failed_errno(kDosAccessDenied, errno);
   } else if (shared_conflict(st, share)) {
-    rc = kDosSharingViolation;
+    rc = dos_failed(kDosSharingViolation, "in use by the door already");
   } else if (flock(fd, (share == Share::deny_all ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0 &&
              errno == EWOULDBLOCK) {
     // Other failures (a file system without locks) leave the open unguarded, not refused.
-    rc = kDosSharingViolation;
+    rc = dos_failed(kDosSharingViolation, "in use by another program");
   } else if (truncate && ftruncate(fd, 0) != 0) {
     // Emptied only once the lock is held, so a refused create leaves another's file whole.
-    rc = kDosAccessDenied;
+    rc = dos_failed_errno(kDosAccessDenied, errno);
   }
   if (rc != kDosOk) {
     ::close(fd);
@@ -327,13 +343,13 @@ int dos_get_attributes(const char* path, uint8_t& attributes) {
   std::string host;
   if (int rc = dos_host_path(path, host)) return rc;
   struct stat st;
-  if (stat(host.c_str(), &st) != 0) return dos_error_code(errno);
+  if (stat(host.c_str(), &st) != 0) return dos_failed_errno(dos_error_code(errno), errno);
   if (S_ISDIR(st.st_mode)) {
     attributes = kDosDirectory;
   } else if (S_ISREG(st.st_mode)) {
     attributes = dos_read_only(st) ? kDosReadOnly : 0;
   } else {
-    return kDosAccessDenied;  // neither a file nor a folder to DOS
+    return dos_failed(kDosAccessDenied, kDosNotAFile);
   }
   return kDosOk;
 }
@@ -346,6 +362,10 @@ int dos_rename(const char* from, const char* to) {
   if (!exists(old_host)) return kDosFileNotFound;
   // The target is replaced in one step: a reader sees the old file or the new one, never none.
   return ::rename(old_host.c_str(), new_host.c_str()) == 0 ? kDosOk : dos_error_code(errno);
+}
+
+const char* dos_last_error_text() {
+  return last_error.c_str();
 }
 
 void dos_close_all() {

@@ -18,6 +18,12 @@ void dos_close_all();
 void dos_enter();
 // The host path of a DOS path (any case, backslashes, a drive letter); a DOS error code.
 int dos_host_path(const char* dos_path, std::string& out);
+// A failure of a file call, with the host's reason for it noted for dos_last_error_text.
+int dos_failed(int dos_code, const char* reason);
+int dos_failed_errno(int dos_code, int err);
+// The reasons of DOS's own refusals.
+inline constexpr char kDosNotAFile[] = "not a file (a FIFO, a device or a socket)";
+inline constexpr char kDosReadOnlyText[] = "read-only (no write permission for its owner)";
 // The DOS error code of a host errno.
 int dos_error_code(int err);
 // A file with DOS's read-only attribute.

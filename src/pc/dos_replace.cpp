@@ -54,9 +54,8 @@ bool folder_refuses(int err) {
 }
 
 int write_in_place(int fd, const uint8_t* bytes, uint16_t count) {
-  return write_all(fd, bytes, count) && ftruncate(fd, count) == 0 && fsync(fd) == 0
-             ? kDosOk
-             : kDosAccessDenied;
+  if (write_all(fd, bytes, count) && ftruncate(fd, count) == 0 && fsync(fd) == 0) return kDosOk;
+  return dos_failed_errno(kDosAccessDenied, errno);
 }
 
 // The new file takes the old one's owner and group where this program may set them (the group
@@ -88,18 +87,20 @@ int dos_replace_file(const char* path, const void* bytes, uint16_t count) {
   dos_enter();
   std::string host, target;
   if (int rc = dos_host_path(path, host)) return rc;
-  if (!link_target(host, target)) return kDosPathNotFound;
+  if (!link_target(host, target)) return dos_failed_errno(kDosPathNotFound, ELOOP);
   const auto* data = static_cast<const uint8_t*>(bytes);
 
   struct stat old;
   const bool had_old = stat(target.c_str(), &old) == 0;
-  if (!had_old && errno != ENOENT) return dos_error_code(errno);
+  if (!had_old && errno != ENOENT) return dos_failed_errno(dos_error_code(errno), errno);
   // An old file must be one this program may write, whichever way it is replaced.
   int in_place = -1;
   if (had_old) {
-    if (!S_ISREG(old.st_mode) || dos_read_only(old)) return kDosAccessDenied;
+    if (S_ISDIR(old.st_mode)) return dos_failed_errno(kDosAccessDenied, EISDIR);
+    if (!S_ISREG(old.st_mode)) return dos_failed(kDosAccessDenied, kDosNotAFile);
+    if (dos_read_only(old)) return dos_failed(kDosAccessDenied, kDosReadOnlyText);
     in_place = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (in_place < 0) return dos_error_code(errno);
+    if (in_place < 0) return dos_failed_errno(dos_error_code(errno), errno);
   }
 
   int rc = kDosOk;
@@ -110,10 +111,11 @@ int dos_replace_file(const char* path, const void* bytes, uint16_t count) {
     if (had_old) keep_owner_and_mode(fd, old);
     // On the disk before the rename, so that a crash cannot leave an empty file in its place.
     bool written = write_all(fd, data, count) && fsync(fd) == 0;
+    const int write_err = errno;
     if (::close(fd) != 0) written = false;
     if (!written) {
       unlink(temp.c_str());
-      rc = kDosAccessDenied;
+      rc = dos_failed_errno(kDosAccessDenied, write_err);
     } else if (::rename(temp.c_str(), target.c_str()) != 0) {
       err = errno;
       unlink(temp.c_str());
@@ -123,7 +125,7 @@ int dos_replace_file(const char* path, const void* bytes, uint16_t count) {
     if (in_place >= 0 && folder_refuses(err))
       rc = write_in_place(in_place, data, count);
     else
-      rc = err == ENOENT ? kDosPathNotFound : dos_error_code(err);
+      rc = dos_failed_errno(err == ENOENT ? kDosPathNotFound : dos_error_code(err), err);
   }
   if (in_place >= 0) ::close(in_place);
   return rc;

@@ -9,6 +9,7 @@ namespace {
 
 struct PortRange {
   uint16_t first, last;
+  void* device;
   PortIn in;
   PortOut out;
 };
@@ -24,8 +25,8 @@ const PortRange* owner(uint16_t port) {
 
 }  // namespace
 
-void io_map(uint16_t first, uint16_t last, PortIn in, PortOut out) {
-  ranges.push_back({first, last, in, out});
+void io_map(uint16_t first, uint16_t last, void* device, PortIn in, PortOut out) {
+  ranges.push_back({first, last, device, in, out});
 }
 
 void io_unmap_all() {
@@ -35,13 +36,13 @@ void io_unmap_all() {
 uint8_t inb(uint16_t port) {
   safe_point();
   const PortRange* r = owner(port);
-  return r && r->in ? r->in(port) : 0xFF;
+  return r && r->in ? r->in(r->device, port) : 0xFF;
 }
 
 void outb(uint16_t port, uint8_t value) {
   safe_point();
   const PortRange* r = owner(port);
-  if (r && r->out) r->out(port, value);
+  if (r && r->out) r->out(r->device, port, value);
 }
 
 }  // namespace pc

@@ -4,11 +4,13 @@
 
 namespace pc {
 
-using PortIn = uint8_t (*)(uint16_t port);
-using PortOut = void (*)(uint16_t port, uint8_t value);
+// Each handler is given the device record it was registered with, so that several devices of one
+// kind (four UARTs) share their handlers and are told apart by their records alone.
+using PortIn = uint8_t (*)(void* device, uint16_t port);
+using PortOut = void (*)(void* device, uint16_t port, uint8_t value);
 
 // A device claims ports first..last. A later claim of the same ports replaces the earlier one.
-void io_map(uint16_t first, uint16_t last, PortIn in, PortOut out);
+void io_map(uint16_t first, uint16_t last, void* device, PortIn in, PortOut out);
 void io_unmap_all();
 
 // Port access is a PC entry point: each is a safe point first. Unowned ports read FFh.

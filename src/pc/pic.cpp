@@ -35,14 +35,14 @@ uint8_t cascade_request() {
   return resolve(pics[1], 0) >= 0 ? (1u << kCascadeLine) : 0;
 }
 
-uint8_t pic_in(uint16_t port) {
-  Pic8259& p = pics[port >= 0xA0 ? 1 : 0];
+uint8_t pic_in(void* device, uint16_t port) {
+  Pic8259& p = *static_cast<Pic8259*>(device);
   if (port & 1) return p.imr;
   return p.read_isr ? p.isr : p.irr;
 }
 
-void pic_out(uint16_t port, uint8_t value) {
-  Pic8259& p = pics[port >= 0xA0 ? 1 : 0];
+void pic_out(void* device, uint16_t port, uint8_t value) {
+  Pic8259& p = *static_cast<Pic8259*>(device);
   if (port & 1) {
     p.imr = value;  // OCW1
     return;
@@ -70,8 +70,8 @@ void pic_reset() {
   // As the BIOS leaves them: timer, keyboard and cascade open, serial and other lines masked.
   pics[0].imr = 0xF8;
   pics[1].imr = 0xFF;
-  io_map(0x20, 0x21, pic_in, pic_out);
-  io_map(0xA0, 0xA1, pic_in, pic_out);
+  io_map(0x20, 0x21, &pics[0], pic_in, pic_out);
+  io_map(0xA0, 0xA1, &pics[1], pic_in, pic_out);
 }
 
 void pic_raise(int line) {

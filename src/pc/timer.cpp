@@ -28,12 +28,12 @@ int64_t tick_time_us(uint64_t n) {
 // A PC that falls far behind (a stopped process) loses ticks, as the hardware would.
 constexpr int64_t kMaxBacklogUs = 2'000'000;
 
-uint8_t timer_in(uint16_t port) {
+uint8_t timer_in(void*, uint16_t port) {
   if (port == 0x61) return timer.port61;
   return 0;
 }
 
-void timer_out(uint16_t port, uint8_t value) {
+void timer_out(void*, uint16_t port, uint8_t value) {
   switch (port) {
     case 0x43:
       if ((value >> 6) == 2) {  // channel 2
@@ -66,8 +66,8 @@ void timer_out(uint16_t port, uint8_t value) {
 void timer_reset(int64_t now_us) {
   timer = Timer{};
   timer.start_us = now_us;
-  io_map(0x40, 0x43, timer_in, timer_out);
-  io_map(0x61, 0x61, timer_in, timer_out);
+  io_map(0x40, 0x43, &timer, timer_in, timer_out);
+  io_map(0x61, 0x61, &timer, timer_in, timer_out);
 }
 
 void timer_catch_up(int64_t now_us) {

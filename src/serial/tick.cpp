@@ -1,6 +1,6 @@
 #include "serial/tick.h"
 
-#include "door/door_state.h"
+#include "state/door_state.h"
 #include "pc/cpu.h"
 #include "pc/io_bus.h"
 #include "pc/regs.h"

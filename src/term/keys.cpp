@@ -1,6 +1,6 @@
 #include "term/keys.h"
 
-#include "door/door_state.h"
+#include "state/door_state.h"
 #include "pc/cpu.h"
 #include "pc/regs.h"
 #include "serial/com_io.h"

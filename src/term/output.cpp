@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "door/door_state.h"
+#include "state/door_state.h"
 #include "pc/cpu.h"
 #include "pc/regs.h"
 #include "serial/com_io.h"

@@ -1,6 +1,6 @@
 #include "term/sysop.h"
 
-#include "door/door_state.h"
+#include "state/door_state.h"
 #include "pc/io_bus.h"
 #include "serial/com_io.h"
 #include "serial/com_port.h"

@@ -6,7 +6,7 @@
 #include <tuple>
 #include <vector>
 
-#include "door/door_state.h"
+#include "state/door_state.h"
 #include "door/time_limits.h"
 #include "door_fixture.h"
 #include "pc/dos.h"

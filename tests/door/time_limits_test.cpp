@@ -5,7 +5,7 @@
 #include <cstring>
 #include <optional>
 
-#include "door/door_state.h"
+#include "state/door_state.h"
 #include "door/time_limits.h"
 #include "support/local_run.h"
 

@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "door/door_state.h"
+#include "state/door_state.h"
 #include "game/board.h"
 #include "game/board_screen.h"
 #include "game_fixture.h"

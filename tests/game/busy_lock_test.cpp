@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "door/door_state.h"
+#include "state/door_state.h"
 #include "game/busy_lock.h"
 #include "game/run_control.h"
 #include "game_fixture.h"

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "door/door_state.h"
+#include "state/door_state.h"
 #include "game/config.h"
 #include "game_fixture.h"
 

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 
-#include "door/door_state.h"
+#include "state/door_state.h"
 #include "game/board.h"
 #include "game/board_screen.h"
 #include "game/end_of_game.h"

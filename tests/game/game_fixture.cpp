@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "door/door_state.h"
+#include "state/door_state.h"
 #include "game/board.h"
 #include "game/entry.h"
 #include "pc/dos.h"

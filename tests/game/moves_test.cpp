@@ -1,6 +1,6 @@
 #include <string>
 
-#include "door/door_state.h"
+#include "state/door_state.h"
 #include "game/board.h"
 #include "game/board_screen.h"
 #include "game/end_of_game.h"

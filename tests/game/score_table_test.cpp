@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "door/door_state.h"
+#include "state/door_state.h"
 #include "game/end_of_game.h"
 #include "game/score_table.h"
 #include "game_fixture.h"

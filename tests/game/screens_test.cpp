@@ -2,7 +2,7 @@
 #include <functional>
 #include <string>
 
-#include "door/door_state.h"
+#include "state/door_state.h"
 #include "game/busy_lock.h"
 #include "game/screens.h"
 #include "game_fixture.h"

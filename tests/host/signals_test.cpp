@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <string>
+
 namespace {
 
 // Runs body in a child with the door's handlers: its exit code, or -1 when it has not ended
@@ -39,6 +41,9 @@ TEST(Signals, FirstBreakAsksForTheEndTheSecondForTheEndNow) {
                   if (!host::signals_take_end_now()) return 13;
                   // Each is handed over once.
                   if (host::signals_pending() || host::signals_take_end_now()) return 14;
+                  const char* text = host::signals_break_text();
+                  if (!text || std::string(text) != "ended at once by a second signal (SIGINT)")
+                    return 15;
                   return 0;
                 },
                 10),

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "door/door_state.h"
+#include "state/door_state.h"
 #include "pc/cpu.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"

@@ -1,6 +1,6 @@
 #include "support/local_run.h"
 
-#include "door/door_state.h"
+#include "state/door_state.h"
 #include "serial/com_port.h"
 #include "serial/com_queue.h"
 #include "serial/com_setup.h"

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "door/door_state.h"
+#include "state/door_state.h"
 #include "serial/com_port.h"
 #include "serial/com_queue.h"
 #include "serial/tick.h"

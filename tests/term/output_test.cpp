@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "door/door_state.h"
+#include "state/door_state.h"
 #include "support/local_run.h"
 #include "term/output.h"
 

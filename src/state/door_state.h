@@ -1,6 +1,7 @@
 // DoorState: the one record of the running door, read and written by every layer of the door's
-// code (game, door, term and serial). A plain record without operations, so that the layers below
-// the door layer can share it without depending on anything above them.
+// code (game, door, term and serial), with the small enumerations that cross those layers. A plain
+// record without operations, in a room of its own below the serial layer, so that every layer can
+// share it without depending on anything above itself.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -33,9 +34,6 @@ enum ExitReason : uint8_t {
   EXIT_SYSOP = 3,
   EXIT_TIME_EXPIRED = 4,
 };
-
-// The closing message of each exit reason, as door_close shows it.
-const char* exit_message(uint8_t exit_reason);
 
 struct DoorState {
   // Filled by door_open and the drop-file readers.

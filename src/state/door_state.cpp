@@ -1,0 +1,3 @@
+#include "state/door_state.h"
+
+DoorState door_state;

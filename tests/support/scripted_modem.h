@@ -1,0 +1,46 @@
+// A modem and its caller for tests: the line behind a UART or a driver port, driven by the test.
+// The caller's bytes wait until the PC takes them; what the door sends is kept; the modem's status
+// lines are set by the test, and every change of DTR and RTS is recorded with its time on the PC's
+// clock.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "pc/serial_line.h"
+
+namespace testing_pc {
+
+class ScriptedModem : public pc::SerialLine {
+ public:
+  bool open() override;
+  size_t receive(uint8_t* buffer, size_t max) override;
+  size_t send_room() override;
+  void send(const uint8_t* data, size_t n) override;
+  pc::ModemInputs inputs() override { return lines; }
+  void set_outputs(bool dtr, bool rts) override;
+
+  // The caller types these bytes.
+  void caller_sends(const std::string& bytes);
+  // What the door sent so far, as text; sent_since(mark) from a position of it.
+  std::string sent() const { return std::string(from_door.begin(), from_door.end()); }
+  std::string sent_since(size_t mark) const { return sent().substr(mark); }
+
+  pc::ModemInputs lines{true, true, true, false};    // carrier, CTS and DSR on
+  size_t room = std::numeric_limits<size_t>::max();  // bytes the line takes before it is full
+  bool open_fails = false;
+  int opens = 0;
+
+  std::deque<uint8_t> to_door;     // the caller's bytes not yet taken by the PC
+  std::vector<uint8_t> from_door;  // every byte the door sent
+  bool dtr = false, rts = false;
+  struct Change {
+    int64_t at_us;
+    bool dtr, rts;
+  };
+  std::vector<Change> output_changes;  // each change of DTR or RTS, in order
+};
+
+}  // namespace testing_pc
