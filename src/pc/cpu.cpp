@@ -1,6 +1,8 @@
 #include "pc/cpu.h"
 
+#include "pc/fossil.h"
 #include "pc/machine.h"
+#include "pc/multiport.h"
 #include "pc/pic.h"
 #include "pc/timer.h"
 
@@ -80,6 +82,8 @@ void safe_point() {
   if (!cpu.in_service_call) {
     cpu.in_service_call = true;
     wiring().service(now);
+    fossil_poll();
+    multiport_poll();
     cpu.in_service_call = false;
   }
   deliver_interrupts();
