@@ -11,6 +11,7 @@
 #include "pc/multiport.h"
 #include "pc/pic.h"
 #include "pc/timer.h"
+#include "pc/uart.h"
 #include "pc/video.h"
 
 namespace pc {
@@ -25,6 +26,7 @@ void power_on(Wiring& w) {
   cpu_reset();
   io_unmap_all();
   pic_reset();
+  uart_reset_all();
   timer_reset(w.monotonic_us());
   video_reset();
   console_reset();
