@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "pc/cpu.h"
 #include "pc/machine.h"
-#include "pc/pic.h"
 #include "pc/uart.h"
 
 namespace pc {
@@ -52,11 +50,6 @@ void receive_from_line(DriverPort& p) {
     p.in.count += static_cast<int>(got);
     if (got < want) return;
   }
-}
-
-// A line is in service at the PIC while its interrupt routine runs (until its end of interrupt).
-bool in_interrupt_routine() {
-  return pic_in_service(0) != 0 || pic_in_service(1) != 0;
 }
 
 }  // namespace
@@ -141,21 +134,6 @@ void driver_port_set_dtr(DriverPort& p, bool on) {
   if (!driver_port_live(p)) return;
   p.dtr = on;
   p.line->set_outputs(on, true);  // RTS stays on while the port is in use
-}
-
-void driver_status_answered(StatusRepeats& s, uint16_t function, uint16_t port, uint16_t answer) {
-  if (in_interrupt_routine()) return;
-  uint32_t call = static_cast<uint32_t>(function) << 16 | port;
-  if (s.count > 0 && s.call == call && s.answer == answer) {
-    if (s.count < kStatusRepeatsToIdle) ++s.count;
-  } else {
-    s = StatusRepeats{call, answer, 1};
-  }
-  if (s.count == kStatusRepeatsToIdle && interrupts_enabled()) idle();
-}
-
-void driver_status_other_call(StatusRepeats& s) {
-  if (!in_interrupt_routine()) s.count = 0;
 }
 
 }  // namespace pc

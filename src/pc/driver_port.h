@@ -63,19 +63,4 @@ uint8_t driver_port_get(DriverPort& p);
 
 void driver_port_set_dtr(DriverPort& p, bool on);
 
-// A program that polls a driver's status in a loop is put to sleep: the same status call
-// answered the same way several times in a row, with no other call of the driver in between,
-// idles the PC. Only while the interrupt flag is set, and never inside an interrupt routine (the
-// timer's carrier watch), whose calls are not counted either.
-struct StatusRepeats {
-  uint32_t call = 0;  // function and port of the last status call
-  uint16_t answer = 0;
-  int count = 0;
-};
-constexpr int kStatusRepeatsToIdle = 8;
-
-void driver_status_answered(StatusRepeats& s, uint16_t function, uint16_t port, uint16_t answer);
-// Any other call of the driver: the next status call starts a new count.
-void driver_status_other_call(StatusRepeats& s);
-
 }  // namespace pc

@@ -3,6 +3,7 @@
 #include "pc/cpu.h"
 #include "pc/driver_port.h"
 #include "pc/machine.h"
+#include "pc/status_repeats.h"
 
 namespace pc {
 namespace {
@@ -36,22 +37,22 @@ void fossil_int(Regs& r) {
     return;
   }
   DriverPort& p = fossil.ports[r.dx];
-  uint16_t function = r.ax;
+  uint32_t call = uint32_t{r.ax} << 16 | r.dx;  // function and port
   switch (ah(r)) {
     case 0x03:
       r.ax = port_status(p);
-      driver_status_answered(fossil.repeats, function, r.dx, r.ax);
+      status_answered(fossil.repeats, call, r.ax);
       return;
     case 0x0C: {
       int next = driver_port_peek(p);
       r.ax = next < 0 ? 0xFFFF : static_cast<uint16_t>(next);
-      driver_status_answered(fossil.repeats, function, r.dx, r.ax);
+      status_answered(fossil.repeats, call, r.ax);
       return;
     }
     default:
       break;
   }
-  driver_status_other_call(fossil.repeats);
+  status_other_call(fossil.repeats);
   switch (ah(r)) {
     case 0x1C:
     case 0x04:

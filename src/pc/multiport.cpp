@@ -3,6 +3,7 @@
 #include "pc/cpu.h"
 #include "pc/driver_port.h"
 #include "pc/machine.h"
+#include "pc/status_repeats.h"
 
 namespace pc {
 namespace {
@@ -60,12 +61,12 @@ void multiport_int(Regs& r) {
     return;
   }
   DriverPort& p = board.ports[r.dx];
-  uint16_t function = r.ax;
+  uint32_t call = uint32_t{r.ax} << 16 | r.dx;  // function and port
   if (answer_status(p, r)) {
-    driver_status_answered(board.repeats, function, r.dx, r.ax);
+    status_answered(board.repeats, call, r.ax);
     return;
   }
-  driver_status_other_call(board.repeats);
+  status_other_call(board.repeats);
   if (r.ax == 0x06FF) {
     driver_port_start(p);
     r.es_bx = kIdentification;

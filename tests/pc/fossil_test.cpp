@@ -7,6 +7,7 @@
 
 #include "pc/cpu.h"
 #include "pc/machine.h"
+#include "pc/status_repeats.h"
 #include "pc/timer.h"
 #include "serial_driver_fixture.h"
 

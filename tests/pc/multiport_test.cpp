@@ -8,6 +8,7 @@
 #include <string>
 
 #include "pc/fossil.h"
+#include "pc/status_repeats.h"
 #include "serial_driver_fixture.h"
 
 namespace {
