@@ -227,7 +227,8 @@ void com_reinit_uart() {
 void com_detect_fifo() {
   // The value is left in place either way: an 8250 or a 16450 has no such register.
   uart_write(pc::kUartFcr, pc::kFcrEnable | pc::kFcrTrigger14);
-  com_port.tx_burst = (uart_read(pc::kUartIir) & 0x80) ? 15 : 1;
+  // Bit 7 of the identification: the FIFO works (the first 16550 sets only bit 6).
+  com_port.tx_burst = (uart_read(pc::kUartIir) & pc::kIirFifosOn & 0x80) ? 15 : 1;
 }
 
 void break_isr(pc::Regs&) {
