@@ -14,6 +14,7 @@ volatile sig_atomic_t break_taken = 0;  // how many of those the door has been h
 volatile sig_atomic_t resize_flag = 0;
 volatile sig_atomic_t continue_flag = 0;
 volatile sig_atomic_t hangup_flag = 0;
+volatile sig_atomic_t hangup_drops_carrier = 0;
 volatile sig_atomic_t child_running = 0;
 int wake_pipe[2] = {-1, -1};
 
@@ -38,9 +39,14 @@ void on_break(int sig) {
 }
 
 // With no wire behind the run, a hang-up of the sysop's terminal ends the run the way a break
-// does, so that the busy lock goes and the door closes; a later one ends it at once.
+// does, so that the busy lock goes and the door closes; a later one ends it at once. With a stdio
+// wire it is the caller hanging up, which the door sees as its carrier dropping.
 void on_hangup(int sig) {
   hangup_flag = 1;
+  if (hangup_drops_carrier) {
+    wake();
+    return;
+  }
   on_break(sig);
 }
 
@@ -134,6 +140,14 @@ bool signals_take_continue() {
 
 bool signals_hangup_seen() {
   return hangup_flag != 0;
+}
+
+void signals_hangup_drops_carrier() {
+  hangup_drops_carrier = 1;
+}
+
+bool signals_break_pending() {
+  return break_taken != break_count;
 }
 
 bool signals_pending() {
