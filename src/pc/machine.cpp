@@ -9,6 +9,7 @@
 #include "pc/keyboard.h"
 #include "pc/pic.h"
 #include "pc/timer.h"
+#include "pc/uart.h"
 #include "pc/video.h"
 
 namespace pc {
@@ -23,6 +24,7 @@ void power_on(Wiring& w) {
   cpu_reset();
   io_unmap_all();
   pic_reset();
+  uart_reset_all();
   timer_reset(w.monotonic_us());
   video_reset();
   console_reset();
