@@ -69,11 +69,6 @@ void HostWiring::idle_until(int64_t deadline_us) {
     if (!console_.backlog.empty() && pc::keyboard_free_slots() > 0) return;
   }
   for (Wire* w : wires_) w->flush();
-  // Bytes a wire took in at the last safe point are for the PC to take first.
-  if (wire_input_) {
-    wire_input_ = false;
-    return;
-  }
   if (signals_pending()) return;
   // The poll set: the signal pipe, the keyboard and the wires.
   std::vector<pollfd>& fds = poll_fds_;
@@ -112,7 +107,7 @@ void HostWiring::service(int64_t now_us) {
     if (stdio_wire_ && w->name().kind == WireKind::stdio && signals_hangup_seen()) {
       w->lose_carrier();
     }
-    if (w->transfer(now_us)) wire_input_ = true;
+    w->transfer(now_us);
   }
   if (!tty()) return;
   if (console_.input_ready || now_us - console_.last_read_us >= kServicePeriodUs) {

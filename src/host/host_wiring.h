@@ -45,7 +45,6 @@ class HostWiring : public pc::Wiring {
   SysopConsole console_;
   std::vector<Wire*> wires_;
   bool stdio_wire_ = false;
-  bool wire_input_ = false;  // a wire took bytes in since the last idle
   std::vector<pollfd> poll_fds_;
   bool tty() const { return console_.alive; }
 };
