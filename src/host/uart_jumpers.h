@@ -16,6 +16,7 @@ struct UartJumper {
   uint16_t base;
   int irq;
   int com;  // 0-3: whose COM port's wire is behind it; -1 none
+  bool operator==(const UartJumper&) const = default;
 };
 
 // The standard address and line of COM1..COM4 (index 0-3).
