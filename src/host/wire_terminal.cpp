@@ -7,8 +7,9 @@ namespace host {
 void wire_raw_modes(termios& t) {
   cfmakeraw(&t);
   t.c_iflag &= ~static_cast<tcflag_t>(IXOFF | IXANY);
-  // Reads never wait: the host waits in poll.
-  t.c_cc[VMIN] = 0;
+  // The descriptor is non-blocking, so reads never wait; with VMIN 1 an empty read says EAGAIN,
+  // and 0 bytes is the end (a hang-up), as on a socket. VMIN 0 would read 0 bytes when empty.
+  t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
 }
 

@@ -12,7 +12,8 @@ struct TerminalModes {
   termios saved{};
 };
 
-// The modes of a byte-transparent line, from the modes found (the speed stays as it is).
+// The modes of a byte-transparent line, from the modes found (the speed stays as it is), for a
+// descriptor that is non-blocking.
 void wire_raw_modes(termios& t);
 // Puts fd in raw mode when it is a terminal; false (nothing changed) when it is not.
 bool wire_terminal_take(TerminalModes& t, int fd);
