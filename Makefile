@@ -8,8 +8,9 @@ RUN_DIR    := $(BUILD)/run
 REMOTE_DIR := $(BUILD)/run-remote
 REMOTE     := 127.0.0.1:2323
 GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
+PREFIX     ?= /usr/local
 
-.PHONY: all build test run run-remote bench fuzz clean format
+.PHONY: all build test run run-remote bench fuzz install deb clean format
 
 all: build
 
@@ -38,6 +39,14 @@ run-remote: build
 	@echo "The door waits for a caller on $(REMOTE): in another terminal, telnet $(subst :, ,$(REMOTE))"
 	@echo "(Ctrl-C here stops the wait.)"
 	cd $(REMOTE_DIR) && ZIDIVOZO_COM1=listen:$(REMOTE),telnet,utf8 ../zidivozo game.cfg
+
+# The binary, its manual page and the sample files under PREFIX (DESTDIR is honoured too).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package of the same, in build/.
+deb: build
+	cd $(BUILD) && cpack -G DEB
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b || exit 1; done

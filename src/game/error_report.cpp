@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/busy_lock.h"
+#include "game/exit_cause.h"
 #include "game/game_io.h"
 #include "game/run_control.h"
 #include "pc/dos.h"
@@ -69,6 +70,7 @@ void report_error(int16_t code) {
   }
   if (open) pc::dos_close(handle);
   if (code >= 100) return;
+  note_error_report(code);
   pause_seconds(5);
   remove_busy_lock();
   end_program(1);

@@ -6,6 +6,8 @@
 #include "host/real_clock.h"
 #include "host/run_program.h"
 #include "host/signals.h"
+#include "host/stderr_report.h"
+#include "host/stderr_wire.h"
 #include "host/terminal.h"
 #include "pc/keyboard.h"
 
@@ -29,6 +31,7 @@ void HostWiring::attach_wires(const WireSet& set) {
     wires_.push_back(w.get());
     if (w->name().kind == WireKind::stdio) stdio_wire_ = true;
   }
+  stderr_set_wire(stderr_among_wires());
 }
 
 bool HostWiring::start(std::string& error) {

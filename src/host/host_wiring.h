@@ -22,7 +22,8 @@ class HostWiring : public pc::Wiring {
  public:
   explicit HostWiring(const MachineConfig& config) : config_(config) {}
 
-  // The wires whose I/O this wiring does; before start().
+  // The wires whose I/O this wiring does; before start(). Reports on standard error stay quiet
+  // from now on when it is one of them.
   void attach_wires(const WireSet& set);
 
   // Installs the signal handlers and takes the terminal over; false with a message when the

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "host/stderr_report.h"
 #include "host/terminal.h"
 
 namespace host {
@@ -15,6 +16,7 @@ volatile sig_atomic_t resize_flag = 0;
 volatile sig_atomic_t continue_flag = 0;
 volatile sig_atomic_t hangup_flag = 0;
 volatile sig_atomic_t hangup_drops_carrier = 0;
+volatile sig_atomic_t break_signal = 0;  // the first of them
 volatile sig_atomic_t child_running = 0;
 int wake_pipe[2] = {-1, -1};
 
@@ -32,8 +34,12 @@ void on_break(int sig) {
   // The door answers a break by ending the run; a second one means it cannot, so end now.
   if (break_count >= 1) {
     terminal_leave();
+    report_to_stderr(sig == SIGHUP   ? "ended at once by a second signal (SIGHUP)"
+                     : sig == SIGINT ? "ended at once by a second signal (SIGINT)"
+                                     : "ended at once by a second signal (SIGTERM)");
     _exit(1);
   }
+  break_signal = sig;
   break_count = break_count + 1;
   wake();
 }
@@ -148,6 +154,19 @@ void signals_hangup_drops_carrier() {
 
 bool signals_break_pending() {
   return break_taken != break_count;
+}
+
+const char* signals_break_text() {
+  switch (break_signal) {
+    case SIGTERM:
+      return "ended by SIGTERM";
+    case SIGINT:
+      return "ended by SIGINT";
+    case SIGHUP:
+      return "the sysop's terminal hung up (SIGHUP)";
+    default:
+      return nullptr;
+  }
 }
 
 bool signals_pending() {

@@ -1,5 +1,6 @@
 // The signals the door answers. SIGTERM and SIGINT ask for the run's end as Ctrl-Break does; a
-// second one before the run has ended ends the program at once, with the terminal put back.
+// second one before the run has ended ends the program at once (exit code 1), with the terminal
+// put back and a line on standard error.
 // SIGHUP is noted: with a stdio wire it is the caller's carrier dropping, otherwise it is taken as
 // a break too. SIGWINCH notes a new terminal
 // size. SIGTSTP puts the terminal back before the stop, SIGCONT asks for it to be taken over again.
@@ -25,6 +26,8 @@ void signals_hangup_drops_carrier();
 // Whether a break came that the door has not been handed yet; a wire waiting for its caller
 // gives up on it.
 bool signals_break_pending();
+// Why a signal asked for the run's end, for the sysop ("ended by SIGTERM"); null when none did.
+const char* signals_break_text();
 // Whether any signal is waiting to be taken; cheap enough for every safe point.
 bool signals_pending();
 

@@ -6,7 +6,7 @@
 
 namespace host {
 
-bool stderr_is_wire() {
+bool stderr_among_wires() {
   struct stat st {};
   if (fstat(2, &st) != 0) return false;
   for (const Wire* w : wires_all()) {

@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
+#include "host/stderr_report.h"
 #include "host/stderr_wire.h"
 
 namespace host {
@@ -274,13 +274,10 @@ void wire_wait_end() {
 }
 
 void wire_report(const Wire& wire, const std::string& text) {
-  if (stderr_is_wire()) return;
-  if (wire.label().empty()) {
-    std::fprintf(stderr, "zidivozo: %s: %s\n", wire.name().text.c_str(), text.c_str());
-  } else {
-    std::fprintf(stderr, "zidivozo: %s=%s: %s\n", wire.label().c_str(), wire.name().text.c_str(),
-                 text.c_str());
-  }
+  if (stderr_among_wires()) return;
+  std::string line = wire.name().text + ": " + text;
+  if (!wire.label().empty()) line = wire.label() + "=" + line;
+  report_to_stderr(line.c_str());
 }
 
 }  // namespace host

@@ -125,6 +125,8 @@ void wire_wait_begin();
 void wire_wait_end();
 
 // Reports on standard error, unless standard error is a wire: "zidivozo: LABEL=NAME: text".
+// Asks stderr_among_wires() itself, since a wire may report before the wiring has told the
+// reporter.
 void wire_report(const Wire& wire, const std::string& text);
 
 }  // namespace host

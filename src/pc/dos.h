@@ -49,6 +49,9 @@ int dos_seek(uint16_t handle, int32_t offset, Seek from, int32_t& position);
 int dos_close(uint16_t handle);
 int dos_delete(const char* path);
 int dos_rename(const char* from, const char* to);
+// The host's own words for why the last file call that failed did so ("No such file or
+// directory"), for the sysop: DOS's codes are coarser. Empty until one fails.
+const char* dos_last_error_text();
 
 // The environment; empty string and false when the variable is not set.
 bool dos_getenv(const char* name, std::string& value);

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,16 @@ struct FileTable {
 };
 
 FileTable table;
+std::string last_error;
+
+// A failure with the host's reason for it noted.
+int failed(int dos_code, const char* reason) {
+  last_error = reason;
+  return dos_code;
+}
+int failed_errno(int dos_code, int err) {
+  return failed(dos_code, std::strerror(err));
+}
 
 // Every DOS service the program calls is a PC entry point and a DOS check for Ctrl-Break.
 void enter() {
@@ -98,14 +109,14 @@ bool find_folded(const std::string& dir, const std::string& name, bool want_dir,
 // entry that matches it but for case (a DOS program may have upper-cased the whole path). A last
 // part that matches nothing stays as given, for a file about to be created.
 int host_path(const char* dos_path, std::string& out) {
-  if (!dos_path) return kDosFileNotFound;
+  if (!dos_path) return failed_errno(kDosFileNotFound, ENOENT);
   std::string path = dos_path;
   for (char& c : path)
     if (c == '\\') c = '/';
   // One file system stands behind every drive letter.
   if (path.size() >= 2 && path[1] == ':' && fold(path[0]) >= 'A' && fold(path[0]) <= 'Z')
     path.erase(0, 2);
-  if (path.empty()) return kDosFileNotFound;
+  if (path.empty()) return failed_errno(kDosFileNotFound, ENOENT);
 
   std::vector<std::string> parts;
   for (size_t start = 0; start <= path.size();) {
@@ -123,7 +134,8 @@ int host_path(const char* dos_path, std::string& out) {
         find_folded(at, parts[i], !last, found)) {
       next = join(at, found);
     }
-    if (!last && !is_dir(next)) return kDosPathNotFound;
+    if (!last && !is_dir(next))
+      return failed_errno(kDosPathNotFound, exists(next) ? ENOTDIR : ENOENT);
     at = next;
   }
   out = at;
@@ -165,23 +177,25 @@ int open_handle(const std::string& host, int flags, Access access, Share share, 
   int slot = -1;
   for (int h = kFirstFileHandle; h < kHandles && slot < 0; ++h)
     if (table.files[h].fd < 0) slot = h;
-  if (slot < 0) return kDosTooManyFiles;
+  if (slot < 0) return failed(kDosTooManyFiles, "too many files open in the door");
 
   int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) return error_code(errno);
+  if (fd < 0) return failed_errno(error_code(errno), errno);
   struct stat st;
   int rc = kDosOk;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    rc = kDosAccessDenied;
+  if (fstat(fd, &st) != 0) {
+    rc = failed_errno(kDosAccessDenied, errno);
+  } else if (S_ISDIR(st.st_mode)) {
+    rc = failed_errno(kDosAccessDenied, EISDIR);
   } else if (shared_conflict(st, share)) {
-    rc = kDosSharingViolation;
+    rc = failed(kDosSharingViolation, "in use by the door already");
   } else if (flock(fd, (share == Share::deny_all ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0 &&
              errno == EWOULDBLOCK) {
     // Other failures (a file system without locks) leave the open unguarded, not refused.
-    rc = kDosSharingViolation;
+    rc = failed(kDosSharingViolation, "in use by another program");
   } else if (truncate && ftruncate(fd, 0) != 0) {
     // Emptied only once the lock is held, so a refused create leaves another's file whole.
-    rc = kDosAccessDenied;
+    rc = failed_errno(kDosAccessDenied, errno);
   }
   if (rc != kDosOk) {
     ::close(fd);
@@ -303,6 +317,10 @@ int dos_rename(const char* from, const char* to) {
   if (!exists(old_host)) return kDosFileNotFound;
   // The target is replaced in one step: a reader sees the old file or the new one, never none.
   return ::rename(old_host.c_str(), new_host.c_str()) == 0 ? kDosOk : error_code(errno);
+}
+
+const char* dos_last_error_text() {
+  return last_error.c_str();
 }
 
 void dos_close_all() {

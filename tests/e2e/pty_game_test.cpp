@@ -25,6 +25,14 @@ struct PtyGame : ::testing::Test {
   }
   void TearDown() override { e2e::pty_close(run); }
   bool exists(const char* name) { return testing_pc::file_exists(fs::path(dir) / name); }
+  // The program's last output is this line, after it left the alternate screen.
+  bool ends_with_line_after_the_terminal(const std::string& text) {
+    std::string line = text + "\r\n";
+    size_t left = run.output.rfind("\x1b[?1049l");
+    return left != std::string::npos && run.output.size() >= line.size() &&
+           run.output.compare(run.output.size() - line.size(), line.size(), line) == 0 &&
+           run.output.size() - line.size() > left;
+  }
 };
 
 TEST_F(PtyGame, SysopRunsALocalGameInATerminal) {
@@ -59,6 +67,7 @@ TEST_F(PtyGame, SysopRunsALocalGameInATerminal) {
   kill(run.pid, SIGTERM);
   ASSERT_TRUE(e2e::pty_wait_exit(run, 10000));
   EXPECT_EQ(run.exit_code, 1);
+  EXPECT_TRUE(ends_with_line_after_the_terminal("zidivozo: ended by SIGTERM")) << run.output;
   EXPECT_FALSE(exists("doorbusy.fil"));
   EXPECT_FALSE(run.screen.alternate);
   EXPECT_TRUE(e2e::pty_same_modes(run.modes_at_start, e2e::pty_modes(run)));
@@ -88,6 +97,8 @@ TEST_F(PtyGame, HangUpOfTheTerminalEndsTheRun) {
   kill(run.pid, SIGHUP);
   ASSERT_TRUE(e2e::pty_wait_exit(run, 10000));
   EXPECT_EQ(run.exit_code, 1);
+  EXPECT_TRUE(ends_with_line_after_the_terminal("zidivozo: the sysop's terminal hung up (SIGHUP)"))
+      << run.output;
   EXPECT_FALSE(exists("doorbusy.fil"));
   EXPECT_TRUE(e2e::pty_same_modes(run.modes_at_start, e2e::pty_modes(run)));
 }

@@ -4,10 +4,12 @@
 #include "state/door_state.h"
 #include "game/board.h"
 #include "game/entry.h"
+#include "game/exit_cause.h"
 #include "game_fixture.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "serial/upcalls.h"
+#include "support/local_run.h"
 #include "support/virtual_pc.h"
 
 namespace game_test {
@@ -44,6 +46,8 @@ TEST_F(EntryTest, NoArgument) {
   write_file("doorbusy.fil", "");
   EXPECT_EQ(run_program({}), 1);
   EXPECT_EQ(trimmed_row(1), "Command line argument required.  Refer to door documentation!");
+  EXPECT_EQ(exit_cause_text(),
+            "no game configuration file given (zidivozo --help shows the usage)");
   EXPECT_TRUE(file_exists("doorbusy.fil"));
   EXPECT_EQ(door_state.close_color, 10);
   EXPECT_EQ(door_state.offhook_at_close, 1);
@@ -54,6 +58,8 @@ TEST_F(EntryTest, NoArgument) {
 TEST_F(EntryTest, MissingConfiguration) {
   EXPECT_EQ(run_program({"none.cfg"}), 1);
   EXPECT_GE(now_seconds(), 4.0);
+  EXPECT_EQ(exit_cause_text(),
+            "cannot open the game configuration file none.cfg: No such file or directory");
   EXPECT_FALSE(file_exists("doorbusy.fil"));
 }
 
@@ -63,6 +69,10 @@ TEST_F(EntryTest, MissingDropFileReportsTheDoorsFailureLast) {
   EXPECT_EQ(read_file("error.fil"),
             "Unable to open BBS system file\r\n"
             "(PCBOARD.SYS, DOOR.SYS, DORINFOx.DEF, or CALLINFO.BBS)\r\n");
+  // The error file's text as one line, naming the drop file as door_open saw it.
+  EXPECT_EQ(exit_cause_text(),
+            "NODE9\\DOOR.SYS: Unable to open BBS system file "
+            "(PCBOARD.SYS, DOOR.SYS, DORINFOx.DEF, or CALLINFO.BBS)");
   EXPECT_FALSE(file_exists("doorbusy.fil"));
 }
 
@@ -71,6 +81,33 @@ TEST_F(EntryTest, UnknownDropFileKind) {
   write_file("USERS.DAT", "x\r\n");
   EXPECT_EQ(run_program({"game.cfg"}), 1);
   EXPECT_EQ(read_file("error.fil"), "Unrecognized BBS file type\r\n");
+  EXPECT_EQ(exit_cause_text(), "USERS.DAT: Unrecognized BBS file type");
+}
+
+// Every way the door layer ends a run, seen while the game waits for the start key.
+TEST_F(EntryTest, EndOfTheRunByTheDoorLayerIsNamed) {
+  struct Case {
+    uint8_t reason;
+    const char* text;
+  } cases[] = {
+      {EXIT_CARRIER_LOST, "the caller's carrier was lost"},
+      {EXIT_KEYBOARD_TIMEOUT, "keyboard timeout: the caller pressed no key for too long"},
+      {EXIT_SYSOP, "the sysop ended the run with the exit key (F8)"},
+      {EXIT_TIME_EXPIRED, "the caller's time limit ran out"},
+      {EXIT_NORMAL, "ended by Ctrl-Break"},  // must_end alone
+  };
+  write_installation();
+  for (const Case& c : cases) {
+    testing_pc::reset_door_records();
+    game_reset();
+    pc.wiring.at(pc.wiring.now() + 20 * kSecond, [&c] {
+      door_state.exit_reason = c.reason;
+      door_state.must_end = 1;
+    });
+    EXPECT_EQ(run_program({"game.cfg"}), 1) << c.text;
+    EXPECT_EQ(exit_cause_text(), c.text);
+    EXPECT_EQ(exit_cause_is_break(), c.reason == EXIT_NORMAL) << c.text;
+  }
 }
 
 TEST_F(EntryTest, AnotherPlayerHoldsTheDoor) {
@@ -115,6 +152,7 @@ TEST_F(EntryTest, KeyboardTimeoutEndsTheRunWhileTheGameWaitsForARow) {
   for (int minute = 2; minute <= 6; ++minute)
     EXPECT_NEAR(alarm_times[minute - 2], 16 + minute * tick_minute, 1.0) << minute;
   EXPECT_EQ(door_state.exit_reason, EXIT_KEYBOARD_TIMEOUT);
+  EXPECT_EQ(exit_cause_text(), "keyboard timeout: the caller pressed no key for too long");
   EXPECT_EQ(rows_holding("Automatic disconnect, Keyboard Timeout!"), 1);
 }
 

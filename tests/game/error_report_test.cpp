@@ -5,6 +5,7 @@
 #include "state/door_state.h"
 #include "game/busy_lock.h"
 #include "game/error_report.h"
+#include "game/exit_cause.h"
 #include "game_fixture.h"
 
 namespace game_test {
@@ -52,11 +53,13 @@ TEST_F(ErrorReportTest, OwnCodesEndAfterFiveSecondsWithTheLockGone) {
   EXPECT_FALSE(file_exists("doorbusy.fil"));
   EXPECT_EQ(trimmed_row(1), "DOOR FILE ERROR - Please notify the SysOp!");
   EXPECT_EQ(trimmed_row(2), "ERROR.FIL must be read to identify problem.");
+  EXPECT_EQ(exit_cause_text(), "File Write Error");
 }
 
 TEST_F(ErrorReportTest, DoorCodesReturnAtOnce) {
   EXPECT_EQ(exit_code_of([] { report_error(108); }), -1);
   EXPECT_LT(now_seconds(), 1.0);
+  EXPECT_EQ(exit_cause.cause, EXIT_CAUSE_NONE);  // the caller decides whether the run ends
 }
 
 TEST_F(ErrorReportTest, UnwritableErrorFileIsShownAndTheRunStillEnds) {
@@ -64,6 +67,8 @@ TEST_F(ErrorReportTest, UnwritableErrorFileIsShownAndTheRunStillEnds) {
   ASSERT_EQ(mkdir("error.fil", 0755), 0);
   EXPECT_EQ(exit_code_of([] { report_error(2); }), 1);
   EXPECT_EQ(trimmed_row(3), "Cannot write ERROR.FIL");
+  // The sysop still learns what the file would have said.
+  EXPECT_EQ(exit_cause_text(), "File Read Error");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "host/signals.h"
+#include "host/stderr_report.h"
 #include "wire_fixture.h"
 
 namespace {
@@ -43,6 +44,23 @@ TEST(HostWiringWires, IdleFlushesOutputFirstAndWakesForTheCaller) {
   w.close();
   close(sv[0]);
   close(sv[1]);
+}
+
+TEST(HostWiringWires, TellsTheReporterWhenStandardErrorIsAWire) {
+  host::MachineConfig cfg;
+  {
+    host::WireSet set;
+    set.wires.push_back(make_wire("/dev/null"));
+    host::HostWiring wiring(cfg);
+    wiring.attach_wires(set);
+    EXPECT_FALSE(host::stderr_is_wire());
+  }
+  host::WireSet set;
+  set.wires.push_back(make_wire("fd:2,telnet"));
+  host::HostWiring wiring(cfg);
+  wiring.attach_wires(set);
+  EXPECT_TRUE(host::stderr_is_wire());
+  host::stderr_set_wire(false);
 }
 
 // In a child whose standard input and output are pipes, as a BBS may start a door: a hang-up

@@ -184,25 +184,25 @@ TEST(UnopenableWire, IsNotReportedWhenStandardErrorIsThatWire) {
   ASSERT_GT(n, 0);
   {
     auto w = make_wire(path);  // a file, not a serial device: it cannot be opened
-    EXPECT_TRUE(host::stderr_is_wire());
+    EXPECT_TRUE(host::stderr_among_wires());
     EXPECT_FALSE(w->open());
   }
-  EXPECT_FALSE(host::stderr_is_wire());
+  EXPECT_FALSE(host::stderr_among_wires());
   std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(said, "");
 }
 
 TEST(StderrWire, ComparesTheDescriptorsFiles) {
-  EXPECT_FALSE(host::stderr_is_wire());
+  EXPECT_FALSE(host::stderr_among_wires());
   {
     auto w = make_wire("fd:" + std::to_string(2));  // by name alone, before it is opened
-    EXPECT_TRUE(host::stderr_is_wire());
+    EXPECT_TRUE(host::stderr_among_wires());
   }
   int sv[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
   auto w = make_wire("fd:" + std::to_string(sv[0]));
   ASSERT_TRUE(w->open());
-  EXPECT_FALSE(host::stderr_is_wire());
+  EXPECT_FALSE(host::stderr_among_wires());
   w->close();
   close(sv[0]);
   close(sv[1]);

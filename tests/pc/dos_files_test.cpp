@@ -246,3 +246,27 @@ TEST_F(DosFiles, DeleteAndRename) {
 }
 
 }  // namespace
+
+// DOS's codes lump causes together; the sysop is told the host's own reason.
+TEST_F(DosFiles, FailedOpenKeepsTheHostsReason) {
+  make("folder/a.txt", "x");
+  make("plain", "x");
+  struct Case {
+    std::string path;
+    Share share;
+    const char* reason;
+  } cases[] = {
+      {at("none.cfg"), Share::deny_none, "No such file or directory"},
+      {at("nofolder\\game.cfg"), Share::deny_none, "No such file or directory"},
+      {at("plain\\game.cfg"), Share::deny_none, "Not a directory"},
+      {at("folder"), Share::deny_none, "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NE(try_open(c.path, c.share), pc::kDosOk) << c.path;
+    EXPECT_STREQ(pc::dos_last_error_text(), c.reason) << c.path;
+  }
+  uint16_t h = open(at("folder/a.txt"), Access::read, Share::deny_all);
+  EXPECT_EQ(try_open(at("folder/a.txt"), Share::deny_none), pc::kDosSharingViolation);
+  EXPECT_STREQ(pc::dos_last_error_text(), "in use by the door already");
+  pc::dos_close(h);
+}
