@@ -35,7 +35,7 @@ run: build
 run-remote: build
 	mkdir -p $(REMOTE_DIR)
 	cp -n examples/game.cfg $(REMOTE_DIR)/ 2>/dev/null || true
-	cp examples/remote/DOOR.SYS $(REMOTE_DIR)/DOOR.SYS
+	cp examples/DOOR-COM1.SYS $(REMOTE_DIR)/DOOR.SYS
 	@echo "The door waits for a caller on $(REMOTE): in another terminal, telnet $(subst :, ,$(REMOTE))"
 	@echo "(Ctrl-C here stops the wait.)"
 	cd $(REMOTE_DIR) && ZIDIVOZO_COM1=listen:$(REMOTE),telnet,utf8 ../zidivozo game.cfg
