@@ -1,6 +1,8 @@
 // The signals the door answers. SIGTERM and SIGINT ask for the run's end as Ctrl-Break does; a
-// second one before the run has ended ends the program at once (exit code 1), with the terminal
-// put back and a line on standard error.
+// second one asks for the end now, as Ctrl-Break held down: the run closes as it always does
+// but waits for nothing on the way. Should it still run 2 seconds later (stuck outside the PC),
+// the program ends from the signal handler (exit code 1), with the terminal put back and a line
+// on standard error.
 // SIGHUP is noted: with a stdio wire it is the caller's carrier dropping, otherwise it is taken as
 // a break too. SIGWINCH notes a new terminal
 // size. SIGTSTP puts the terminal back before the stop, SIGCONT asks for it to be taken over again.
@@ -17,6 +19,8 @@ void signals_drain();
 
 // Each returns whether its signal came since the last call, and forgets it.
 bool signals_take_break();
+// A second break came: the run must end now.
+bool signals_take_end_now();
 bool signals_take_resize();
 bool signals_take_continue();
 // Whether SIGHUP came at all.
