@@ -1,6 +1,7 @@
 #include "host/wire.h"
 
 #include <errno.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -61,6 +62,8 @@ bool Wire::open() {
   }
   state_ = State::open;
   up_ = true;
+  struct stat st {};
+  out_is_socket_ = fstat(out_fd_, &st) == 0 && S_ISSOCK(st.st_mode);
   if (name_.utf8) utf8_.emplace();
   if (name_.telnet) {
     telnet_.emplace();
@@ -94,11 +97,11 @@ void Wire::send(const uint8_t* data, size_t n) {
     out_.append(reinterpret_cast<const char*>(data), n);
     return;
   }
-  std::string encoded;
   if (utf8_) {
-    utf8_encode(data, n, encoded);
-    data = reinterpret_cast<const uint8_t*>(encoded.data());
-    n = encoded.size();
+    scratch_.clear();
+    utf8_encode(data, n, scratch_);
+    data = reinterpret_cast<const uint8_t*>(scratch_.data());
+    n = scratch_.size();
   }
   if (telnet_) {
     telnet_encode(data, n, out_);
@@ -225,11 +228,11 @@ void Wire::read_some() {
   }
   const uint8_t* data = buffer;
   size_t n = static_cast<size_t>(r);
-  std::string plain;
   if (telnet_) {
-    telnet_decode(*telnet_, data, n, plain, out_);
-    data = reinterpret_cast<const uint8_t*>(plain.data());
-    n = plain.size();
+    scratch_.clear();
+    telnet_decode(*telnet_, data, n, scratch_, out_);
+    data = reinterpret_cast<const uint8_t*>(scratch_.data());
+    n = scratch_.size();
   }
   if (utf8_) {
     utf8_decode(*utf8_, data, n, in_);
@@ -240,7 +243,10 @@ void Wire::read_some() {
 
 void Wire::write_some() {
   while (output_waiting()) {
-    ssize_t w = write(out_fd_, out_.data() + out_pos_, out_.size() - out_pos_);
+    const char* from = out_.data() + out_pos_;
+    size_t n = out_.size() - out_pos_;
+    // A socket whose far end is gone fails the write; it raises no SIGPIPE.
+    ssize_t w = out_is_socket_ ? ::send(out_fd_, from, n, MSG_NOSIGNAL) : write(out_fd_, from, n);
     if (w > 0) {
       out_pos_ += static_cast<size_t>(w);
       continue;

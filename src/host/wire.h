@@ -107,6 +107,8 @@ class Wire : public pc::SerialLine {
   std::optional<Utf8Decoder> utf8_;
   std::string in_, out_;  // decoded input from in_pos_, encoded output from out_pos_
   size_t in_pos_ = 0, out_pos_ = 0;
+  std::string scratch_;  // between the two decoders or encoders
+  bool out_is_socket_ = false;
   bool driving_ = false;  // the door has raised DTR once
   bool dtr_ = false, rts_ = false;
   bool readable_ = false, writable_ = false;
