@@ -134,7 +134,7 @@ void Wire::set_outputs(bool dtr, bool rts) {
 void Wire::poll_add(std::vector<pollfd>& fds) {
   poll_in_ = poll_out_ = -1;
   if (!opened() || !up_) return;
-  short in_events = in_.size() - in_pos_ < kWireInputCap ? POLLIN : 0;
+  short in_events = input_wanted() ? POLLIN : 0;
   short out_events = output_waiting() ? POLLOUT : 0;
   if (in_fd_ == out_fd_) {
     if (in_events | out_events) {
@@ -209,9 +209,15 @@ bool Wire::uses_file(dev_t dev, ino_t ino) const {
   return wire_name_is_file(name_, dev, ino);
 }
 
+bool Wire::input_wanted() const {
+  // Telnet's answers go out beyond the cap: a caller who asks and asks but never reads is not
+  // read from again until the answers have left.
+  return in_.size() - in_pos_ < kWireInputCap && out_.size() - out_pos_ < 2 * kWireOutputCap;
+}
+
 void Wire::read_some() {
+  if (!input_wanted()) return;
   size_t room = kWireInputCap - (in_.size() - in_pos_);
-  if (room == 0) return;
   if (in_pos_ > 0) {
     in_.erase(0, in_pos_);
     in_pos_ = 0;

@@ -97,6 +97,7 @@ class Wire : public pc::SerialLine {
 
  private:
   enum class State { unopened, open, failed };
+  bool input_wanted() const;
   void read_some();
   void write_some();
 

@@ -159,6 +159,31 @@ TEST_F(SocketPair, TelnetNegotiatesAndEscapes) {
   EXPECT_EQ(read_n(caller, 3), bytes({'z', 255, 255}));
 }
 
+TEST_F(SocketPair, ACallerWhoNegotiatesButNeverReadsIsNotReadForEver) {
+  int small = 4096;
+  setsockopt(door, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  setsockopt(caller, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  fcntl(caller, F_SETFL, O_NONBLOCK);
+  auto w = make_wire(fd_name(door, ",telnet"));
+  ASSERT_TRUE(w->open());
+  std::string asks;
+  for (int i = 0; i < 1000; ++i) asks += bytes({255, 251, 24});  // WILL TTYPE, each refused
+  size_t written = 0;
+  int64_t t = 0;
+  for (int round = 0; round < 2000; ++round) {
+    ssize_t n = write(caller, asks.data(), asks.size());
+    if (n > 0) written += static_cast<size_t>(n);
+    w->transfer(t += host::kWirePeriodUs);
+  }
+  std::vector<pollfd> fds;
+  w->poll_add(fds);
+  ASSERT_EQ(fds.size(), 1u);
+  EXPECT_FALSE(fds[0].events & POLLIN);  // no more reading until the answers have gone
+  EXPECT_EQ(w->send_room(), 0u);
+  EXPECT_GT(written, 4 * host::kWireOutputCap);  // the caller did keep asking
+  w->lose_carrier();  // and never reads: nothing more is waited for at the close
+}
+
 TEST_F(SocketPair, Utf8BothWays) {
   auto w = make_wire(fd_name(door, ",utf8"));
   ASSERT_TRUE(w->open());
