@@ -123,6 +123,8 @@ TEST_F(ScoreTableTest, TableScreen) {
   file.replace(2 * 43, 43, file_row("Cy", 100, 9, 3));
   file.replace(3 * 43, 43, file_row("", 2, 0, 4));  // a caller without a name
   file.replace(4 * 43, 43, std::string(43, 'N'));   // a name without its zero
+  file.replace(6 * 43, 43, file_row("Di", 9, 59, 7));  // the last one-digit minute
+  file.replace(7 * 43, 43, file_row("Ed", 10, 0, 8));  // the first two-digit one
   write_file("roravoro.scr", file);
   std::string banner;
   pc.wiring.at(testing_pc::kSecond, [&] {
@@ -141,6 +143,8 @@ TEST_F(ScoreTableTest, TableScreen) {
   EXPECT_EQ(screen_text(11, 1, 12), " \xB3      ....");
   EXPECT_EQ(screen_text(11, 64, 5), ".2:00");
   EXPECT_EQ(screen_text(12, 9, 38), std::string(37, 'N') + ".");
+  EXPECT_EQ(screen_text(14, 63, 6), "..9:59");
+  EXPECT_EQ(screen_text(15, 63, 6), ".10:00");
   // An empty row: NONE and the template's dots and colon, no time.
   EXPECT_EQ(screen_text(13, 1, 14), " \xB3      NONE..");
   EXPECT_EQ(screen_text(13, 51, 18), "6..............:  ");
