@@ -1,12 +1,14 @@
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
-#include "state/door_state.h"
 #include "game/end_of_game.h"
 #include "game/score_table.h"
 #include "game_fixture.h"
+#include "state/door_state.h"
 #include "support/virtual_pc.h"
 #include "term/output.h"
 
@@ -80,6 +82,17 @@ TEST_F(ScoreTableTest, CompareRule) {
   EXPECT_EQ(update_score_table(9), 'N');
 }
 
+TEST_F(ScoreTableTest, DeletedTableStartsAgainEmpty) {
+  result("First", 4, 7, 3);
+  ASSERT_EQ(std::remove("roravoro.scr"), 0);  // the sysop clears the table between two games
+  result("Second", 1, 0, 5);
+  std::string want = empty_table();
+  // The emptied row keeps its old time, which an empty row never shows.
+  want.replace(2 * 43, 43, file_row("NONE", 4, 7, 0));
+  want.replace(4 * 43, 43, file_row("Second", 1, 0, 5));
+  EXPECT_EQ(read_file("roravoro.scr"), want);
+}
+
 TEST_F(ScoreTableTest, LaterResultsReplaceOnlyTheirOwnRow) {
   result("First", 4, 7, 3);
   result("Tie", 4, 7, 3);
@@ -121,14 +134,16 @@ TEST_F(ScoreTableTest, TableScreen) {
   file.replace(0, 43, file_row("Ada Player", 1, 5, 1));
   file.replace(43, 43, file_row("Bo", 12, 30, 2));
   file.replace(2 * 43, 43, file_row("Cy", 100, 9, 3));
-  file.replace(3 * 43, 43, file_row("", 2, 0, 4));  // a caller without a name
-  file.replace(4 * 43, 43, std::string(43, 'N'));   // a name without its zero
+  file.replace(3 * 43, 43, file_row("", 2, 0, 4));     // a caller without a name
+  file.replace(4 * 43, 43, std::string(43, 'N'));      // a name without its zero
   file.replace(6 * 43, 43, file_row("Di", 9, 59, 7));  // the last one-digit minute
   file.replace(7 * 43, 43, file_row("Ed", 10, 0, 8));  // the first two-digit one
   write_file("roravoro.scr", file);
   std::string banner;
+  std::pair<int, int> cursor;
   pc.wiring.at(testing_pc::kSecond, [&] {
     banner = testing_pc::screen_row(4).substr(21, 38);
+    cursor = {local_cursor_row(), local_cursor_col()};
     testing_pc::type_char(' ');
   });
   show_score_table();
@@ -151,6 +166,7 @@ TEST_F(ScoreTableTest, TableScreen) {
   EXPECT_EQ(screen_attr(13, 51), 12);
   EXPECT_EQ(screen_attr(8, 9), 15);
   EXPECT_EQ(trimmed_row(22), std::string(26, ' ') + "< PRESS ANY KEY TO CONTINUE >");
+  EXPECT_EQ(cursor, std::make_pair(24, 80)) << "the cursor waits out of the way";
 }
 
 TEST_F(ScoreTableTest, NoFileNoScreen) {
