@@ -214,9 +214,12 @@ TEST_F(DoorOpenTest, HeldPcboardSysKeepsASecondRunOut) {
   door_state = DoorState{};
   EXPECT_EQ(door_open(second, nullptr), DOOR_OPEN_CANNOT_OPEN);
   door_state = first;
-  EXPECT_EQ(door_state.pcboard_file, handle);
+  ASSERT_EQ(door_state.pcboard_file, handle);
 
+  // The refused second run left the first one's file open: its write-back still arrives.
+  door_state.pcboard_image[2] = '-';
   close();
+  EXPECT_EQ(read_file("PCBOARD.SYS")[2], '-');
   uint16_t h;
   ASSERT_EQ(pc::dos_open("PCBOARD.SYS", pc::Access::read, pc::Share::deny_all, h), pc::kDosOk);
   pc::dos_close(h);

@@ -96,6 +96,7 @@ TEST_F(Output, EveryColourReachesTheScreen) {
 
 TEST_F(Output, WithoutColourEveryColourIsSevenAndNothingIsWritten) {
   door_state.color_on = 0;
+  local_set_attr(0x1E);
   door_set_color(12);
   EXPECT_EQ(local_get_attr(), 7);
   EXPECT_EQ(local_cursor_col(), 1);
