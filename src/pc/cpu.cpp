@@ -1,8 +1,11 @@
 #include "pc/cpu.h"
 
+#include "pc/fossil.h"
 #include "pc/machine.h"
+#include "pc/multiport.h"
 #include "pc/pic.h"
 #include "pc/timer.h"
+#include "pc/uart.h"
 
 namespace pc {
 namespace {
@@ -10,7 +13,7 @@ namespace {
 struct Cpu {
   bool interrupt_flag = true;
   Vector vectors[256] = {};
-  bool in_service_call = false;  // the wiring's service() is not re-entered from a nested point
+  bool in_service_call = false;  // the wiring and the devices are not polled again from within
 };
 
 Cpu cpu;
@@ -80,6 +83,9 @@ void safe_point() {
   if (!cpu.in_service_call) {
     cpu.in_service_call = true;
     wiring().service(now);
+    uart_poll_all();
+    fossil_poll();
+    multiport_poll();
     cpu.in_service_call = false;
   }
   deliver_interrupts();

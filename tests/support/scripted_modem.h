@@ -28,7 +28,7 @@ class ScriptedModem : public pc::SerialLine {
   std::string sent() const { return std::string(from_door.begin(), from_door.end()); }
   std::string sent_since(size_t mark) const { return sent().substr(mark); }
 
-  pc::ModemInputs lines{true, true, true, false};  // carrier, CTS and DSR on
+  pc::ModemInputs lines{true, true, true, false};    // carrier, CTS and DSR on
   size_t room = std::numeric_limits<size_t>::max();  // bytes the line takes before it is full
   bool open_fails = false;
   int opens = 0;

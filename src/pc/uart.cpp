@@ -1,0 +1,330 @@
+#include "pc/uart.h"
+
+#include <algorithm>
+
+#include "pc/cpu.h"
+#include "pc/io_bus.h"
+#include "pc/machine.h"
+#include "pc/pic.h"
+
+namespace pc {
+namespace {
+
+constexpr int kFifoBytes = 16;
+// A status read that answers the same this many times in a row, with nothing moving in between,
+// is a wait: the PC idles instead of spinning.
+constexpr int kRepeatsBeforeIdle = 8;
+
+struct Uart {
+  uint16_t base = 0;
+  int irq = 0;
+  UartChip chip = UartChip::i16550a;
+  SerialLine* line = nullptr;
+  bool first_access_done = false;
+  bool line_open = false;  // opened, and it opened
+
+  uint8_t ier = 0, lcr = 0, mcr = 0, scr = 0;
+  uint16_t divisor = 12;
+  bool fifo_on = false;
+  uint8_t rx_trigger = 1;
+
+  uint8_t rx[kFifoBytes] = {};
+  int rx_head = 0, rx_count = 0;
+  uint8_t tx[kFifoBytes] = {};
+  int tx_head = 0, tx_count = 0;
+  bool thre_pending = false;  // the transmitter-empty cause, until IIR shows it or THR is written
+
+  ModemInputs inputs;
+  uint8_t msr_deltas = 0;
+  bool irq_asserted = false;
+
+  // What the last status read saw, for telling a wait from progress.
+  uint64_t activity = 0;
+  uint16_t last_status_port = 0xFFFF;
+  uint8_t last_status_value = 0;
+  uint64_t last_status_activity = 0;
+  int status_repeats = 0;
+};
+
+Uart uarts[kMaxUarts];
+int uart_count = 0;
+bool line_level[16] = {};  // the interrupt lines as the UARTs drive them
+
+bool has_fifo(const Uart& u) {
+  return u.chip == UartChip::i16550a;
+}
+int fifo_size(const Uart& u) {
+  return u.fifo_on ? kFifoBytes : 1;
+}
+
+uint8_t msr_lines(const ModemInputs& in) {
+  return static_cast<uint8_t>((in.cts ? kMsrCts : 0) | (in.dsr ? kMsrDsr : 0) |
+                              (in.ri ? kMsrRing : 0) | (in.dcd ? kMsrDcd : 0));
+}
+
+// The cause IIR shows now, by priority; kIirNonePending when there is none.
+uint8_t pending_cause(const Uart& u) {
+  if ((u.ier & kIerReceivedData) && u.rx_count > 0) {
+    if (!u.fifo_on || u.rx_count >= u.rx_trigger) return kIirReceivedData;
+    // Fewer bytes than the trigger level and nothing more coming at once: the character time-out.
+    return kIirReceivedData | kIirFifoTimeout;
+  }
+  if ((u.ier & kIerTxEmpty) && u.thre_pending) return kIirTxEmpty;
+  if ((u.ier & kIerModemStatus) && u.msr_deltas) return kIirModemStatus;
+  return kIirNonePending;
+}
+
+// The interrupt output of this UART, gated onto the bus by OUT2. UARTs that share a line share
+// it as a wired OR: the line is active while any of them drives it.
+void update_irq(Uart& u) {
+  u.irq_asserted = (u.mcr & kMcrOut2) && pending_cause(u) != kIirNonePending;
+  bool level = false;
+  for (int i = 0; i < uart_count; ++i)
+    if (uarts[i].irq == u.irq && uarts[i].irq_asserted) level = true;
+  if (level && !line_level[u.irq]) pic_raise(u.irq);
+  if (!level && line_level[u.irq]) pic_withdraw(u.irq);
+  line_level[u.irq] = level;
+}
+
+bool line_usable(const Uart& u) {
+  return u.line != nullptr && u.line_open;
+}
+
+void drive_outputs(Uart& u) {
+  if (line_usable(u)) u.line->set_outputs(u.mcr & kMcrDtr, u.mcr & kMcrRts);
+}
+
+// The modem lines as the far end drives them now; a delta bit only for a real change, and the
+// ring's only for its trailing edge.
+void follow_inputs(Uart& u) {
+  ModemInputs now = line_usable(u) ? u.line->inputs() : ModemInputs{};
+  uint8_t before = msr_lines(u.inputs), after = msr_lines(now);
+  if (before == after) return;
+  if ((before ^ after) & kMsrCts) u.msr_deltas |= kMsrDeltaCts;
+  if ((before ^ after) & kMsrDsr) u.msr_deltas |= kMsrDeltaDsr;
+  if ((before ^ after) & kMsrDcd) u.msr_deltas |= kMsrDeltaDcd;
+  if ((before & kMsrRing) && !(after & kMsrRing)) u.msr_deltas |= kMsrRingEnded;
+  u.inputs = now;
+  ++u.activity;
+}
+
+// What the line takes leaves the transmitter; once it is empty, the transmitter-empty cause.
+void transmit(Uart& u) {
+  if (u.tx_count == 0) return;
+  size_t room = line_usable(u) ? u.line->send_room() : static_cast<size_t>(u.tx_count);
+  int n = static_cast<int>(std::min(room, static_cast<size_t>(u.tx_count)));
+  if (n == 0) return;
+  uint8_t out[kFifoBytes];
+  for (int i = 0; i < n; ++i) out[i] = u.tx[(u.tx_head + i) % kFifoBytes];
+  if (line_usable(u)) u.line->send(out, static_cast<size_t>(n));
+  u.tx_head = (u.tx_head + n) % kFifoBytes;
+  u.tx_count -= n;
+  if (u.tx_count == 0) u.thre_pending = true;
+  ++u.activity;
+}
+
+void take_received(Uart& u) {
+  if (!line_usable(u)) return;
+  int room = fifo_size(u) - u.rx_count;
+  if (room <= 0) return;  // the rest waits on the line's side: nothing is overrun
+  uint8_t in[kFifoBytes];
+  size_t got = u.line->receive(in, static_cast<size_t>(room));
+  for (size_t i = 0; i < got; ++i) u.rx[(u.rx_head + u.rx_count++) % kFifoBytes] = in[i];
+  if (got) ++u.activity;
+}
+
+void poll(Uart& u) {
+  if (!line_usable(u)) return;
+  take_received(u);
+  transmit(u);
+  follow_inputs(u);
+  update_irq(u);
+}
+
+void clear_rx(Uart& u) {
+  u.rx_head = u.rx_count = 0;
+}
+void clear_tx(Uart& u) {
+  u.tx_head = u.tx_count = 0;
+  u.thre_pending = true;
+}
+
+// The port is first used: its line is opened (a line that waits for its caller waits here).
+void first_access(Uart& u) {
+  if (u.first_access_done) return;
+  u.first_access_done = true;
+  u.line_open = u.line != nullptr && u.line->open();
+  follow_inputs(u);
+  u.msr_deltas = 0;  // the lines as found are the start, not a change
+  drive_outputs(u);
+}
+
+uint8_t iir_value(const Uart& u) {
+  return static_cast<uint8_t>(pending_cause(u) | (u.fifo_on ? kIirFifosOn : 0));
+}
+
+uint8_t lsr_value(const Uart& u) {
+  uint8_t v = 0;
+  if (u.rx_count > 0) v |= kLsrDataReady;
+  if (u.tx_count == 0) v |= kLsrThrEmpty | kLsrTxIdle;
+  return v;
+}
+
+uint8_t msr_value(const Uart& u) {
+  return static_cast<uint8_t>(msr_lines(u.inputs) | u.msr_deltas);
+}
+
+// A status read that saw nothing new for a while idles the PC until the next tick or until the
+// line has something; only with interrupts enabled, since nothing else could change it otherwise.
+template <typename Read>
+uint8_t status_read(Uart& u, uint16_t port, Read read) {
+  uint8_t v = read(u);
+  if (port == u.last_status_port && v == u.last_status_value &&
+      u.activity == u.last_status_activity) {
+    if (++u.status_repeats >= kRepeatsBeforeIdle && interrupts_enabled()) {
+      u.status_repeats = 0;
+      idle();
+      v = read(u);
+    }
+  } else {
+    u.status_repeats = 0;
+  }
+  u.last_status_port = port;
+  u.last_status_value = v;
+  u.last_status_activity = u.activity;
+  return v;
+}
+
+uint8_t uart_in(void* device, uint16_t port) {
+  Uart& u = *static_cast<Uart*>(device);
+  first_access(u);
+  uint8_t v = 0xFF;
+  switch (port - u.base) {
+    case kUartRbr:
+      if (u.lcr & kLcrDlab) {
+        v = static_cast<uint8_t>(u.divisor);
+        break;
+      }
+      v = u.rx_count > 0 ? u.rx[u.rx_head] : 0;
+      if (u.rx_count > 0) {
+        u.rx_head = (u.rx_head + 1) % kFifoBytes;
+        --u.rx_count;
+        ++u.activity;
+      }
+      take_received(u);
+      break;
+    case kUartIer:
+      v = (u.lcr & kLcrDlab) ? static_cast<uint8_t>(u.divisor >> 8) : u.ier;
+      break;
+    case kUartIir:
+      v = status_read(u, port, iir_value);
+      // Reading IIR while it shows the transmitter empty clears that cause.
+      if ((v & (kIirNonePending | kIirCauseMask | kIirFifoTimeout)) == kIirTxEmpty)
+        u.thre_pending = false;
+      break;
+    case kUartLcr:
+      v = u.lcr;
+      break;
+    case kUartMcr:
+      v = u.mcr;
+      break;
+    case kUartLsr:
+      v = status_read(u, port, lsr_value);
+      break;
+    case kUartMsr:
+      follow_inputs(u);
+      v = status_read(u, port, msr_value);
+      u.msr_deltas = 0;
+      break;
+    case kUartScr:
+      v = u.chip == UartChip::i8250 ? 0xFF : u.scr;
+      break;
+  }
+  update_irq(u);
+  return v;
+}
+
+void uart_out(void* device, uint16_t port, uint8_t value) {
+  Uart& u = *static_cast<Uart*>(device);
+  first_access(u);
+  switch (port - u.base) {
+    case kUartThr:
+      if (u.lcr & kLcrDlab) {
+        u.divisor = static_cast<uint16_t>((u.divisor & 0xFF00) | value);
+        break;
+      }
+      u.thre_pending = false;
+      // A byte written to a full transmitter replaces the last one, as on the chip.
+      if (u.tx_count == fifo_size(u)) --u.tx_count;
+      u.tx[(u.tx_head + u.tx_count++) % kFifoBytes] = value;
+      ++u.activity;
+      transmit(u);
+      break;
+    case kUartIer:
+      if (u.lcr & kLcrDlab) {
+        u.divisor = static_cast<uint16_t>((u.divisor & 0x00FF) | value << 8);
+        break;
+      }
+      u.ier = value & 0x0F;
+      // Enabling the transmitter-empty interrupt while the holding register is empty raises it
+      // (again): the kick that starts output relies on it.
+      if ((u.ier & kIerTxEmpty) && u.tx_count == 0) u.thre_pending = true;
+      break;
+    case kUartFcr:
+      if (!has_fifo(u)) break;  // an 8250 or 16450 has no such register
+      if (bool on = value & kFcrEnable; on != u.fifo_on) {
+        u.fifo_on = on;
+        clear_rx(u);
+        clear_tx(u);
+      }
+      if (value & kFcrClearRx) clear_rx(u);
+      if (value & kFcrClearTx) clear_tx(u);
+      static constexpr uint8_t kTriggers[4] = {1, 4, 8, 14};
+      u.rx_trigger = kTriggers[value >> 6];
+      take_received(u);
+      break;
+    case kUartLcr:
+      u.lcr = value;
+      break;
+    case kUartMcr:
+      if (((u.mcr ^ value) & (kMcrDtr | kMcrRts)) != 0) {
+        u.mcr = value & 0x1F;
+        drive_outputs(u);
+      } else {
+        u.mcr = value & 0x1F;
+      }
+      break;
+    case kUartScr:
+      u.scr = value;
+      break;
+    default:
+      break;  // LSR and MSR are read-only
+  }
+  update_irq(u);
+}
+
+}  // namespace
+
+void uart_install(uint16_t base, int irq, UartChip chip, SerialLine* line) {
+  if (uart_count == kMaxUarts || irq < 0 || irq > 15) return;
+  Uart& u = uarts[uart_count++];
+  u = Uart{};
+  u.base = base;
+  u.irq = irq;
+  u.chip = chip;
+  u.line = line;
+  u.thre_pending = false;
+  io_map(base, static_cast<uint16_t>(base + 7), &u, uart_in, uart_out);
+}
+
+void uart_poll_all() {
+  for (int i = 0; i < uart_count; ++i) poll(uarts[i]);
+}
+
+void uart_reset_all() {
+  for (int i = 0; i < uart_count; ++i) uarts[i] = Uart{};
+  uart_count = 0;
+  for (bool& level : line_level) level = false;
+}
+
+}  // namespace pc

@@ -1,0 +1,240 @@
+// The UART model against a scripted modem: registers, the transmitter paced by its line, the
+// receiver and its FIFO, interrupt identification by priority, OUT2, the modem lines and their
+// delta bits, and a status wait that idles instead of spinning.
+#include "pc/uart.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pc/io_bus.h"
+#include "pc/machine.h"
+#include "pc/pic.h"
+#include "pc/timer.h"
+#include "support/scripted_modem.h"
+#include "support/virtual_pc.h"
+
+namespace {
+
+using namespace pc;
+
+constexpr uint16_t kBase = 0x3F8;
+constexpr int kIrq = 4;
+
+struct Uart : ::testing::Test {
+  testing_pc::VirtualPc machine;
+  testing_pc::ScriptedModem modem;
+
+  void install(UartChip chip = UartChip::i16550a) { uart_install(kBase, kIrq, chip, &modem); }
+  uint8_t in(uint16_t reg) { return inb(static_cast<uint16_t>(kBase + reg)); }
+  void out(uint16_t reg, uint8_t v) { outb(static_cast<uint16_t>(kBase + reg), v); }
+  bool irq_requested() { return pic_requests(0) & (1u << kIrq); }
+  std::string read_all() {
+    std::string got;
+    while (in(kUartLsr)&kLsrDataReady) got += static_cast<char>(in(kUartRbr));
+    return got;
+  }
+};
+
+TEST_F(Uart, TheLineIsOpenedAtTheFirstAccessAndDrivenByDtrAndRts) {
+  install();
+  EXPECT_EQ(modem.opens, 0) << "installing touches nothing";
+  EXPECT_EQ(in(kUartLsr), kLsrThrEmpty | kLsrTxIdle);
+  EXPECT_EQ(modem.opens, 1);
+  out(kUartMcr, kMcrDtr | kMcrRts | kMcrOut2);
+  EXPECT_TRUE(modem.dtr && modem.rts);
+  out(kUartMcr, kMcrDtr | kMcrOut2);
+  EXPECT_TRUE(modem.dtr);
+  EXPECT_FALSE(modem.rts);
+  out(kUartMcr, kMcrDtr | kMcrOut2 | kMcrOut1);  // neither line changes
+  EXPECT_EQ(modem.output_changes.size(), 2u);
+  EXPECT_EQ(in(kUartMcr), kMcrDtr | kMcrOut2 | kMcrOut1);
+  EXPECT_EQ(modem.opens, 1);
+}
+
+TEST_F(Uart, ALineThatCannotBeOpenedShowsNoCarrierAndSendsNowhere) {
+  modem.open_fails = true;
+  install();
+  EXPECT_EQ(in(kUartMsr) & (kMsrDcd | kMsrCts | kMsrDsr), 0);
+  out(kUartThr, 'x');
+  EXPECT_TRUE(modem.from_door.empty());
+  EXPECT_TRUE(in(kUartLsr)&kLsrThrEmpty) << "the transmitter does not hang";
+}
+
+TEST_F(Uart, TheChipsDifferInFifoAndScratchRegister) {
+  struct Case {
+    UartChip chip;
+    uint8_t iir_after_fifo_on;  // the top bits
+    uint8_t scratch_reads;
+  } cases[] = {
+      {UartChip::i16550a, 0xC0, 0x5A},
+      {UartChip::i16450, 0x00, 0x5A},
+      {UartChip::i8250, 0x00, 0xFF},
+  };
+  for (const Case& c : cases) {
+    pc::power_on(machine.wiring);
+    install(c.chip);
+    out(kUartFcr, kFcrEnable | kFcrTrigger14);
+    EXPECT_EQ(in(kUartIir)&0xC0, c.iir_after_fifo_on) << static_cast<int>(c.chip);
+    out(kUartScr, 0x5A);
+    EXPECT_EQ(in(kUartScr), c.scratch_reads) << static_cast<int>(c.chip);
+  }
+}
+
+TEST_F(Uart, TheDivisorLatchSharesTheFirstTwoRegisters) {
+  install();
+  out(kUartLcr, kLcrDlab | 0x03);
+  out(kUartThr, 0x30);
+  out(kUartIer, 0x00);
+  EXPECT_EQ(in(kUartRbr), 0x30);
+  out(kUartLcr, 0x03);
+  EXPECT_TRUE(modem.from_door.empty()) << "a divisor byte is not sent";
+  EXPECT_EQ(in(kUartIer), 0);
+}
+
+TEST_F(Uart, TheTransmitterSendsAsFastAsItsLineTakesBytes) {
+  install();
+  out(kUartFcr, kFcrEnable);
+  modem.room = 0;
+  for (char c : std::string("abc")) out(kUartThr, static_cast<uint8_t>(c));
+  EXPECT_EQ(in(kUartLsr) & (kLsrThrEmpty | kLsrTxIdle), 0) << "held while the line is full";
+  modem.room = 2;
+  in(kUartScr);  // a safe point: the line takes two
+  EXPECT_EQ(modem.sent(), "ab");
+  EXPECT_EQ(in(kUartLsr)&kLsrThrEmpty, 0);
+  modem.room = 100;
+  in(kUartScr);
+  EXPECT_EQ(modem.sent(), "abc");
+  EXPECT_EQ(in(kUartLsr) & (kLsrThrEmpty | kLsrTxIdle), kLsrThrEmpty | kLsrTxIdle);
+}
+
+TEST_F(Uart, WithoutAFifoAByteWrittenToAFullHolderReplacesTheLast) {
+  install(UartChip::i16450);
+  modem.room = 0;
+  out(kUartThr, 'a');
+  out(kUartThr, 'b');
+  modem.room = 10;
+  in(kUartScr);
+  EXPECT_EQ(modem.sent(), "b");
+}
+
+TEST_F(Uart, TheInterruptReachesThePicOnlyThroughOut2) {
+  install();
+  out(kUartIer, kIerTxEmpty);
+  EXPECT_FALSE(irq_requested()) << "OUT2 off";
+  out(kUartMcr, kMcrDtr | kMcrRts | kMcrOut2);
+  EXPECT_TRUE(irq_requested());
+  out(kUartMcr, kMcrDtr | kMcrRts);
+  EXPECT_FALSE(irq_requested()) << "withdrawn when OUT2 goes off";
+}
+
+TEST_F(Uart, ReadingIirShowingTheTransmitterClearsItAndAnIerWriteRaisesItAgain) {
+  install();
+  out(kUartMcr, kMcrOut2);
+  out(kUartIer, kIerTxEmpty);
+  EXPECT_EQ(in(kUartIir), kIirTxEmpty);
+  EXPECT_EQ(in(kUartIir), kIirNonePending);
+  EXPECT_FALSE(irq_requested());
+  out(kUartIer, 0);
+  out(kUartIer, kIerTxEmpty);
+  EXPECT_TRUE(irq_requested());
+  EXPECT_EQ(in(kUartIir), kIirTxEmpty);
+  out(kUartThr, 'x');  // sent at once; empty again, and the cause with it
+  EXPECT_EQ(in(kUartIir), kIirTxEmpty);
+}
+
+TEST_F(Uart, CausesAreIdentifiedByPriority) {
+  install();
+  out(kUartMcr, kMcrOut2);
+  in(kUartMsr);
+  modem.lines.cts = false;
+  modem.caller_sends("k");
+  out(kUartIer, kIerReceivedData | kIerTxEmpty | kIerLineStatus | kIerModemStatus);
+  EXPECT_EQ(in(kUartIir), kIirReceivedData);
+  EXPECT_EQ(in(kUartRbr), 'k');
+  EXPECT_EQ(in(kUartIir), kIirTxEmpty);
+  EXPECT_EQ(in(kUartIir), kIirModemStatus);
+  EXPECT_EQ(in(kUartMsr), kMsrDeltaCts | kMsrDsr | kMsrDcd);
+  EXPECT_EQ(in(kUartIir), kIirNonePending);
+}
+
+TEST_F(Uart, TheFifoTakesSixteenAndTheRestWaitsOnTheLine) {
+  install();
+  out(kUartFcr, kFcrEnable | kFcrTrigger14);
+  out(kUartIer, kIerReceivedData);
+  std::string sent = "the caller typed twenty-six";
+  modem.caller_sends(sent);
+  in(kUartScr);
+  EXPECT_EQ(modem.to_door.size(), sent.size() - 16);
+  EXPECT_EQ(in(kUartIir)&0x0F, kIirReceivedData) << "at or above the trigger level";
+  EXPECT_EQ(read_all(), sent) << "nothing is overrun or lost";
+}
+
+TEST_F(Uart, BelowTheTriggerLevelTheFifoReportsItsTimeOut) {
+  install();
+  out(kUartFcr, kFcrEnable | kFcrTrigger14);
+  out(kUartIer, kIerReceivedData);
+  modem.caller_sends("ab");
+  EXPECT_EQ(in(kUartIir)&0x0F, kIirReceivedData | kIirFifoTimeout);
+  EXPECT_EQ(read_all(), "ab");
+  EXPECT_EQ(in(kUartIir)&0x0F, kIirNonePending);
+}
+
+TEST_F(Uart, DeltaBitsAreSetOnlyOnARealChange) {
+  install();
+  EXPECT_EQ(in(kUartMsr), kMsrCts | kMsrDsr | kMsrDcd) << "the lines as found are no change";
+  modem.lines.dcd = false;
+  EXPECT_EQ(in(kUartMsr), kMsrDeltaDcd | kMsrCts | kMsrDsr);
+  EXPECT_EQ(in(kUartMsr), kMsrCts | kMsrDsr) << "a read clears the deltas";
+  modem.lines.dcd = true;
+  modem.lines.dcd = false;  // on and off again between two looks: no change seen
+  EXPECT_EQ(in(kUartMsr), kMsrCts | kMsrDsr);
+  modem.lines.ri = true;
+  EXPECT_EQ(in(kUartMsr), kMsrRing | kMsrCts | kMsrDsr) << "the ring's leading edge";
+  modem.lines.ri = false;
+  EXPECT_EQ(in(kUartMsr), kMsrRingEnded | kMsrCts | kMsrDsr) << "its trailing edge";
+}
+
+TEST_F(Uart, AModemLineChangeRaisesTheModemStatusInterrupt) {
+  install();
+  out(kUartMcr, kMcrOut2);
+  out(kUartIer, kIerModemStatus);
+  EXPECT_FALSE(irq_requested());
+  modem.lines.cts = false;
+  in(kUartScr);
+  EXPECT_TRUE(irq_requested());
+  EXPECT_EQ(in(kUartIir), kIirModemStatus);
+  in(kUartMsr);
+  EXPECT_EQ(in(kUartIir), kIirNonePending);
+}
+
+TEST_F(Uart, UartsSharingALineDriveItTogether) {
+  testing_pc::ScriptedModem other;
+  install();
+  uart_install(0x3E8, kIrq, UartChip::i16550a, &other);
+  out(kUartMcr, kMcrOut2);
+  out(kUartIer, kIerTxEmpty);
+  outb(0x3E8 + kUartMcr, kMcrOut2);
+  outb(0x3E8 + kUartIer, kIerTxEmpty);
+  in(kUartIir);  // the first one is served; the other still drives the line
+  EXPECT_TRUE(irq_requested());
+}
+
+TEST_F(Uart, AStatusWaitWithNothingMovingIdlesUntilTheNextTick) {
+  install();
+  modem.room = 0;
+  out(kUartThr, 'x');
+  uint64_t ticks = timer_ticks();
+  for (int i = 0; i < 100 && timer_ticks() == ticks; ++i) in(kUartLsr);
+  EXPECT_GT(timer_ticks(), ticks) << "the clock moved on: the PC idled instead of spinning";
+  // Progress in between keeps it from idling.
+  ticks = timer_ticks();
+  modem.room = 1000;
+  for (int i = 0; i < 20; ++i) {
+    out(kUartThr, 'y');
+    in(kUartLsr);
+  }
+  EXPECT_EQ(timer_ticks(), ticks);
+}
+
+}  // namespace
