@@ -6,6 +6,8 @@
 #include "host/real_clock.h"
 #include "host/run_program.h"
 #include "host/signals.h"
+#include "host/stderr_report.h"
+#include "host/stderr_wire.h"
 #include "host/terminal.h"
 #include "pc/keyboard.h"
 
@@ -17,16 +19,34 @@ void leave_at_exit() {
   terminal_leave();
 }
 
+// And the wires' descriptors and modes.
+void close_wires_at_exit() {
+  for (Wire* w : wires_all()) w->close();
+}
+
 }  // namespace
+
+void HostWiring::attach_wires(const WireSet& set) {
+  for (const auto& w : set.wires) {
+    wires_.push_back(w.get());
+    if (w->name().kind == WireKind::stdio) stdio_wire_ = true;
+  }
+  stderr_set_wire(stderr_among_wires());
+}
 
 bool HostWiring::start(std::string& error) {
   signals_install();
+  if (stdio_wire_) signals_hangup_drops_carrier();
+  atexit(close_wires_at_exit);
   if (config_.display == Display::tty) {
     if (!console_open(console_, 0, 1)) {
       error = "the terminal on standard input cannot be used as the local screen";
       return false;
     }
     atexit(leave_at_exit);
+    // While a wire waits for its caller the PC stands still: the terminal goes back to the sysop,
+    // with the wait's notice on it and Ctrl-C a signal that ends the wait.
+    wire_wait_hooks([this] { console_suspend(console_); }, [this] { console_resume(console_); });
   }
   return true;
 }
@@ -51,22 +71,25 @@ void HostWiring::idle_until(int64_t deadline_us) {
     // Keys waiting for room in the BIOS buffer, which now has some: no sleeping.
     if (!console_.backlog.empty() && pc::keyboard_free_slots() > 0) return;
   }
+  for (Wire* w : wires_) w->flush();
   if (signals_pending()) return;
-  // The poll set: the signal pipe and the keyboard. Wires add their descriptors here.
-  pollfd fds[2];
-  nfds_t n = 0;
-  fds[n++] = pollfd{signals_wake_fd(), POLLIN, 0};
+  // The poll set: the signal pipe, the keyboard and the wires.
+  std::vector<pollfd>& fds = poll_fds_;
+  fds.clear();
+  fds.push_back(pollfd{signals_wake_fd(), POLLIN, 0});
   int keyboard = -1;
   if (tty()) {
-    keyboard = static_cast<int>(n);
-    fds[n++] = pollfd{console_.in_fd, POLLIN, 0};
+    keyboard = static_cast<int>(fds.size());
+    fds.push_back(pollfd{console_.in_fd, POLLIN, 0});
   }
+  for (Wire* w : wires_) w->poll_add(fds);
   int64_t wait_us = deadline_us - real_monotonic_us();
   if (wait_us < 0) wait_us = 0;
   timespec ts{static_cast<time_t>(wait_us / 1'000'000),
               static_cast<long>(wait_us % 1'000'000) * 1000};
-  int r = ppoll(fds, n, &ts, nullptr);
+  int r = ppoll(fds.data(), fds.size(), &ts, nullptr);
   if (r <= 0) return;
+  for (Wire* w : wires_) w->poll_seen(fds);
   if (fds[0].revents & POLLIN) signals_drain();
   if (keyboard >= 0) {
     short ev = fds[keyboard].revents;
@@ -82,6 +105,13 @@ void HostWiring::service(int64_t now_us) {
     if (signals_take_end_now()) pc::keyboard_hold_ctrl_break();
     if (signals_take_continue() && tty()) console_resume(console_);
     if (signals_take_resize() && tty()) console_resized(console_);
+  }
+  for (Wire* w : wires_) {
+    // A hang-up signal with a stdio wire is its caller gone.
+    if (stdio_wire_ && w->name().kind == WireKind::stdio && signals_hangup_seen()) {
+      w->lose_carrier();
+    }
+    w->transfer(now_us);
   }
   if (!tty()) return;
   if (console_.input_ready || now_us - console_.last_read_us >= kServicePeriodUs) {
