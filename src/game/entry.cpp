@@ -20,6 +20,7 @@
 #include "pc/regs.h"
 #include "term/output.h"
 #include "term/sysop.h"
+#include "term/upcalls.h"
 
 char version_text[5] = "";
 char door_name[21] = "ZIDIVOZO";
@@ -57,6 +58,7 @@ int game_main(int argc, char** argv) {
   door_state.close_color = 10;
   door_state.offhook_at_close = 1;
   door_opened = 0;
+  term_upcalls.door_name = door_name;
 
   if (argc < 2) {
     local_clear_screen();
