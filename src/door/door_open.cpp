@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cstring>
 
-#include "state/door_state.h"
 #include "door/pcboard_sys.h"
 #include "door/text_drop_file.h"
 #include "door/time_limits.h"
@@ -11,6 +10,7 @@
 #include "serial/com_port.h"
 #include "serial/com_queue.h"
 #include "serial/com_setup.h"
+#include "state/door_state.h"
 #include "term/output.h"
 #include "term/scroll_region.h"
 #include "term/status.h"

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "door/door_open.h"
-#include "state/door_state.h"
 #include "game/board.h"
 #include "game/board_screen.h"
 #include "game/busy_lock.h"
@@ -18,6 +17,7 @@
 #include "pc/cpu.h"
 #include "pc/dos.h"
 #include "pc/regs.h"
+#include "state/door_state.h"
 #include "term/output.h"
 #include "term/sysop.h"
 #include "term/upcalls.h"

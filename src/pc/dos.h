@@ -50,8 +50,13 @@ int dos_close(uint16_t handle);
 int dos_delete(const char* path);
 int dos_rename(const char* from, const char* to);
 
-// The environment; empty string and false when the variable is not set.
+// The environment: the host's, with what the PC sets over it; empty string and false when the
+// variable is not set.
 bool dos_getenv(const char* name, std::string& value);
+// Sets a variable of the PC's environment over the host's, until the PC is reset.
+void dos_setenv(const std::string& name, const std::string& value);
+// Takes a variable out of the PC's environment, whatever the host's says.
+void dos_unsetenv(const std::string& name);
 // Run a program and wait for it (DOS 4Bh); its exit status, or -1 when it could not be run.
 int dos_exec(const std::string& path);
 

@@ -1,10 +1,10 @@
 #include "term/keys.h"
 
-#include "state/door_state.h"
 #include "pc/cpu.h"
 #include "pc/regs.h"
 #include "serial/com_io.h"
 #include "serial/tick.h"
+#include "state/door_state.h"
 #include "term/status.h"
 #include "term/sysop.h"
 #include "term/upcalls.h"

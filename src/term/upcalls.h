@@ -4,7 +4,7 @@
 #pragma once
 
 struct TermUpcalls {
-  void (*check_time)() = nullptr;  // the caller's time limit, checked on every key poll
+  void (*check_time)() = nullptr;            // the caller's time limit, checked on every key poll
   void (*read_clock)(char* text) = nullptr;  // the time of day as HH:MM:SS, for the status line
   const char* door_name = nullptr;           // the game's name, at the end of the status line
 };

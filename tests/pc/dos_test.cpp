@@ -122,6 +122,15 @@ TEST_F(Dos, EnvironmentAndProgramExecution) {
   EXPECT_FALSE(pc::dos_getenv("ZIDIVOZO_TEST_VAR", value));
   EXPECT_EQ(value, "");
 
+  // What the PC sets stands over the host's environment, and so does what it takes out.
+  setenv("ZIDIVOZO_TEST_VAR", "host", 1);
+  pc::dos_setenv("ZIDIVOZO_TEST_VAR", "/bin/own");
+  EXPECT_TRUE(pc::dos_getenv("ZIDIVOZO_TEST_VAR", value));
+  EXPECT_EQ(value, "/bin/own");
+  pc::dos_unsetenv("ZIDIVOZO_TEST_VAR");
+  EXPECT_FALSE(pc::dos_getenv("ZIDIVOZO_TEST_VAR", value));
+  unsetenv("ZIDIVOZO_TEST_VAR");
+
   EXPECT_EQ(pc::dos_exec("/bin/sh"), -1);  // nothing stands in for it yet
   pc.wiring.program = [](const std::string&) { return 7; };
   EXPECT_EQ(pc::dos_exec("/bin/sh"), 7);

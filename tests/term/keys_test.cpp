@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "state/door_state.h"
 #include "serial/com_port.h"
 #include "serial/com_queue.h"
 #include "serial/tick.h"
+#include "state/door_state.h"
 #include "support/local_run.h"
 #include "term/keys.h"
 #include "term/upcalls.h"

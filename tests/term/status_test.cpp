@@ -28,7 +28,8 @@ using testing_pc::screen_row;
 // An 80-column row of blanks with texts placed at their columns (1-based).
 std::string row_of(const std::vector<std::pair<int, std::string>>& texts) {
   std::string row(80, ' ');
-  for (const auto& [col, text] : texts) row.replace(static_cast<size_t>(col - 1), text.size(), text);
+  for (const auto& [col, text] : texts)
+    row.replace(static_cast<size_t>(col - 1), text.size(), text);
   return row;
 }
 
@@ -169,16 +170,14 @@ TEST_F(StatusLine, AltHWalksHelpPortAndCallerPages) {
   std::string caller24 = screen_row(24), caller25 = screen_row(25);
   press(SCAN_ALT_H);
   EXPECT_EQ(screen_row(24), row_of({{1, "1"}, {3, " Alt ->  N=Next X=DOS H=Com port status"}}));
-  EXPECT_EQ(screen_row(25),
-            row_of({{3, " F3=Print F4=Page F5=Shell F7=CallAlarm F8=Exit Door F9=Screen F10=Chat"}}));
+  EXPECT_EQ(
+      screen_row(25),
+      row_of({{3, " F3=Print F4=Page F5=Shell F7=CallAlarm F8=Exit Door F9=Screen F10=Chat"}}));
   press(SCAN_ALT_H);
-  EXPECT_EQ(screen_row(24), row_of({{1, "1"},
-                                    {3, " DTE Baud: "},
-                                    {20, " ErrCorr: No"},
-                                    {50, " CTS: 1 DCD: 0"}}));
-  EXPECT_EQ(screen_row(25), row_of({{3, " Carrier : Local"},
-                                    {20, " Uart   : N/A"},
-                                    {50, " DSR: 0 DTR: 0"}}));
+  EXPECT_EQ(screen_row(24),
+            row_of({{1, "1"}, {3, " DTE Baud: "}, {20, " ErrCorr: No"}, {50, " CTS: 1 DCD: 0"}}));
+  EXPECT_EQ(screen_row(25),
+            row_of({{3, " Carrier : Local"}, {20, " Uart   : N/A"}, {50, " DSR: 0 DTR: 0"}}));
   press(SCAN_ALT_H);
   EXPECT_EQ(screen_row(24), caller24);
   EXPECT_EQ(screen_row(25), caller25);
