@@ -3,6 +3,8 @@
 #include <poll.h>
 #include <stdlib.h>
 
+#include <vector>
+
 #include "host/real_clock.h"
 #include "host/run_program.h"
 #include "host/signals.h"
@@ -27,12 +29,20 @@ bool HostWiring::start(std::string& error) {
       return false;
     }
     atexit(leave_at_exit);
+  } else {
+    if (config_.display == Display::unix_socket &&
+        !attach_server_open(attach_, config_.display_path, error))
+      return false;
+    dos_stdout_open(stdout_, 1);
   }
   return true;
 }
 
 void HostWiring::stop() {
   if (console_.in_fd >= 0) console_close(console_, true);
+  attach_server_paint(attach_, real_monotonic_us());
+  attach_server_close(attach_);
+  dos_stdout_flush(stdout_);
 }
 
 int64_t HostWiring::monotonic_us() {
@@ -44,6 +54,7 @@ pc::LocalTime HostWiring::local_time() {
 }
 
 void HostWiring::idle_until(int64_t deadline_us) {
+  dos_stdout_flush(stdout_);
   if (tty()) {
     console_paint(console_, real_monotonic_us());
     int64_t key_deadline = key_decoder_deadline(console_.decoder);
@@ -51,23 +62,27 @@ void HostWiring::idle_until(int64_t deadline_us) {
     // Keys waiting for room in the BIOS buffer, which now has some: no sleeping.
     if (!console_.backlog.empty() && pc::keyboard_free_slots() > 0) return;
   }
+  attach_server_paint(attach_, real_monotonic_us());
+  if (int64_t d = attach_server_deadline(attach_); d >= 0 && d < deadline_us) deadline_us = d;
+  if (attach_server_keys_waiting(attach_)) return;
   if (signals_pending()) return;
-  // The poll set: the signal pipe and the keyboard. Wires add their descriptors here.
-  pollfd fds[2];
-  nfds_t n = 0;
-  fds[n++] = pollfd{signals_wake_fd(), POLLIN, 0};
+  // The poll set: the signal pipe, the keyboard and the consoles. Wires add their descriptors here.
+  std::vector<pollfd> fds;
+  fds.push_back(pollfd{signals_wake_fd(), POLLIN, 0});
   int keyboard = -1;
   if (tty()) {
-    keyboard = static_cast<int>(n);
-    fds[n++] = pollfd{console_.in_fd, POLLIN, 0};
+    keyboard = static_cast<int>(fds.size());
+    fds.push_back(pollfd{console_.in_fd, POLLIN, 0});
   }
+  attach_server_poll_add(attach_, fds);
   int64_t wait_us = deadline_us - real_monotonic_us();
   if (wait_us < 0) wait_us = 0;
   timespec ts{static_cast<time_t>(wait_us / 1'000'000),
               static_cast<long>(wait_us % 1'000'000) * 1000};
-  int r = ppoll(fds, n, &ts, nullptr);
+  int r = ppoll(fds.data(), fds.size(), &ts, nullptr);
   if (r <= 0) return;
   if (fds[0].revents & POLLIN) signals_drain();
+  attach_server_poll_seen(attach_, fds);
   if (keyboard >= 0) {
     short ev = fds[keyboard].revents;
     if (ev & POLLIN) console_.input_ready = true;
@@ -82,6 +97,7 @@ void HostWiring::service(int64_t now_us) {
     if (signals_take_continue() && tty()) console_resume(console_);
     if (signals_take_resize() && tty()) console_resized(console_);
   }
+  attach_server_service(attach_, now_us);
   if (!tty()) return;
   if (console_.input_ready || now_us - console_.last_read_us >= kServicePeriodUs) {
     console_read_keys(console_, now_us);
@@ -94,14 +110,20 @@ void HostWiring::service(int64_t now_us) {
 
 void HostWiring::beep() {
   if (tty()) terminal_write("\a", 1);
+  attach_server_beep(attach_);
 }
 
 int HostWiring::run_program(const std::string& path) {
+  if (config_.display == Display::unix_socket) return attach_server_run_program(attach_, path);
   bool had_tty = tty();
   if (had_tty) console_suspend(console_);
   int status = run_foreground(path);
   if (had_tty) console_resume(console_);
   return status;
+}
+
+void HostWiring::standard_output(uint8_t byte) {
+  dos_stdout_put(stdout_, byte);
 }
 
 bool HostWiring::hangup_seen() const {

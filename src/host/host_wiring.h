@@ -4,6 +4,8 @@
 #pragma once
 #include <string>
 
+#include "host/attach_server.h"
+#include "host/dos_stdout.h"
 #include "host/machine_config.h"
 #include "host/sysop_console.h"
 #include "pc/wiring.h"
@@ -29,12 +31,15 @@ class HostWiring : public pc::Wiring {
   void service(int64_t now_us) override;
   void beep() override;
   int run_program(const std::string& path) override;
+  void standard_output(uint8_t byte) override;
 
   bool hangup_seen() const;
 
  private:
   MachineConfig config_;
   SysopConsole console_;
+  AttachServer attach_;  // the screen served on a socket (display unix:PATH)
+  DosStdout stdout_;     // DOS standard output, redirected when there is no terminal display
   bool tty() const { return console_.alive; }
 };
 

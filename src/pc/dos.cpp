@@ -32,6 +32,7 @@ void console_output(uint8_t ch) {
     Regs regs;
     int86(0x23, regs);
   }
+  wiring().standard_output(ch);
   console_put(ch);
 }
 

@@ -59,6 +59,12 @@ TEST_F(Dos, WriteToStandardOutputAndErrorIsConsoleOutput) {
   r = write_handle(3, "x");  // no such handle
   EXPECT_TRUE(r.carry);
   EXPECT_EQ(r.ax, pc::kDosInvalidHandle);
+  pc::Regs d;
+  d.ax = hilo(0x02, 0);
+  d.dx = 'z';
+  pc::int86(0x21, d);
+  // Standard output as a host may redirect it: every byte of handles 1 and 2 and of function 02h.
+  EXPECT_EQ(pc.wiring.standard_output_bytes, "ab\r\n\033[1mcz");
 }
 
 int dos_calls = 0;
