@@ -7,6 +7,7 @@
 #include "door/text_drop_file.h"
 #include "door/time_limits.h"
 #include "pc/cpu.h"
+#include "serial/com_modem.h"
 #include "serial/com_port.h"
 #include "serial/com_queue.h"
 #include "serial/com_setup.h"

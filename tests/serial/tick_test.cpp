@@ -4,14 +4,15 @@
 
 #include <vector>
 
-#include "state/door_state.h"
 #include "pc/cpu.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/timer.h"
+#include "serial/com_modem.h"
 #include "serial/com_port.h"
 #include "serial/com_setup.h"
 #include "serial/tick.h"
+#include "state/door_state.h"
 #include "support/local_run.h"
 #include "term/keys.h"
 #include "term/sysop.h"
