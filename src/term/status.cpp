@@ -6,6 +6,7 @@
 
 #include "pc/cpu.h"
 #include "pc/regs.h"
+#include "serial/com_io.h"
 #include "serial/com_port.h"
 #include "serial/tick.h"
 #include "state/door_state.h"
@@ -154,6 +155,7 @@ void draw_help_page() {
 }
 
 void draw_port_page() {
+  com_line_status();  // the line-state fields of ComPort as they are now
   const DoorState& d = door_state;
   const ComPort& p = com_port;
   local_puts(" DTE Baud: ");

@@ -7,6 +7,7 @@
 #include "pc/io_bus.h"
 #include "serial/com_io.h"
 #include "serial/com_port.h"
+#include "serial/com_setup.h"
 #include "serial/tick.h"
 #include "state/door_state.h"
 #include "term/keys.h"
@@ -142,7 +143,7 @@ void sysop_shell() {
   if (com_port.port_open && com_port.mode == PortMode::uart) {
     // The program may have used the port: it is set up again as the door left it.
     were = pc::save_and_cli();
-    // REINIT: com_reinit_uart() once the serial line lands
+    com_reinit_uart();
     pc::restore_interrupts(were);
   }
   were = pc::save_and_cli();
