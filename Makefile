@@ -5,8 +5,9 @@ FUZZ_BUILD := build-fuzz
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 RUN_DIR    := $(BUILD)/run
 GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
+PREFIX     ?= /usr/local
 
-.PHONY: all build test run bench fuzz clean format
+.PHONY: all build test run bench fuzz install deb clean format
 
 all: build
 
@@ -25,6 +26,14 @@ run: build
 	mkdir -p $(RUN_DIR)
 	cp -n examples/game.cfg examples/DOOR.SYS $(RUN_DIR)/ 2>/dev/null || true
 	cd $(RUN_DIR) && ../zidivozo game.cfg
+
+# The binary, its manual page and the sample files under PREFIX (DESTDIR is honoured too).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package of the same, in build/.
+deb: build
+	cd $(BUILD) && cpack -G DEB
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b || exit 1; done

@@ -4,6 +4,7 @@
 
 #include "game/busy_lock.h"
 #include "game/error_report.h"
+#include "game/exit_cause.h"
 #include "game/game_io.h"
 #include "game/run_control.h"
 #include "pc/dos.h"
@@ -92,6 +93,7 @@ void READ_GAME_CFG(const char* path) {
   check_must_end();
   uint16_t handle;
   if (pc::dos_open(path, pc::Access::read, pc::Share::deny_none, handle) != pc::kDosOk) {
+    note_config_unopenable(path, pc::dos_last_error_text());
     door_clear_screen();
     door_puts("Cannot find game configuration file - Program Aborting\r\n");
     pause_seconds(4);

@@ -9,6 +9,7 @@
 #include "game/config.h"
 #include "game/end_of_game.h"
 #include "game/error_report.h"
+#include "game/exit_cause.h"
 #include "game/game_io.h"
 #include "game/moves.h"
 #include "game/run_control.h"
@@ -22,6 +23,7 @@
 #include "term/sysop.h"
 #include "term/upcalls.h"
 
+const char kGameVersion[] = "3.1";
 char version_text[5] = "";
 char door_name[21] = "ZIDIVOZO";
 
@@ -49,10 +51,11 @@ void game_reset() {
   door_opened = 0;
   door_closed = 0;
   busy_lock_owned = 0;
+  exit_cause = ExitCauseRecord{};
 }
 
 int game_main(int argc, char** argv) {
-  std::strcpy(version_text, "3.1");
+  std::strcpy(version_text, kGameVersion);
   door_state.local_beep_off = 1;
   door_state.sysop_keys_off = 0;
   door_state.close_color = 10;
@@ -63,6 +66,7 @@ int game_main(int argc, char** argv) {
   if (argc < 2) {
     local_clear_screen();
     write_stdout("Command line argument required.  Refer to door documentation!\r\n");
+    note_no_argument();
     end_program(1);
   }
 
@@ -72,6 +76,7 @@ int game_main(int argc, char** argv) {
   int16_t result = door_open(game_config.drop_file_path, argc > 2 ? argv[2] : nullptr);
   if (result != DOOR_OPEN_OK) {
     report_error(static_cast<int16_t>(result + 100));
+    note_error_report(static_cast<int16_t>(result + 100));
     end_program(1);
   }
 

@@ -3,7 +3,9 @@
 
 int game_main(int argc, char** argv);
 
-// The version shown on the title screen, and the name the sysop status line ends with.
+// The game's version, "3.1"; the copy shown on the title screen; and the name the sysop status
+// line ends with.
+extern const char kGameVersion[];
 extern char version_text[5];
 extern char door_name[21];
 

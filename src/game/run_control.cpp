@@ -3,6 +3,7 @@
 #include "door/door_open.h"
 #include "state/door_state.h"
 #include "game/busy_lock.h"
+#include "game/exit_cause.h"
 #include "pc/dos.h"
 
 int16_t door_opened = 0;
@@ -15,6 +16,7 @@ void end_program(int code) {
 void check_must_end() {
   // must_end is written by interrupt routines; the volatile field is read afresh here.
   if (door_state.must_end & 1) {
+    note_must_end(door_state.exit_reason);
     remove_busy_lock();
     end_program(1);
   }

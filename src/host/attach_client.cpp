@@ -13,6 +13,7 @@
 
 #include "host/attach_protocol.h"
 #include "host/signals.h"
+#include "host/stderr_report.h"
 #include "host/terminal.h"
 #include "pc/video.h"
 
@@ -102,30 +103,31 @@ Ending relay(int sock) {
 
 int attach_main(int argc, char** argv) {
   if (argc != 1 || argv[0][0] == '\0') {
-    fprintf(stderr, "usage: zidivozo --attach PATH\n");
+    report_to_stderr("usage: zidivozo --attach PATH");
     return 1;
   }
   const char* path = argv[0];
   if (!isatty(0) || !isatty(1)) {
-    fprintf(stderr, "zidivozo: --attach needs a terminal on standard input and output\n");
+    report_to_stderr("--attach needs a terminal on standard input and output");
     return 1;
   }
   winsize ws{};
   if (ioctl(1, TIOCGWINSZ, &ws) == 0 && (ws.ws_row < pc::kRows || ws.ws_col < pc::kCols)) {
-    fprintf(stderr,
-            "zidivozo: --attach needs a terminal of at least 80 x 25; this one is %d x %d\n",
-            ws.ws_col, ws.ws_row);
+    char text[96];
+    snprintf(text, sizeof text, "--attach needs a terminal of at least 80 x 25; this one is %d x %d",
+             ws.ws_col, ws.ws_row);
+    report_to_stderr(text);
     return 1;
   }
   std::string error;
   int sock = connect_to(path, error);
   if (sock < 0) {
-    fprintf(stderr, "zidivozo: %s\n", error.c_str());
+    report_to_stderr(error.c_str());
     return 1;
   }
   signals_install();
   if (!terminal_enter(0, 1)) {
-    fprintf(stderr, "zidivozo: the terminal cannot be taken over\n");
+    report_to_stderr("the terminal cannot be taken over");
     close(sock);
     return 1;
   }

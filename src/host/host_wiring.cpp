@@ -94,6 +94,7 @@ void HostWiring::idle_until(int64_t deadline_us) {
 void HostWiring::service(int64_t now_us) {
   if (signals_pending()) {
     if (signals_take_break()) pc::keyboard_ctrl_break();
+    if (signals_take_end_now()) pc::keyboard_hold_ctrl_break();
     if (signals_take_continue() && tty()) console_resume(console_);
     if (signals_take_resize() && tty()) console_resized(console_);
   }

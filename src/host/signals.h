@@ -1,5 +1,8 @@
 // The signals the door answers. SIGTERM and SIGINT ask for the run's end as Ctrl-Break does; a
-// second one before the run has ended ends the program at once, with the terminal put back.
+// second one asks for the end now, as Ctrl-Break held down: the run closes as it always does
+// but waits for nothing on the way. Should it still run 2 seconds later (stuck outside the PC),
+// the program ends from the signal handler (exit code 1), with the terminal put back and a line
+// on standard error.
 // SIGHUP is noted, and (with no wire to lose) taken as a break too. SIGWINCH notes a new terminal
 // size. SIGTSTP puts the terminal back before the stop, SIGCONT asks for it to be taken over again.
 // A crash puts the terminal back before the crash takes its course. Each signal also writes a byte
@@ -15,10 +18,14 @@ void signals_drain();
 
 // Each returns whether its signal came since the last call, and forgets it.
 bool signals_take_break();
+// A second break came: the run must end now.
+bool signals_take_end_now();
 bool signals_take_resize();
 bool signals_take_continue();
 // Whether SIGHUP came at all.
 bool signals_hangup_seen();
+// Why a signal asked for the run's end, for the sysop ("ended by SIGTERM"); null when none did.
+const char* signals_break_text();
 // Whether any signal is waiting to be taken; cheap enough for every safe point.
 bool signals_pending();
 

@@ -1,6 +1,7 @@
 // The caller's time limit and the clock texts, on the virtual clock.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -146,6 +147,28 @@ TEST_F(TimeLimits, TimeCheckWritesTheMinutesLeftIntoTheNewerImage) {
   EXPECT_EQ(door_state.must_end, 1);
   EXPECT_EQ(door_state.pcboard_image[109], 0xFF);
   EXPECT_EQ(door_state.pcboard_image[110], 0xFF);
+}
+
+// The lowest count a PCBOARD.SYS can hold stays the lowest: the run ends at the first check, and
+// the file goes back with it, never with the count turned round to the highest.
+TEST_F(TimeLimits, MinutesLeftSaturateAtTheLowestCount) {
+  power_on_at(10, 0, 0);
+  newer_pcboard_run("00:00", 0, 0, INT16_MIN);
+  start_clock();
+  for (int minute : {0, 1, 30}) {
+    advance_to_seconds(minute * 60);
+    EXPECT_EQ(minutes_left(), INT16_MIN) << minute;
+    door_check_time();
+    EXPECT_EQ(door_state.must_end, 1) << minute;
+    EXPECT_EQ(door_state.exit_reason, EXIT_TIME_EXPIRED) << minute;
+    EXPECT_EQ(door_state.pcboard_image[109], 0x00) << minute;
+    EXPECT_EQ(door_state.pcboard_image[110], 0x80) << minute;
+  }
+  // The older layout's allowance, counted from a logon long ago, saturates the same way.
+  door_state.time_allowed = INT16_MIN;
+  std::strcpy(door_state.logon_time, "09:00");
+  apply_old_layout_allowance();
+  EXPECT_EQ(door_state.minutes_remaining, INT16_MIN);
 }
 
 TEST_F(TimeLimits, OlderLayoutAllowanceCountsFromTheLogon) {

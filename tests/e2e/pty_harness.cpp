@@ -57,12 +57,7 @@ bool pty_start(PtyRun& run, const std::vector<std::string>& args, const std::str
   fcntl(run.master, F_SETFL, fcntl(run.master, F_GETFL) | O_NONBLOCK);
   fcntl(run.master, F_SETFD, FD_CLOEXEC);
 
-  std::vector<std::string> environment;
-  for (char** e = environ; *e; ++e) {
-    if (strncmp(*e, "ZIDIVOZO_", 9) != 0 && strncmp(*e, "TERM=", 5) != 0) environment.push_back(*e);
-  }
-  environment.push_back("TERM=xterm");
-  for (const std::string& e : env) environment.push_back(e);
+  std::vector<std::string> environment = child_environment(env);
   std::vector<std::string> argv_s{ZIDIVOZO_BINARY};
   argv_s.insert(argv_s.end(), args.begin(), args.end());
 
@@ -164,6 +159,16 @@ void pty_close(PtyRun& run) {
   if (run.master >= 0) close(run.master);
   if (run.slave >= 0) close(run.slave);
   run.master = run.slave = -1;
+}
+
+std::vector<std::string> child_environment(const std::vector<std::string>& extra) {
+  std::vector<std::string> environment;
+  for (char** e = environ; *e; ++e) {
+    if (strncmp(*e, "ZIDIVOZO_", 9) != 0 && strncmp(*e, "TERM=", 5) != 0) environment.push_back(*e);
+  }
+  environment.push_back("TERM=xterm");
+  for (const std::string& e : extra) environment.push_back(e);
+  return environment;
 }
 
 bool pty_same_modes(const termios& a, const termios& b) {

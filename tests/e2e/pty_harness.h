@@ -44,4 +44,8 @@ void pty_close(PtyRun& run);
 // The same modes: flags and control characters.
 bool pty_same_modes(const termios& a, const termios& b);
 
+// The environment a started binary gets: this process's, less its ZIDIVOZO_ settings, with
+// TERM=xterm and these NAME=VALUE settings added.
+std::vector<std::string> child_environment(const std::vector<std::string>& extra);
+
 }  // namespace e2e

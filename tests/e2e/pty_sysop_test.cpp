@@ -189,7 +189,7 @@ TEST_F(PtySysop, HeadlessNodeWatchedAndWorkedFromTwoConsoles) {
   EXPECT_TRUE(e2e::pty_same_modes(a.modes_at_start, e2e::pty_modes(a)));
   EXPECT_FALSE(exists("node.sock"));
   EXPECT_FALSE(exists("doorbusy.fil"));
-  EXPECT_EQ(run.output, "") << "nothing on the node's own terminal";
+  EXPECT_EQ(run.output.find("\x1b"), std::string::npos) << "no screen on the node's own terminal";
   e2e::pty_close(a);
   e2e::pty_close(b);
 }

@@ -1,13 +1,20 @@
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "state/door_state.h"
 #include "game/board.h"
 #include "game/entry.h"
+#include "game/exit_cause.h"
 #include "game_fixture.h"
 #include "pc/dos.h"
+#include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "serial/upcalls.h"
+#include "state/door_state.h"
+#include "support/local_run.h"
+#include "support/scratch_folder.h"
 #include "support/virtual_pc.h"
 
 namespace game_test {
@@ -44,6 +51,8 @@ TEST_F(EntryTest, NoArgument) {
   write_file("doorbusy.fil", "");
   EXPECT_EQ(run_program({}), 1);
   EXPECT_EQ(trimmed_row(1), "Command line argument required.  Refer to door documentation!");
+  EXPECT_EQ(exit_cause_text(),
+            "no game configuration file given (zidivozo --help shows the usage)");
   EXPECT_TRUE(file_exists("doorbusy.fil"));
   EXPECT_EQ(door_state.close_color, 10);
   EXPECT_EQ(door_state.offhook_at_close, 1);
@@ -54,6 +63,8 @@ TEST_F(EntryTest, NoArgument) {
 TEST_F(EntryTest, MissingConfiguration) {
   EXPECT_EQ(run_program({"none.cfg"}), 1);
   EXPECT_GE(now_seconds(), 4.0);
+  EXPECT_EQ(exit_cause_text(),
+            "cannot open the game configuration file none.cfg: No such file or directory");
   EXPECT_FALSE(file_exists("doorbusy.fil"));
 }
 
@@ -63,6 +74,10 @@ TEST_F(EntryTest, MissingDropFileReportsTheDoorsFailureLast) {
   EXPECT_EQ(read_file("error.fil"),
             "Unable to open BBS system file\r\n"
             "(PCBOARD.SYS, DOOR.SYS, DORINFOx.DEF, or CALLINFO.BBS)\r\n");
+  // The error file's text as one line, naming the drop file as door_open saw it.
+  EXPECT_EQ(exit_cause_text(),
+            "NODE9\\DOOR.SYS: Unable to open BBS system file "
+            "(PCBOARD.SYS, DOOR.SYS, DORINFOx.DEF, or CALLINFO.BBS)");
   EXPECT_FALSE(file_exists("doorbusy.fil"));
 }
 
@@ -71,6 +86,33 @@ TEST_F(EntryTest, UnknownDropFileKind) {
   write_file("USERS.DAT", "x\r\n");
   EXPECT_EQ(run_program({"game.cfg"}), 1);
   EXPECT_EQ(read_file("error.fil"), "Unrecognized BBS file type\r\n");
+  EXPECT_EQ(exit_cause_text(), "USERS.DAT: Unrecognized BBS file type");
+}
+
+// Every way the door layer ends a run, seen while the game waits for the start key.
+TEST_F(EntryTest, EndOfTheRunByTheDoorLayerIsNamed) {
+  struct Case {
+    uint8_t reason;
+    const char* text;
+  } cases[] = {
+      {EXIT_CARRIER_LOST, "the caller's carrier was lost"},
+      {EXIT_KEYBOARD_TIMEOUT, "keyboard timeout: the caller pressed no key for too long"},
+      {EXIT_SYSOP, "the sysop ended the run with the exit key (F8)"},
+      {EXIT_TIME_EXPIRED, "the caller's time limit ran out"},
+      {EXIT_NORMAL, "ended by Ctrl-Break"},  // must_end alone
+  };
+  write_installation();
+  for (const Case& c : cases) {
+    testing_pc::reset_door_records();
+    game_reset();
+    pc.wiring.at(pc.wiring.now() + 20 * kSecond, [&c] {
+      door_state.exit_reason = c.reason;
+      door_state.must_end = 1;
+    });
+    EXPECT_EQ(run_program({"game.cfg"}), 1) << c.text;
+    EXPECT_EQ(exit_cause_text(), c.text);
+    EXPECT_EQ(exit_cause_is_break(), c.reason == EXIT_NORMAL) << c.text;
+  }
 }
 
 TEST_F(EntryTest, AnotherPlayerHoldsTheDoor) {
@@ -84,6 +126,74 @@ TEST_F(EntryTest, AnotherPlayerHoldsTheDoor) {
   EXPECT_EQ(busy, "busy");
   EXPECT_TRUE(file_exists("doorbusy.fil"));
   EXPECT_EQ(rows_holding("Returning to system, Please wait..."), 1);
+}
+
+// A FIFO in the place of the configuration or the drop file fails as a file that cannot be
+// opened, at once: the door does not wait in the open for somebody to write into it.
+TEST_F(EntryTest, FifoForAFileFailsAtOnce) {
+  struct Case {
+    const char* fifo;
+    const char* error_file;  // what error.fil holds after the run
+  };
+  const Case cases[] = {
+      {"game.cfg", ""},
+      {"DOOR.SYS",
+       "Unable to open BBS system file\r\n(PCBOARD.SYS, DOOR.SYS, DORINFOx.DEF, or "
+       "CALLINFO.BBS)\r\n"},
+  };
+  for (const Case& c : cases) {
+    write_installation();
+    std::filesystem::remove("error.fil");
+    std::filesystem::remove(c.fifo);
+    ASSERT_EQ(mkfifo(c.fifo, 0666), 0);
+    testing_pc::FifoWatch watch(c.fifo);
+    EXPECT_EQ(run_program({"game.cfg"}), 1) << c.fifo;
+    EXPECT_FALSE(watch.fired()) << c.fifo;
+    EXPECT_EQ(read_file("error.fil"), c.error_file) << c.fifo;
+    EXPECT_FALSE(file_exists("doorbusy.fil")) << c.fifo;
+    std::filesystem::remove(c.fifo);
+  }
+}
+
+// A folder in the place of the busy lock is no other player: the lock cannot be made (17).
+TEST_F(EntryTest, BusyLockThatIsNotAFileIsAnError) {
+  write_installation();
+  std::filesystem::create_directory("doorbusy.fil");
+  EXPECT_EQ(run_program({"game.cfg"}), 1);
+  EXPECT_EQ(read_file("error.fil"), "Undefined File Error\r\n");
+  EXPECT_FALSE(on_screen("This door is currently in use by another player!"));
+  EXPECT_TRUE(std::filesystem::is_directory("doorbusy.fil"));
+}
+
+// A break at the presents screen (a BBS's SIGTERM) ends the run at once, not when the screen's
+// wait is over; held down (a second signal), it ends it the same way: the lock is gone and
+// PCBOARD.SYS is written back.
+TEST_F(EntryTest, BreakAtThePresentsScreenEndsTheRunAtOnce) {
+  for (bool held : {false, true}) {
+    write_file("game.cfg", "ZIDIVOZO!\r\nPCBOARD.SYS\r\nThe Owl BBS\r\nJane Sysop\r\n");
+    std::filesystem::copy_file(
+        std::filesystem::path(ZIDIVOZO_SOURCE_DIR) / "examples" / "PCBOARD.SYS", "PCBOARD.SYS",
+        std::filesystem::copy_options::overwrite_existing);
+    const auto long_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+    std::filesystem::last_write_time("PCBOARD.SYS", long_ago);
+    const int64_t start = pc.wiring.now();
+    bool locked = false;
+    pc.wiring.after(testing_pc::kSecond, [&] {
+      locked = file_exists("doorbusy.fil") && on_screen("p r e s e n t s");
+      if (held)
+        pc::keyboard_hold_ctrl_break();
+      else
+        pc::keyboard_ctrl_break();
+    });
+    EXPECT_EQ(run_program({"game.cfg"}), 1) << held;
+    EXPECT_TRUE(locked) << held;
+    EXPECT_LT(pc.wiring.now() - start, testing_pc::kSecond + testing_pc::kSecond / 10) << held;
+    EXPECT_FALSE(file_exists("doorbusy.fil")) << held;
+    EXPECT_GT(std::filesystem::last_write_time("PCBOARD.SYS"), long_ago) << held;
+    game_reset();
+    testing_pc::reset_door_records();
+    pc::keyboard_reset();
+  }
 }
 
 // The alarm of the keyboard timeout, spied on as the tick routine calls it.
@@ -115,6 +225,7 @@ TEST_F(EntryTest, KeyboardTimeoutEndsTheRunWhileTheGameWaitsForARow) {
   for (int minute = 2; minute <= 6; ++minute)
     EXPECT_NEAR(alarm_times[minute - 2], 16 + minute * tick_minute, 1.0) << minute;
   EXPECT_EQ(door_state.exit_reason, EXIT_KEYBOARD_TIMEOUT);
+  EXPECT_EQ(exit_cause_text(), "keyboard timeout: the caller pressed no key for too long");
   EXPECT_EQ(rows_holding("Automatic disconnect, Keyboard Timeout!"), 1);
 }
 

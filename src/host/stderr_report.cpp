@@ -1,0 +1,57 @@
+#include "host/stderr_report.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+namespace host {
+namespace {
+
+volatile sig_atomic_t stderr_wire = 0;
+
+constexpr char kPrefix[] = "zidivozo: ";
+
+}  // namespace
+
+void stderr_set_wire(bool is_wire) {
+  stderr_wire = is_wire ? 1 : 0;
+}
+
+bool stderr_is_wire() {
+  return stderr_wire != 0;
+}
+
+void report_to_stderr(const char* text) {
+  if (stderr_wire) return;
+  int saved_errno = errno;  // a signal handler must leave it as it found it
+  // Built on the stack and written whole, so that a report from a signal handler neither
+  // disturbs one under way nor interleaves with it mid-line.
+  char line[1024];
+  size_t n = 0;
+  for (const char* p = kPrefix; *p; ++p) line[n++] = *p;
+  for (const char* p = text ? text : ""; *p && n < sizeof line - 1; ++p) {
+    // A line end inside the text would start a second line.
+    line[n++] = *p == '\n' || *p == '\r' ? ' ' : *p;
+  }
+  line[n++] = '\n';
+  size_t done = 0;
+  while (done < n) {
+    ssize_t w = write(2, line + done, n - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) break;
+    done += static_cast<size_t>(w);
+  }
+  errno = saved_errno;
+}
+
+void standard_fds_guard() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number is this one.
+    int null = open("/dev/null", O_RDWR);
+    if (null >= 0 && null != fd) close(null);
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,103 @@
+#include "host/usage.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "host/stderr_report.h"
+
+namespace host {
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: zidivozo CONFIG [PORT-SETTING]\n"
+    "       zidivozo --attach PATH\n"
+    "       zidivozo --help | -h | --version\n"
+    "\n"
+    "A bulletin-board door: the BBS starts it for one caller, and it plays the\n"
+    "bomb-deduction game ZIDIVOZO! on the caller's line, with the screen mirrored\n"
+    "on the sysop's terminal (80x25 or larger) and a status line on its last two\n"
+    "rows. Run it from the folder that holds its files.\n"
+    "\n"
+    "  CONFIG          the game configuration file, four lines: the game's name,\n"
+    "                  the path of the BBS drop file (PCBOARD.SYS, DOOR.SYS,\n"
+    "                  DORINFOx.DEF, CALLINFO.BBS or GENERIC.SYS), the BBS's name,\n"
+    "                  the sysop's name\n"
+    "  PORT-SETTING    PORT:address:line for a UART at a hexadecimal address and\n"
+    "                  interrupt line (PORT:2E8:5); PORT:F:n for the FOSSIL\n"
+    "                  driver's port n-1 (PORT:F:1 is ZIDIVOZO_FOSSIL0); PORT:D:n\n"
+    "                  for multiport port n (ZIDIVOZO_DIGIn). Without it, the COM\n"
+    "                  port the drop file names\n"
+    "  --attach PATH   shows in this terminal the screen of a run started with\n"
+    "                  ZIDIVOZO_DISPLAY=unix:PATH, and sends it this keyboard's keys\n"
+    "  --help, -h      this text\n"
+    "  --version       the game's version and the build's\n"
+    "\n"
+    "Files, in the current folder:\n"
+    "  roravoro.scr    the table of the fastest players\n"
+    "  doorbusy.fil    the busy lock, present while a caller plays; a leftover one\n"
+    "                  from a crash keeps every caller out until deleted by hand\n"
+    "  error.fil       what went wrong when the door showed \"DOOR FILE ERROR\"\n"
+    "  A PCBOARD.SYS drop file is written back at the end of the run.\n"
+    "\n"
+    "Machine configuration, from the environment:\n"
+    "  ZIDIVOZO_COM1 .. ZIDIVOZO_COM4\n"
+    "                  the wire behind the UART of COM1..COM4\n"
+    "                  (default /dev/ttyS0 .. /dev/ttyS3)\n"
+    "  ZIDIVOZO_FOSSIL0 .. ZIDIVOZO_FOSSIL9\n"
+    "                  the wire behind FOSSIL port n; any of them set installs the\n"
+    "                  FOSSIL driver (none by default)\n"
+    "  ZIDIVOZO_DIGI0 .. ZIDIVOZO_DIGI9\n"
+    "                  the wire behind multiport port n; any of them set installs\n"
+    "                  the multiport driver (none by default)\n"
+    "  ZIDIVOZO_UART   the UART on every COM port: 16550A (default), 16450, 8250\n"
+    "  ZIDIVOZO_DISPLAY\n"
+    "                  tty: the sysop's terminal is the local screen and keyboard;\n"
+    "                  none: no local screen; unix:PATH: served on a Unix socket\n"
+    "                  for zidivozo --attach PATH. Default tty when standard input\n"
+    "                  and output are a terminal that is no wire, else none\n"
+    "  COMSPEC         the shell the sysop's F5 runs (default $SHELL, else /bin/sh)\n"
+    "\n"
+    "Wires: a serial device (/dev/ttyS0, /dev/ttyUSB0), tcp:HOST:PORT (connect\n"
+    "out), listen:HOST:PORT (wait for one caller), fd:N (an open socket, pty or\n"
+    "pipe), stdio (read fd 0, write fd 1). \",telnet\" after a socket's name speaks\n"
+    "telnet; \",utf8\" after any name turns the caller's code page 437 into UTF-8\n"
+    "and back.\n"
+    "\n"
+    "Exit codes:\n"
+    "  0  a normal end, or another player holds the door\n"
+    "  1  a failure or a forced end; one line on standard error says why\n"
+    "\n"
+    "The manual page zidivozo(6) tells more.\n";
+
+}  // namespace
+
+Usage usage_asked(int argc, char** argv) {
+  if (argc < 2 || argv[1] == nullptr) return Usage::none;
+  if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) return Usage::help;
+  if (std::strcmp(argv[1], "--version") == 0) return Usage::version;
+  return Usage::none;
+}
+
+std::string usage_text() {
+  return kUsage;
+}
+
+std::string version_lines(const char* game_version, const char* build_version) {
+  return std::string("ZIDIVOZO! ") + game_version + "\nbuild " + build_version + "\n";
+}
+
+int usage_print(Usage what, const char* game_version, const char* build_version) {
+  std::string text =
+      what == Usage::help ? usage_text() : version_lines(game_version, build_version);
+  errno = 0;
+  bool ok = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  ok = std::fflush(stdout) == 0 && ok;
+  if (ok) return 0;
+  std::string why = "cannot write to standard output";
+  if (errno != 0) why += std::string(": ") + std::strerror(errno);
+  report_to_stderr(why.c_str());
+  return 1;
+}
+
+}  // namespace host

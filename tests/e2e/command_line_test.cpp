@@ -1,0 +1,150 @@
+// The binary as a BBS or a script runs it, without a terminal: --help and --version, and the one
+// line on standard error that tells the sysop why a run ended with exit code 1.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pipe_run.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::PipeRun;
+
+struct CommandLine : ::testing::Test {
+  testing_pc::ScratchFolder folder;
+  std::string dir = folder.path();
+  PipeRun run;
+
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+    return names;
+  }
+  // The sample DOOR.SYS and a configuration that names drop_path.
+  void install(const std::string& drop_path) {
+    fs::copy_file(fs::path(ZIDIVOZO_SOURCE_DIR) / "examples" / "DOOR.SYS",
+                  fs::path(dir) / "DOOR.SYS");
+    testing_pc::write_file(fs::path(dir) / "game.cfg",
+                           "ZIDIVOZO!\r\n" + drop_path + "\r\nThe Owl BBS\r\nJane Sysop\r\n");
+  }
+};
+
+TEST_F(CommandLine, HelpAndVersionAnswerAndCreateNothing) {
+  // A machine configuration the door would refuse does not stand in the way.
+  const std::vector<std::string> env{"ZIDIVOZO_DISPLAY=window"};
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"--help"}, {"-h"}, {"--help", "game.cfg"}}) {
+    PipeRun help;
+    ASSERT_TRUE(e2e::pipe_run(help, args, dir, env)) << args[0];
+    EXPECT_EQ(help.exit_code, 0) << args[0];
+    EXPECT_EQ(help.err, "") << args[0];
+    EXPECT_EQ(help.out.rfind("Usage: zidivozo CONFIG [PORT-SETTING]\n", 0), 0u) << help.out;
+  }
+
+  PipeRun version;
+  ASSERT_TRUE(e2e::pipe_run(version, {"--version"}, dir, env));
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.err, "");
+  const std::string expected = "ZIDIVOZO! 3.1\nbuild " ZIDIVOZO_VERSION;
+  EXPECT_EQ(version.out.rfind(expected, 0), 0u) << version.out;
+  ASSERT_FALSE(version.out.empty());
+  EXPECT_EQ(version.out.back(), '\n');
+  EXPECT_TRUE(entries().empty());
+}
+
+// What a sysop setting a door up needs from the usage: the machine configuration and the wires
+// as the sysop writes them, and the exit codes.
+TEST_F(CommandLine, HelpNamesTheMachineConfigurationAndTheExitCodes) {
+  ASSERT_TRUE(e2e::pipe_run(run, {"--help"}, dir));
+  for (const char* text : {"ZIDIVOZO_COM1",
+                           "ZIDIVOZO_COM4",
+                           "ZIDIVOZO_FOSSIL0",
+                           "ZIDIVOZO_FOSSIL9",
+                           "ZIDIVOZO_DIGI0",
+                           "ZIDIVOZO_DIGI9",
+                           "ZIDIVOZO_UART",
+                           "16450",
+                           "8250",
+                           "ZIDIVOZO_DISPLAY",
+                           "unix:PATH",
+                           "--attach PATH",
+                           "COMSPEC",
+                           "tcp:HOST:PORT",
+                           "listen:HOST:PORT",
+                           "fd:N",
+                           "stdio",
+                           ",telnet",
+                           ",utf8",
+                           "PORT:F:n",
+                           "PORT:D:n",
+                           "roravoro.scr",
+                           "doorbusy.fil",
+                           "error.fil",
+                           "\n  0  ",
+                           "\n  1  "}) {
+    EXPECT_NE(run.out.find(text), std::string::npos) << text;
+  }
+  for (size_t start = 0, end; start < run.out.size(); start = end + 1) {
+    end = run.out.find('\n', start);
+    EXPECT_LT(end - start, 80u) << run.out.substr(start, end - start);
+  }
+}
+
+TEST_F(CommandLine, StandardOutputThatTakesNothingIsAFailure) {
+  std::string command = std::string("exec '") + ZIDIVOZO_BINARY + "' --version 2>&1 >/dev/full";
+  FILE* p = popen(command.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[512];
+  std::string err;
+  while (size_t n = fread(buf, 1, sizeof buf, p)) err.append(buf, n);
+  int status = pclose(p);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(err, "zidivozo: cannot write to standard output: No space left on device\n");
+}
+
+// Anything but the exact options is the configuration file, and a missing one is named with the
+// system's reason.
+TEST_F(CommandLine, MissingConfigurationFile) {
+  ASSERT_TRUE(e2e::pipe_run(run, {"--Help"}, dir));
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err,
+            "zidivozo: cannot open the game configuration file --Help: No such file or "
+            "directory\n");
+  EXPECT_TRUE(entries().empty());
+}
+
+TEST_F(CommandLine, MissingDropFile) {
+  install("NODE9\\DOOR.SYS");
+  ASSERT_TRUE(e2e::pipe_run(run, {"game.cfg"}, dir));
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err,
+            "zidivozo: NODE9\\DOOR.SYS: Unable to open BBS system file (PCBOARD.SYS, DOOR.SYS, "
+            "DORINFOx.DEF, or CALLINFO.BBS)\n");
+  EXPECT_FALSE(testing_pc::file_exists(fs::path(dir) / "doorbusy.fil"));
+}
+
+TEST_F(CommandLine, UnknownDropFile) {
+  install("USERS.DAT");
+  testing_pc::write_file(fs::path(dir) / "USERS.DAT", "Ada Player\r\n");
+  ASSERT_TRUE(e2e::pipe_run(run, {"game.cfg"}, dir));
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "zidivozo: USERS.DAT: Unrecognized BBS file type\n");
+  EXPECT_EQ(testing_pc::read_file(fs::path(dir) / "error.fil"), "Unrecognized BBS file type\r\n");
+}
+
+// Another player in the game is no failure: exit code 0 and nothing on standard error.
+TEST_F(CommandLine, BusyDoorIsNoFailure) {
+  install("DOOR.SYS");
+  testing_pc::write_file(fs::path(dir) / "doorbusy.fil", "");
+  ASSERT_TRUE(e2e::pipe_run(run, {"game.cfg"}, dir));
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(testing_pc::file_exists(fs::path(dir) / "doorbusy.fil"));
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+// Runs the door's binary as a BBS or a script does, without a terminal: standard input from
+// /dev/null, standard output and standard error each into a pipe of its own.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct PipeRun {
+  std::string out;  // standard output
+  std::string err;  // standard error
+  bool exited = false;
+  int exit_code = -1;
+  int exit_signal = 0;
+};
+
+// Runs the binary with these arguments in dir, with these NAME=VALUE settings added to the
+// environment, until it ends; false when it had not ended after timeout_ms (it is then killed).
+bool pipe_run(PipeRun& run, const std::vector<std::string>& args, const std::string& dir,
+              const std::vector<std::string>& env = {}, int timeout_ms = 20000);
+
+}  // namespace e2e
