@@ -114,8 +114,9 @@ int attach_main(int argc, char** argv) {
   winsize ws{};
   if (ioctl(1, TIOCGWINSZ, &ws) == 0 && (ws.ws_row < pc::kRows || ws.ws_col < pc::kCols)) {
     char text[96];
-    snprintf(text, sizeof text, "--attach needs a terminal of at least 80 x 25; this one is %d x %d",
-             ws.ws_col, ws.ws_row);
+    snprintf(text, sizeof text,
+             "--attach needs a terminal of at least 80 x 25; this one is %d x %d", ws.ws_col,
+             ws.ws_row);
     report_to_stderr(text);
     return 1;
   }

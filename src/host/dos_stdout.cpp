@@ -13,9 +13,10 @@ constexpr size_t kFlushAt = 4096;
 
 }  // namespace
 
-bool dos_stdout_open(DosStdout& out, int fd) {
+bool dos_stdout_open(DosStdout& out, int fd, const UsedByWire& used_by_wire) {
   struct stat st {};
   if (fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode))) return false;
+  if (used_by_wire && used_by_wire(st.st_dev, st.st_ino)) return false;
   out.fd = fd;
   out.pending.clear();
   return true;

@@ -2,7 +2,10 @@
 // as the local screen, what the door writes to DOS standard output goes byte for byte to the
 // process's standard output when that is a file or a pipe.
 #pragma once
+#include <sys/types.h>
+
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace host {
@@ -12,8 +15,12 @@ struct DosStdout {
   std::string pending;
 };
 
-// Redirects to fd when it is a regular file or a pipe; false (and nothing redirected) otherwise.
-bool dos_stdout_open(DosStdout& out, int fd);
+// Whether a wire uses the file of this device and inode (the caller's line on standard I/O).
+using UsedByWire = std::function<bool(dev_t, ino_t)>;
+
+// Redirects to fd when it is a regular file or a pipe that no wire uses; false (and nothing
+// redirected) otherwise.
+bool dos_stdout_open(DosStdout& out, int fd, const UsedByWire& used_by_wire = nullptr);
 void dos_stdout_put(DosStdout& out, uint8_t byte);
 // Writes what waits; called before the PC sleeps and at the end.
 void dos_stdout_flush(DosStdout& out);

@@ -73,9 +73,15 @@ TEST_F(SysopOnTheLine, PortPageShowsTheUartAndTheModemLines) {
     pc::ModemInputs lines;
     std::string uart, row24_lines, row25_lines;
   } cases[] = {
-      {pc::UartChip::i16550a, {true, true, true, false}, "16550A FIFO enabled", " CTS: 1 DCD: 1",
+      {pc::UartChip::i16550a,
+       {true, true, true, false},
+       "16550A FIFO enabled",
+       " CTS: 1 DCD: 1",
        " DSR: 1 DTR: 1"},
-      {pc::UartChip::i8250, {true, false, false, false}, "8250/16450", " CTS: 0 DCD: 1",
+      {pc::UartChip::i8250,
+       {true, false, false, false},
+       "8250/16450",
+       " CTS: 0 DCD: 1",
        " DSR: 0 DTR: 1"},
   };
   for (const Case& c : cases) {
