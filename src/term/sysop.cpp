@@ -116,7 +116,7 @@ void sysop_chat() {
   door_puts_ansi("Press (ESC) to end chat mode. Sysop chat active. ");
   door_newline();
   while (!door_state.must_end) {
-    if (uint16_t key = caller_get_key()) echo(key);
+    if (uint16_t from_caller = caller_get_key()) echo(from_caller);
     // The sysop keys stay live; F8 ends the chat through must_end.
     uint16_t key = local_get_key();
     if ((key & 0xFF) == 0) continue;
