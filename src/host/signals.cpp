@@ -16,6 +16,7 @@ volatile sig_atomic_t end_now_taken = 0;
 volatile sig_atomic_t resize_flag = 0;
 volatile sig_atomic_t continue_flag = 0;
 volatile sig_atomic_t hangup_flag = 0;
+volatile sig_atomic_t hangup_drops_carrier = 0;
 volatile sig_atomic_t break_signal = 0;    // the first of them
 volatile sig_atomic_t end_now_signal = 0;  // the second
 volatile sig_atomic_t child_running = 0;
@@ -58,9 +59,13 @@ void on_last_resort(int) {
 
 // With no wire behind the run, a hang-up of the sysop's terminal ends the run the way a break
 // does, so that the busy lock goes and the door closes; a later one, as a second break, ends it
-// now.
+// now. With a stdio wire it is the caller hanging up, which the door sees as its carrier dropping.
 void on_hangup(int sig) {
   hangup_flag = 1;
+  if (hangup_drops_carrier) {
+    wake();
+    return;
+  }
   on_break(sig);
 }
 
@@ -161,6 +166,14 @@ bool signals_take_continue() {
 
 bool signals_hangup_seen() {
   return hangup_flag != 0;
+}
+
+void signals_hangup_drops_carrier() {
+  hangup_drops_carrier = 1;
+}
+
+bool signals_break_pending() {
+  return break_taken != break_count;
 }
 
 const char* signals_break_text() {

@@ -1,14 +1,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 
-#include "state/door_state.h"
 #include "game/end_of_game.h"
 #include "game/score_table.h"
 #include "game_fixture.h"
+#include "state/door_state.h"
 #include "support/as_user.h"
 #include "support/virtual_pc.h"
 #include "term/output.h"
@@ -111,6 +113,17 @@ TEST_F(ScoreTableTest, CompareRule) {
   EXPECT_EQ(score_table.rows[7].bombs, 8);
   EXPECT_EQ(update_score_table(0), 'N');
   EXPECT_EQ(update_score_table(9), 'N');
+}
+
+TEST_F(ScoreTableTest, DeletedTableStartsAgainEmpty) {
+  result("First", 4, 7, 3);
+  ASSERT_EQ(std::remove("roravoro.scr"), 0);  // the sysop clears the table between two games
+  result("Second", 1, 0, 5);
+  std::string want = empty_table();
+  // The emptied row keeps its old time, which an empty row never shows.
+  want.replace(2 * 43, 43, file_row("NONE", 4, 7, 0));
+  want.replace(4 * 43, 43, file_row("Second", 1, 0, 5));
+  EXPECT_EQ(read_file("roravoro.scr"), want);
 }
 
 TEST_F(ScoreTableTest, LaterResultsReplaceOnlyTheirOwnRow) {
@@ -349,12 +362,16 @@ TEST_F(ScoreTableTest, TableScreen) {
   file.replace(0, 43, file_row("Ada Player", 1, 5, 1));
   file.replace(43, 43, file_row("Bo", 12, 30, 2));
   file.replace(2 * 43, 43, file_row("Cy", 100, 9, 3));
-  file.replace(3 * 43, 43, file_row("", 2, 0, 4));  // a caller without a name
-  file.replace(4 * 43, 43, std::string(43, 'N'));   // a name without its zero
+  file.replace(3 * 43, 43, file_row("", 2, 0, 4));     // a caller without a name
+  file.replace(4 * 43, 43, std::string(43, 'N'));      // a name without its zero
+  file.replace(6 * 43, 43, file_row("Di", 9, 59, 7));  // the last one-digit minute
+  file.replace(7 * 43, 43, file_row("Ed", 10, 0, 8));  // the first two-digit one
   write_file("roravoro.scr", file);
   std::string banner;
+  std::pair<int, int> cursor;
   pc.wiring.at(testing_pc::kSecond, [&] {
     banner = testing_pc::screen_row(4).substr(21, 38);
+    cursor = {local_cursor_row(), local_cursor_col()};
     testing_pc::type_char(' ');
   });
   show_score_table();
@@ -369,12 +386,15 @@ TEST_F(ScoreTableTest, TableScreen) {
   EXPECT_EQ(screen_text(11, 1, 12), " \xB3      ....");
   EXPECT_EQ(screen_text(11, 64, 5), ".2:00");
   EXPECT_EQ(screen_text(12, 9, 38), std::string(37, 'N') + ".");
+  EXPECT_EQ(screen_text(14, 63, 6), "..9:59");
+  EXPECT_EQ(screen_text(15, 63, 6), ".10:00");
   // An empty row: NONE and the template's dots and colon, no time.
   EXPECT_EQ(screen_text(13, 1, 14), " \xB3      NONE..");
   EXPECT_EQ(screen_text(13, 51, 18), "6..............:  ");
   EXPECT_EQ(screen_attr(13, 51), 12);
   EXPECT_EQ(screen_attr(8, 9), 15);
   EXPECT_EQ(trimmed_row(22), std::string(26, ' ') + "< PRESS ANY KEY TO CONTINUE >");
+  EXPECT_EQ(cursor, std::make_pair(24, 80)) << "the cursor waits out of the way";
 }
 
 // A stored name is drawn with its control characters as blanks; the file keeps its bytes.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pc/cpu.h"
+#include "pc/io_bus.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/timer.h"
@@ -72,8 +73,10 @@ TEST_F(Tick, WarningAboveDisconnectNeverDisconnects) {
 }
 
 TEST_F(Tick, AlarmLastsFourTicks) {
+  pc::outb(0x43, 0x90);  // channel 2 left taking its low byte only, by a program before us
   alarm_beep();
   EXPECT_TRUE(pc::speaker_sounding());
+  EXPECT_EQ(pc::speaker_divisor(), 400);  // about 2983 Hz
   run_ticks(3);
   EXPECT_TRUE(pc::speaker_sounding());
   run_ticks(1);
