@@ -12,7 +12,6 @@ namespace {
 constexpr uint16_t kFossilSignature = 0x1954;
 constexpr uint16_t kFossilActivate = 0x1C00;
 constexpr uint16_t kFossilActivateOld = 0x0400;  // drivers that do not know 1C00h
-constexpr uint16_t kNothingWaiting = 0xFFFF;     // FOSSIL look-ahead with an empty queue
 
 // Multiport line status bits in AH.
 constexpr uint8_t kTimedOut = 0x80;    // after 01h: the byte was not taken

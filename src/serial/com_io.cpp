@@ -94,6 +94,7 @@ Wait wait_for_room() {
 void uart_send_string(const char* text) {
   const char* p = text;
   bool refused = com_tx_free() == 0;
+  uint16_t pending_when_refused = 0xFFFF;
   for (;;) {
     if (!refused) {
       if (*p == '\0') return;
@@ -103,6 +104,10 @@ void uart_send_string(const char* text) {
       }
     }
     refused = false;
+    // Refused again with nothing sent since (a transmitter that never asks for bytes): a tick's
+    // wait before the next round, not a spin.
+    if (com_tx_pending() == pending_when_refused) pc::delay_ms(kTickMs);
+    pending_when_refused = com_tx_pending();
     switch (wait_for_room()) {
       case Wait::room:
         break;  // the refused byte is tried again

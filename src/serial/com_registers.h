@@ -15,6 +15,10 @@ constexpr uint8_t kIerIdle = pc::kIerReceivedData | pc::kIerLineStatus | pc::kIe
 constexpr uint8_t kMcrRtsOn = pc::kMcrDtr | pc::kMcrRts | pc::kMcrOut2;
 constexpr uint8_t kMcrRtsOff = pc::kMcrDtr | pc::kMcrOut2;
 
+// The upper of the two FIFO bits of the identification register: set only where the FIFO works
+// (the first 16550 sets the lower one alone).
+constexpr uint8_t kIirFifoWorks = 0x80;
+
 // The interrupt controllers: master at 20h/21h, slave at A0h/A1h, cascaded on master line 2.
 constexpr uint16_t kPicMasterCommand = 0x20;
 constexpr uint16_t kPicMasterMask = 0x21;

@@ -227,7 +227,7 @@ void com_reinit_uart() {
 void com_detect_fifo() {
   // The value is left in place either way: an 8250 or a 16450 has no such register.
   uart_write(pc::kUartFcr, pc::kFcrEnable | pc::kFcrTrigger14);
-  com_port.tx_burst = (uart_read(pc::kUartIir) & 0x80) ? 15 : 1;
+  com_port.tx_burst = (uart_read(pc::kUartIir) & kIirFifoWorks) ? 15 : 1;
 }
 
 void break_isr(pc::Regs&) {

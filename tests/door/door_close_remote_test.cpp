@@ -10,6 +10,7 @@
 #include "door_fixture.h"
 #include "pc/cpu.h"
 #include "pc/machine.h"
+#include "pc/regs.h"
 #include "pc/uart.h"
 #include "serial/com_io.h"
 #include "serial/com_port.h"
@@ -109,6 +110,44 @@ TEST_F(RemoteClose, OutputHeldWhenTheCarrierWentIsThrownAwayWithoutAHangUp) {
   EXPECT_EQ(sent_at_close(), "") << "neither the held output nor a modem command";
   for (const auto& change : modem.output_changes) EXPECT_TRUE(change.dtr) << "no hang-up";
   EXPECT_TRUE(screen_shows("CARRIER LOST!!")) << "lost while sending is a lost carrier too";
+}
+
+// A multiport driver whose output never drains and whose carrier goes when told.
+bool multiport_carrier = true;
+int multiport_free_calls = 0;
+void stuck_multiport(pc::Regs& r) {
+  static const char kName[] = "DIGI";
+  switch (pc::ah(r)) {
+    case 0x06:
+      r.es_bx = kName;
+      break;
+    case 0x12:
+      ++multiport_free_calls;
+      r.ax = static_cast<uint16_t>(500 - multiport_free_calls);  // less than at open, ever
+      break;
+    case 0x03:
+    case 0x05:
+      r.ax = multiport_carrier ? 0x2090 : 0x2010;
+      break;
+    default:
+      break;
+  }
+}
+
+TEST_F(DoorTest, AMultiportRunEndingOnALostCarrierDoesNotWaitForItsOutput) {
+  write_file("DOOR.SYS", crlf(door_sys_lines()));
+  pc::set_vector(0x14, stuck_multiport);
+  multiport_carrier = true;
+  char path[] = "DOOR.SYS";
+  ASSERT_EQ(door_open(path, "PORT:D:1"), DOOR_OPEN_OK);
+  ASSERT_EQ(com_port.mode, PortMode::multiport);
+  multiport_carrier = false;
+  for (int i = 0; i < 10000 && !door_state.must_end; ++i) pc::idle();
+  ASSERT_EQ(com_port.carrier_lost, 1);
+  const int calls_before = multiport_free_calls;
+  door_close();
+  EXPECT_EQ(multiport_free_calls - calls_before, 1) << "the run must end: the wait stops at once";
+  EXPECT_EQ(com_port.hooks_installed, 0);
 }
 
 }  // namespace

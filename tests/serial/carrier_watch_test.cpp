@@ -71,5 +71,13 @@ TEST_F(CarrierWatch, AByteFromTheCallerStartsTheSilenceAgain) {
   EXPECT_EQ(tick_state.carrier_misses, 0);
 }
 
+TEST_F(CarrierWatch, AWarningToACallerWhoseLineTakesNothingDoesNotHoldTheTick) {
+  door_set_keyboard_timeout(2, 6);
+  modem.room = 0;  // a stalled connection: the first bell fills the transmitter for good
+  while (!door_state.must_end && seconds() < 400) run_ticks(1);
+  EXPECT_EQ(door_state.exit_reason, EXIT_KEYBOARD_TIMEOUT);
+  EXPECT_LT(seconds(), 380.0) << "each later bell waited a second at most";
+}
+
 }  // namespace
 }  // namespace serial_test

@@ -10,11 +10,15 @@
 #include "pc/uart.h"
 #include "serial/com_io.h"
 #include "serial/com_isr.h"
+#include "serial/com_modem.h"
 #include "serial/com_port.h"
 #include "serial/com_queue.h"
+#include "serial/com_setup.h"
 #include "serial/tick.h"
 #include "serial_fixture.h"
 #include "state/door_state.h"
+#include "support/local_run.h"
+#include "term/upcalls.h"
 
 namespace serial_test {
 namespace {
@@ -237,6 +241,21 @@ TEST_F(Queues, AStringHeldByCtsWaitsWithoutSpinning) {
   com_send_string("go");
   EXPECT_EQ(modem.sent(), "wgo");
   EXPECT_GE(seconds(), 3.0) << "the clock moved: the wait idled";
+}
+
+TEST(QueuesWithoutAUart, APortSettingNamingNoUartDoesNotSpinWhenOutputPilesUp) {
+  testing_pc::VirtualPc machine;
+  testing_pc::reset_door_records();
+  term_attach();
+  door_state.local_mode = 0;
+  ASSERT_EQ(com_parse_port_setting("", "PORT:2E0:5"), DOOR_OPEN_OK);  // nothing answers there
+  com_open(0);
+  ASSERT_EQ(com_port.port_open, 1) << "floating lines read as a carrier";
+  machine.wiring.after(10 * kSecond, [] { door_state.must_end = 1; });
+  const std::string output(3000, '.');
+  com_send_string(output.c_str());
+  EXPECT_GE(machine.wiring.now(), 10 * kSecond) << "the wait idled until the run had to end";
+  com_close();
 }
 
 }  // namespace
