@@ -7,6 +7,7 @@
 #include "game/screens.h"
 #include "game_fixture.h"
 #include "pc/keyboard.h"
+#include "serial/com_modem.h"
 #include "serial/com_setup.h"
 #include "support/virtual_pc.h"
 

@@ -9,6 +9,7 @@
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/timer.h"
+#include "serial/com_modem.h"
 #include "serial/com_port.h"
 #include "serial/com_setup.h"
 #include "serial/tick.h"
