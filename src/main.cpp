@@ -1,9 +1,12 @@
 // Wires the host into the PC and starts the door.
+#include <cstring>
 #include <string>
 
 #include "build_version.h"
 #include "game/entry.h"
 #include "game/exit_cause.h"
+#include "host/attach_client.h"
+#include "host/dos_environment.h"
 #include "host/host_wiring.h"
 #include "host/machine_config.h"
 #include "host/signals.h"
@@ -18,6 +21,13 @@
 #include "pc/uart.h"
 
 namespace {
+
+// zidivozo --attach PATH: a console for a node that serves its screen on a socket.
+bool attach_asked(int argc, char** argv, int& code) {
+  if (argc < 2 || std::strcmp(argv[1], "--attach") != 0) return false;
+  code = host::attach_main(argc - 2, argv + 2);
+  return true;
+}
 
 // The PC's serial cards: a UART on every COM port, set as the PORT setting asks, and the int 14h
 // driver whose ports have wires.
@@ -50,6 +60,7 @@ int main(int argc, char** argv) {
   host::standard_fds_guard();
   if (host::Usage asked = host::usage_asked(argc, argv); asked != host::Usage::none)
     return host::usage_print(asked, kGameVersion, ZIDIVOZO_BUILD_VERSION);
+  if (int code; attach_asked(argc, argv, code)) return code;
 
   host::MachineConfig config;
   std::string error;
@@ -66,6 +77,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   pc::power_on(wiring);
+  host::dos_environment_install();
   install_serial(config, wires, argc > 2 ? argv[2] : nullptr);
   int code = pc::dos_run(game_main, argc, argv);
   wiring.stop();

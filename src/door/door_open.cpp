@@ -51,6 +51,7 @@ int16_t door_open(char* drop_file_path, const char* port_setting) {
   DoorState& d = door_state;
   term_attach();
   term_upcalls.check_time = door_check_time;
+  term_upcalls.read_clock = read_clock_text;
 
   local_set_attr(7);
   for (char* c = drop_file_path; *c; ++c)

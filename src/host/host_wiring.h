@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "host/attach_server.h"
+#include "host/dos_stdout.h"
 #include "host/machine_config.h"
 #include "host/sysop_console.h"
 #include "host/wire_set.h"
@@ -38,6 +40,7 @@ class HostWiring : public pc::Wiring {
   void service(int64_t now_us) override;
   void beep() override;
   int run_program(const std::string& path) override;
+  void standard_output(uint8_t byte) override;
 
   bool hangup_seen() const;
 
@@ -47,6 +50,8 @@ class HostWiring : public pc::Wiring {
   std::vector<Wire*> wires_;
   bool stdio_wire_ = false;
   std::vector<pollfd> poll_fds_;
+  AttachServer attach_;  // the screen served on a socket (display unix:PATH)
+  DosStdout stdout_;     // DOS standard output, redirected when there is no terminal display
   bool tty() const { return console_.alive; }
 };
 

@@ -106,9 +106,12 @@ bool machine_config_read(MachineConfig& cfg, std::string& error) {
     cfg.display = Display::tty;
   } else if (std::string(display) == "none") {
     cfg.display = Display::none;
+  } else if (std::string(display).rfind("unix:", 0) == 0 && display[5] != '\0') {
+    cfg.display = Display::unix_socket;
+    cfg.display_path = display + 5;
   } else {
     error = std::string("ZIDIVOZO_DISPLAY=") + display +
-            " is not a display this program knows; use tty or none";
+            " is not a display this program knows; use tty, none or unix:PATH";
     return false;
   }
   return true;

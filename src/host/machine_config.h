@@ -7,7 +7,9 @@
 //                        (not both kinds: the PC has one int 14h)
 //   ZIDIVOZO_UART        the UART on every COM port: 16550A (default), 16450 or 8250
 //   ZIDIVOZO_DISPLAY     tty: the sysop's terminal is the local screen and keyboard;
-//                        none: no local screen or keyboard (the PC still runs).
+//                        none: no local screen or keyboard (the PC still runs);
+//                        unix:PATH: the screen and keyboard served on a Unix socket at PATH,
+//                        for zidivozo --attach PATH.
 //                        Default tty when standard input and output are both a terminal that
 //                        no wire uses.
 #pragma once
@@ -20,12 +22,13 @@
 
 namespace host {
 
-enum class Display { tty, none };
+enum class Display { tty, none, unix_socket };
 
 constexpr int kComPorts = 4;
 
 struct MachineConfig {
   Display display = Display::none;
+  std::string display_path;  // the socket of unix:PATH
   std::optional<WireName> com[kComPorts];  // none: nothing behind the UART
   std::optional<WireName> fossil[pc::kDriverPorts];
   std::optional<WireName> digi[pc::kDriverPorts];

@@ -68,8 +68,13 @@ int dos_replace_file(const char* path, const void* bytes, uint16_t count);
 // directory"), for the sysop: DOS's codes are coarser. Empty until one fails.
 const char* dos_last_error_text();
 
-// The environment; empty string and false when the variable is not set.
+// The environment: the host's, with what the PC sets over it; empty string and false when the
+// variable is not set.
 bool dos_getenv(const char* name, std::string& value);
+// Sets a variable of the PC's environment over the host's, until the PC is reset.
+void dos_setenv(const std::string& name, const std::string& value);
+// Takes a variable out of the PC's environment, whatever the host's says.
+void dos_unsetenv(const std::string& name);
 // Run a program and wait for it (DOS 4Bh); its exit status, or -1 when it could not be run.
 int dos_exec(const std::string& path);
 

@@ -5,15 +5,6 @@
 #include "pc/pic.h"
 
 namespace pc {
-namespace {
-
-// A line is in service at the PIC while its interrupt routine runs (until its end of interrupt).
-bool in_interrupt_routine() {
-  return pic_in_service(0) != 0 || pic_in_service(1) != 0;
-}
-
-}  // namespace
-
 void status_answered(StatusRepeats& s, uint32_t call, uint16_t answer) {
   if (in_interrupt_routine()) return;
   if (s.count > 0 && s.call == call && s.answer == answer) {

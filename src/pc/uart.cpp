@@ -175,10 +175,12 @@ uint8_t msr_value(const Uart& u) {
 
 // Status reads (of any status register) with nothing moving in between are a wait: after a few the
 // PC idles until the next tick or until the line has something. Only with interrupts enabled,
-// since nothing else could change the answer otherwise.
+// since nothing else could change the answer otherwise; and never in an interrupt routine (the
+// timer's carrier watch), whose reads are not counted either.
 template <typename Read>
 uint8_t status_read(Uart& u, Read read) {
   uint8_t v = read(u);
+  if (in_interrupt_routine()) return v;
   if (u.activity == u.last_status_activity) {
     if (++u.status_repeats >= kRepeatsBeforeIdle && interrupts_enabled()) {
       u.status_repeats = 0;

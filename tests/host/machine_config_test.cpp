@@ -67,7 +67,18 @@ TEST_F(DisplayVariable, UnknownValueIsRefusedWithItsName) {
   setenv("ZIDIVOZO_DISPLAY", "TTY", 1);  // the names are exact
   EXPECT_FALSE(host::machine_config_read(cfg, error));
   EXPECT_NE(error.find("ZIDIVOZO_DISPLAY=TTY"), std::string::npos);
-  EXPECT_NE(error.find("tty or none"), std::string::npos);
+  EXPECT_NE(error.find("tty, none or unix:PATH"), std::string::npos);
+  setenv("ZIDIVOZO_DISPLAY", "unix:", 1);  // a socket needs its path
+  EXPECT_FALSE(host::machine_config_read(cfg, error));
+}
+
+TEST_F(DisplayVariable, UnixSocketTakesThePathAfterItsPrefix) {
+  host::MachineConfig cfg;
+  std::string error;
+  setenv("ZIDIVOZO_DISPLAY", "unix:/run/node:1.sock", 1);
+  ASSERT_TRUE(host::machine_config_read(cfg, error));
+  EXPECT_EQ(cfg.display, host::Display::unix_socket);
+  EXPECT_EQ(cfg.display_path, "/run/node:1.sock");
 }
 
 // In a child whose standard input and output are a pseudo-terminal: 0 for tty, 1 for none,
