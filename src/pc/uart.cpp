@@ -6,6 +6,7 @@
 #include "pc/io_bus.h"
 #include "pc/machine.h"
 #include "pc/pic.h"
+#include "pc/timer.h"
 
 namespace pc {
 namespace {
@@ -41,6 +42,7 @@ struct Uart {
   // Bytes moved, lines changed and causes taken, counted so a wait can be told from progress.
   uint64_t activity = 0;
   uint64_t last_status_activity = ~0ull;
+  uint64_t last_status_tick = 0;
   int status_repeats = 0;
 };
 
@@ -173,15 +175,14 @@ uint8_t msr_value(const Uart& u) {
   return static_cast<uint8_t>(msr_lines(u.inputs) | u.msr_deltas);
 }
 
-// Status reads (of any status register) with nothing moving in between are a wait: after a few the
-// PC idles until the next tick or until the line has something. Only with interrupts enabled,
-// since nothing else could change the answer otherwise; and never in an interrupt routine (the
-// timer's carrier watch), whose reads are not counted either.
+// Status reads (of any status register) in quick succession with nothing moving in between are a
+// wait: after a few the PC idles until the next tick or until the line has something. Only with
+// interrupts enabled, since nothing else could change the answer otherwise. Reads a tick or more
+// apart (the timer's carrier watch) are no such wait and start the count again.
 template <typename Read>
 uint8_t status_read(Uart& u, Read read) {
   uint8_t v = read(u);
-  if (in_interrupt_routine()) return v;
-  if (u.activity == u.last_status_activity) {
+  if (u.activity == u.last_status_activity && timer_ticks() == u.last_status_tick) {
     if (++u.status_repeats >= kRepeatsBeforeIdle && interrupts_enabled()) {
       u.status_repeats = 0;
       idle();
@@ -191,6 +192,7 @@ uint8_t status_read(Uart& u, Read read) {
     u.status_repeats = 0;
   }
   u.last_status_activity = u.activity;
+  u.last_status_tick = timer_ticks();
   return v;
 }
 

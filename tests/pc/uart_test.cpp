@@ -7,7 +7,6 @@
 
 #include <string>
 
-#include "pc/cpu.h"
 #include "pc/io_bus.h"
 #include "pc/machine.h"
 #include "pc/pic.h"
@@ -246,28 +245,16 @@ TEST_F(Uart, AStatusWaitWithNothingMovingIdlesUntilTheNextTick) {
   EXPECT_EQ(timer_ticks(), ticks);
 }
 
-// The timer's carrier watch reads the modem status from inside its routine, with interrupts on
-// again: those reads neither idle nor count towards a wait.
-uint64_t ticks_seen_in_routine = 0;
-bool routine_ran = false;
-void status_reads_in_a_routine(pc::Regs&) {
-  pc::sti();
-  uint64_t before = timer_ticks();
-  for (int i = 0; i < 50; ++i) inb(kBase + kUartMsr);
-  ticks_seen_in_routine = timer_ticks() - before;
-  routine_ran = true;
-  outb(0x20, 0x20);
-}
-
-TEST_F(Uart, StatusReadsInAnInterruptRoutineNeverIdle) {
+// The timer's carrier watch reads the modem status once every few ticks: such reads never add up
+// to a wait, so the routine is not held up by an idle.
+TEST_F(Uart, StatusReadsATickApartNeverIdle) {
   install();
-  set_vector(0x08 + kIrq, status_reads_in_a_routine);
-  outb(0x21, static_cast<uint8_t>(inb(0x21) & ~(1u << kIrq)));
-  out(kUartMcr, kMcrOut2);
-  out(kUartIer, kIerTxEmpty);  // raises the line; delivered at the next safe point
-  in(kUartScr);
-  ASSERT_TRUE(routine_ran);
-  EXPECT_EQ(ticks_seen_in_routine, 0u);
+  uint64_t ticks = timer_ticks();
+  for (int i = 0; i < 40; ++i) {
+    idle();
+    in(kUartMsr);
+  }
+  EXPECT_EQ(timer_ticks() - ticks, 40u) << "one tick an idle, none from the reads";
 }
 
 }  // namespace
