@@ -24,9 +24,6 @@ constexpr uint32_t kTickMs = 55;
 // On the chip the holding register empties within a character time; a line that takes nothing
 // (a stalled connection) must not keep the alarm's bell waiting for ever inside the timer tick.
 constexpr int64_t kTransmitterWaitUs = 1'000'000;
-// The wait runs inside the timer routine, where the PC does not idle: where its clock stands still
-// meanwhile, a count of reads ends it too.
-constexpr int kTransmitterWaitReads = 10'000;
 
 bool sending_allowed() {
   return !door_state.local_mode && com_port.port_open;
@@ -214,9 +211,8 @@ void com_kick_transmitter() {
 void com_wait_transmitter_empty() {
   if (!com_port.port_open || com_uses_driver()) return;
   const int64_t give_up = pc::now_us() + kTransmitterWaitUs;
-  for (int reads = 0; !(uart_read(pc::kUartLsr) & pc::kLsrThrEmpty); ++reads)
-    if (com_port.keyboard_timeout || pc::now_us() >= give_up || reads == kTransmitterWaitReads)
-      return;
+  while (!(uart_read(pc::kUartLsr) & pc::kLsrThrEmpty) && !com_port.keyboard_timeout)
+    if (pc::now_us() >= give_up) return;
 }
 
 void com_send_raw(uint8_t byte) {
