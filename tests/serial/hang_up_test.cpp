@@ -111,6 +111,8 @@ TEST_F(HangUp, CloseGivesUpOnOutputHeldByCtsAfterFiveCycles) {
   EXPECT_EQ(com_port.tx_blocked, 1);
   EXPECT_EQ(com_port.drain_attempts, 5);
   EXPECT_GE(machine.wiring.now() - t0, 5 * 300 * kDrainStepUs);
+  // Each step is its 55 ms and a key poll that answers at once, not a tick more.
+  EXPECT_LT(machine.wiring.now() - t0, 5 * 300 * kDrainStepUs + 10 * kTickUs);
   EXPECT_EQ(modem.sent().find('*'), std::string::npos) << "the queued output is abandoned";
   EXPECT_EQ(com_port.hooks_installed, 0) << "the close went on";
 }
