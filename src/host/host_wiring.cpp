@@ -107,8 +107,10 @@ void HostWiring::idle_until(int64_t deadline_us) {
   timespec ts{static_cast<time_t>(wait_us / 1'000'000),
               static_cast<long>(wait_us % 1'000'000) * 1000};
   int r = ppoll(fds.data(), fds.size(), &ts, nullptr);
-  if (r <= 0) return;
-  for (Wire* w : wires_) w->poll_seen(fds);
+  if (r < 0) return;
+  int64_t now = real_monotonic_us();
+  for (Wire* w : wires_) w->poll_seen(fds, now);
+  if (r == 0) return;
   if (fds[0].revents & POLLIN) signals_drain();
   attach_server_poll_seen(attach_, fds);
   if (keyboard >= 0) {

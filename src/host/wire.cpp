@@ -153,10 +153,14 @@ void Wire::poll_add(std::vector<pollfd>& fds) {
   }
 }
 
-void Wire::poll_seen(const std::vector<pollfd>& fds) {
+void Wire::poll_seen(const std::vector<pollfd>& fds, int64_t now_us) {
   constexpr short kTrouble = POLLHUP | POLLERR | POLLNVAL;
   if (poll_in_ >= 0 && (fds[poll_in_].revents & (POLLIN | kTrouble))) readable_ = true;
   if (poll_out_ >= 0 && (fds[poll_out_].revents & (POLLOUT | kTrouble))) writable_ = true;
+  // The poll has just said there is nothing to read or write: no need to try until it says so,
+  // or until the PC has been busy for a while.
+  bool input_asked = poll_in_ >= 0 && (fds[poll_in_].events & POLLIN);
+  if (input_asked && !readable_ && !writable_) last_transfer_us_ = now_us;
   poll_in_ = poll_out_ = -1;
 }
 

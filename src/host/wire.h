@@ -54,7 +54,7 @@ class Wire : public pc::SerialLine {
   // The host wiring's side. poll_add appends what this wire waits for (input while the carrier
   // is up and there is room for it, output while some waits) and poll_seen reads the answers.
   void poll_add(std::vector<pollfd>& fds);
-  void poll_seen(const std::vector<pollfd>& fds);
+  void poll_seen(const std::vector<pollfd>& fds, int64_t now_us);
   // Reads and writes what the descriptors take now, without waiting; true when bytes came in.
   bool transfer(int64_t now_us);
   // Writes what the descriptor takes now.

@@ -38,7 +38,7 @@ void pump_once(host::Wire& w) {
   w.poll_add(fds);
   if (!fds.empty()) {
     poll(fds.data(), fds.size(), 50);
-    w.poll_seen(fds);
+    w.poll_seen(fds, now_us());
   } else {
     poll(nullptr, 0, 1);  // nothing to wait on: the period of the transfer passes
   }
