@@ -1,13 +1,16 @@
 # The two commands of the project: `make run` plays a local game, `make test` runs every test.
+# `make run-remote` plays a game with a caller on telnet.
 BUILD      := build
 ASAN_BUILD := build-asan
 FUZZ_BUILD := build-fuzz
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 RUN_DIR    := $(BUILD)/run
+REMOTE_DIR := $(BUILD)/run-remote
+REMOTE     := 127.0.0.1:2323
 GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 PREFIX     ?= /usr/local
 
-.PHONY: all build test run bench fuzz install deb clean format
+.PHONY: all build test run run-remote bench fuzz install deb clean format
 
 all: build
 
@@ -26,6 +29,16 @@ run: build
 	mkdir -p $(RUN_DIR)
 	cp -n examples/game.cfg examples/DOOR.SYS $(RUN_DIR)/ 2>/dev/null || true
 	cd $(RUN_DIR) && ../zidivozo game.cfg
+
+# A door on COM1 that waits for one telnet caller; `telnet 127.0.0.1 2323` in another terminal
+# plays it. This terminal shows the sysop's screen once the caller is in.
+run-remote: build
+	mkdir -p $(REMOTE_DIR)
+	cp -n examples/game.cfg $(REMOTE_DIR)/ 2>/dev/null || true
+	cp examples/DOOR-COM1.SYS $(REMOTE_DIR)/DOOR.SYS
+	@echo "The door waits for a caller on $(REMOTE): in another terminal, telnet $(subst :, ,$(REMOTE))"
+	@echo "(Ctrl-C here stops the wait.)"
+	cd $(REMOTE_DIR) && ZIDIVOZO_COM1=listen:$(REMOTE),telnet,utf8 ../zidivozo game.cfg
 
 # The binary, its manual page and the sample files under PREFIX (DESTDIR is honoured too).
 install: build

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "state/door_state.h"
 #include "game/config.h"
+#include "state/door_state.h"
 #include "support/fuzz_pc.h"
 
 namespace {

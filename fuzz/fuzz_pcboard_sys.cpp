@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "state/door_state.h"
 #include "door/pcboard_sys.h"
 #include "door/time_limits.h"
+#include "state/door_state.h"
 #include "support/fuzz_pc.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "state/door_state.h"
 #include "door/text_drop_file.h"
+#include "state/door_state.h"
 #include "support/fuzz_pc.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -6,7 +6,14 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "game/entry.h"
 #include "pc/machine.h"
+#include "serial/com_port.h"
+#include "serial/com_queue.h"
+#include "serial/tick.h"
+#include "state/door_state.h"
+#include "term/output.h"
+#include "term/upcalls.h"
 
 namespace fuzz_pc {
 namespace {
@@ -40,6 +47,20 @@ void ensure_powered_on() {
   if (!dir || chdir(dir) != 0) std::abort();
   pc::power_on(wiring);
   powered = true;
+}
+
+void fresh_run() {
+  ensure_powered_on();
+  pc::power_on(wiring);
+  door_state = DoorState{};
+  com_port = ComPort{};
+  rx_queue = RxQueue{};
+  tx_queue = TxQueue{};
+  tick_state = TickState{};
+  status_refresh_due = 0;
+  term_upcalls = TermUpcalls{};
+  term_reset();
+  game_reset();
 }
 
 std::string write_file(const char* name, const uint8_t* data, size_t size) {

@@ -3,14 +3,15 @@
 #include <cctype>
 #include <cstring>
 
-#include "state/door_state.h"
 #include "door/pcboard_sys.h"
 #include "door/text_drop_file.h"
 #include "door/time_limits.h"
 #include "pc/cpu.h"
+#include "serial/com_modem.h"
 #include "serial/com_port.h"
 #include "serial/com_queue.h"
 #include "serial/com_setup.h"
+#include "state/door_state.h"
 #include "term/output.h"
 #include "term/scroll_region.h"
 #include "term/status.h"
@@ -50,6 +51,7 @@ int16_t door_open(char* drop_file_path, const char* port_setting) {
   DoorState& d = door_state;
   term_attach();
   term_upcalls.check_time = door_check_time;
+  term_upcalls.read_clock = read_clock_text;
 
   local_set_attr(7);
   for (char* c = drop_file_path; *c; ++c)

@@ -1,5 +1,6 @@
 #include "door/time_limits.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "state/door_state.h"
@@ -25,6 +26,14 @@ int two_digit_value(const char* text) {
   if (i < 2 && (text[i] == '-' || text[i] == '+')) sign = text[i++] == '-' ? -1 : 1;
   for (; i < 2 && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
   return sign * value;
+}
+
+// A count of minutes as the 16-bit fields hold it: one past either end stays at that end, so that
+// a caller at the lowest count is not turned into one with all the time in the world.
+int16_t saturated(int minutes) {
+  return static_cast<int16_t>(minutes < INT16_MIN   ? INT16_MIN
+                              : minutes > INT16_MAX ? INT16_MAX
+                                                    : minutes);
 }
 
 int16_t wrap_day(int minutes) {
@@ -63,7 +72,7 @@ int16_t minutes_elapsed() {
 }
 
 int16_t minutes_left() {
-  return static_cast<int16_t>(door_state.minutes_remaining - minutes_elapsed());
+  return saturated(door_state.minutes_remaining - minutes_elapsed());
 }
 
 int16_t minutes_to_event() {
@@ -100,7 +109,7 @@ void apply_old_layout_allowance() {
   read_clock_text(door_state.clock_text);
   int16_t since_logon =
       wrap_day(minutes_of(door_state.clock_text) - minutes_of(door_state.logon_time));
-  door_state.minutes_remaining = static_cast<int16_t>(door_state.time_allowed - since_logon);
+  door_state.minutes_remaining = saturated(door_state.time_allowed - since_logon);
 }
 
 void store_pcboard_word(int16_t value, uint16_t offset) {

@@ -23,7 +23,12 @@ BusyLockResult take_busy_lock() {
     busy_lock_owned = 1;
     return BUSY_LOCK_TAKEN;
   }
-  if (rc == pc::kDosFileExists || file_can_be_read(kBusyLockFile)) return BUSY_LOCK_IN_USE;
+  // Only a lock that is a file means another player; a folder, a link to nothing or anything else
+  // of that name blocks the lock without being one, and the sysop is told.
+  uint8_t attributes = 0;
+  if (rc == pc::kDosFileExists && pc::dos_get_attributes(kBusyLockFile, attributes) == pc::kDosOk &&
+      (attributes & pc::kDosDirectory) == 0)
+    return BUSY_LOCK_IN_USE;
   return BUSY_LOCK_FAILED;
 }
 

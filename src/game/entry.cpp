@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "door/door_open.h"
-#include "state/door_state.h"
 #include "game/board.h"
 #include "game/board_screen.h"
 #include "game/busy_lock.h"
@@ -19,8 +18,10 @@
 #include "pc/cpu.h"
 #include "pc/dos.h"
 #include "pc/regs.h"
+#include "state/door_state.h"
 #include "term/output.h"
 #include "term/sysop.h"
+#include "term/upcalls.h"
 
 const char kGameVersion[] = "3.1";
 char version_text[5] = "";
@@ -60,6 +61,7 @@ int game_main(int argc, char** argv) {
   door_state.close_color = 10;
   door_state.offhook_at_close = 1;
   door_opened = 0;
+  term_upcalls.door_name = door_name;
 
   if (argc < 2) {
     local_clear_screen();

@@ -13,10 +13,11 @@ namespace {
 
 constexpr char kErrorFile[] = "error.fil";
 
-void write_text(bool open, uint16_t handle, const char* text) {
-  if (!open) return;
-  uint16_t written;
-  pc::dos_write(handle, text, static_cast<uint16_t>(std::strlen(text)), written);
+// False when the text did not all reach the file (a full disk writes short).
+bool write_text(uint16_t handle, const char* text) {
+  const auto length = static_cast<uint16_t>(std::strlen(text));
+  uint16_t written = 0;
+  return pc::dos_write(handle, text, length, written) == pc::kDosOk && written == length;
 }
 
 }  // namespace
@@ -58,17 +59,21 @@ void report_error(int16_t code) {
   door_puts(
       "DOOR FILE ERROR - Please notify the SysOp!\r\nERROR.FIL must be read to identify "
       "problem.\r\n");
-  // Created anew, so that the file holds the latest report only.
+  // Created anew, so that the file holds the latest report only. A file that did not take the
+  // whole message (a full disk) is no report either: the screen says it could not be written.
   uint16_t handle = 0;
-  bool open = pc::dos_create(kErrorFile, handle) == pc::kDosOk;
-  if (!open) door_puts("Cannot write ERROR.FIL\r\n");
-  if (code == 110) {
-    write_text(open, handle, "Cannot find BBS system file.  Check game configuration file\r\n");
-    write_text(open, handle, "for proper path and filename.\r\n");
-  } else {
-    write_text(open, handle, error_message(code));
+  bool written = pc::dos_create(kErrorFile, handle) == pc::kDosOk;
+  if (written) {
+    if (code == 110) {
+      written =
+          write_text(handle, "Cannot find BBS system file.  Check game configuration file\r\n") &&
+          write_text(handle, "for proper path and filename.\r\n");
+    } else {
+      written = write_text(handle, error_message(code));
+    }
+    pc::dos_close(handle);
   }
-  if (open) pc::dos_close(handle);
+  if (!written) door_puts("Cannot write ERROR.FIL\r\n");
   if (code >= 100) return;
   note_error_report(code);
   pause_seconds(5);

@@ -11,7 +11,8 @@ char ask_yes_no();
 uint8_t upper_key(uint16_t key);
 // Waits for any key (the end flag checked after every poll).
 void wait_any_key();
-// The pauses of the screens, measured on the clock; keys typed meanwhile stay queued.
+// The pauses of the screens, measured on the clock; keys typed meanwhile stay queued. A run that
+// must end ends at once (check_must_end), without waiting for the pause to run out.
 void pause_seconds(int seconds);
 // The file can be opened for reading (it exists and nobody holds it to themselves).
 bool file_can_be_read(const char* path);

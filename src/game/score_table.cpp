@@ -16,9 +16,6 @@ ScoreTable score_table;
 namespace {
 
 constexpr char kScoreFile[] = "roravoro.scr";
-// The new table is written here first and then renamed over the old one, so that a run cut off
-// while writing never leaves half a table behind.
-constexpr char kScoreTempFile[] = "roravoro.tmp";
 constexpr size_t kNameBytes = sizeof(ScoreRow::name);
 
 void put_word(uint8_t* at, int16_t value) {
@@ -31,25 +28,45 @@ int16_t get_word(const uint8_t* at) {
   return static_cast<int16_t>(at[0] | at[1] << 8);
 }
 
+// The table file into bytes (n of them: a shorter file fills only what it holds); the DOS result
+// of the open or of a read that failed.
+int read_score_file(uint8_t* bytes, size_t& n) {
+  n = 0;
+  uint16_t handle;
+  int rc = pc::dos_open(kScoreFile, pc::Access::read, pc::Share::deny_none, handle);
+  if (rc != pc::kDosOk) return rc;
+  while (n < kScoreFileBytes) {
+    uint16_t got = 0;
+    rc = pc::dos_read(handle, bytes + n, static_cast<uint16_t>(kScoreFileBytes - n), got);
+    if (rc != pc::kDosOk || got == 0) break;
+    n += got;
+  }
+  pc::dos_close(handle);
+  return rc;
+}
+
+// The whole table in one step, so that a run cut off while writing never leaves half a table,
+// and in the file that is there: its mode, its owner, the link it is reached through are kept.
 void write_score_file() {
   uint8_t bytes[kScoreFileBytes];
   score_table_to_bytes(score_table, bytes);
-  uint16_t handle;
-  // A table the sysop has made read-only stays as it is.
-  if (file_can_be_read(kScoreFile)) {
-    if (pc::dos_open(kScoreFile, pc::Access::write, pc::Share::deny_none, handle) != pc::kDosOk)
-      report_error(3);
-    pc::dos_close(handle);
+  if (pc::dos_replace_file(kScoreFile, bytes, kScoreFileBytes) != pc::kDosOk) report_error(3);
+}
+
+// A time a game can have taken; a row holding another was not written by a game.
+bool played_time(const ScoreRow& row) {
+  return row.minutes >= 0 && row.seconds >= 0 && row.seconds <= 59;
+}
+
+// A stored name as it is drawn: a control character (below 32, and 127) would move the cursor or
+// reach the caller's terminal as a command, so it is shown as a blank.
+void shown_name(const ScoreRow& row, char* name) {
+  size_t i = 0;
+  for (; i < kNameBytes && row.name[i] != '\0'; ++i) {
+    const auto c = static_cast<uint8_t>(row.name[i]);
+    name[i] = c < 32 || c == 127 ? ' ' : row.name[i];
   }
-  if (pc::dos_create(kScoreTempFile, handle) != pc::kDosOk) report_error(3);
-  uint16_t written = 0;
-  int rc = pc::dos_write(handle, bytes, kScoreFileBytes, written);
-  pc::dos_close(handle);
-  if (rc != pc::kDosOk || written != kScoreFileBytes ||
-      pc::dos_rename(kScoreTempFile, kScoreFile) != pc::kDosOk) {
-    pc::dos_delete(kScoreTempFile);
-    report_error(3);
-  }
+  name[i] = '\0';
 }
 
 void piece(int16_t colour, const char* text) {
@@ -157,26 +174,23 @@ void record_result(int16_t missed) {
     row.bombs = 0;
   }
   int16_t k = static_cast<int16_t>(kBombs - missed);
-  if (file_can_be_read(kScoreFile)) load_score_table();
+  // Only a table that is not there starts empty. One that is there but cannot be read is kept as
+  // it is: written over, its other rows would be lost.
+  uint8_t bytes[kScoreFileBytes];
+  size_t n = 0;
+  int rc = read_score_file(bytes, n);
+  if (rc == pc::kDosOk)
+    score_table_from_bytes(score_table, bytes, n);
+  else if (rc != pc::kDosFileNotFound)
+    report_error(3);
   if (update_score_table(k) == 'Y') write_score_file();
 }
 
 void load_score_table() {
   check_must_end();
-  uint16_t handle;
-  if (pc::dos_open(kScoreFile, pc::Access::read, pc::Share::deny_none, handle) != pc::kDosOk)
-    report_error(2);
   uint8_t bytes[kScoreFileBytes];
   size_t n = 0;
-  while (n < kScoreFileBytes) {
-    uint16_t got = 0;
-    if (pc::dos_read(handle, bytes + n, static_cast<uint16_t>(kScoreFileBytes - n), got) !=
-            pc::kDosOk ||
-        got == 0)
-      break;
-    n += got;
-  }
-  pc::dos_close(handle);
+  if (read_score_file(bytes, n) != pc::kDosOk) report_error(2);
   score_table_from_bytes(score_table, bytes, n);
 }
 
@@ -185,7 +199,7 @@ char update_score_table(int16_t k) {
   if (k < 1 || k > 8) return 'N';
   ScoreRow& row = score_table.rows[k - 1];
   // An equal time goes to the newer player.
-  bool takes = row.bombs == 0 || game_clock.minutes < row.minutes ||
+  bool takes = row.bombs == 0 || !played_time(row) || game_clock.minutes < row.minutes ||
                (game_clock.minutes == row.minutes && game_clock.seconds <= row.seconds);
   if (!takes) return 'N';
   row.minutes = game_clock.minutes;
@@ -209,8 +223,7 @@ void show_score_table() {
     const ScoreRow& row = score_table.rows[k - 1];
     // A name from the file need not carry its zero within the field.
     char name[kNameBytes + 1];
-    std::memcpy(name, row.name, kNameBytes);
-    name[kNameBytes] = '\0';
+    shown_name(row, name);
     door_goto_xy(7 + k, 9);
     door_puts(name);
     if (row.bombs != 0) {

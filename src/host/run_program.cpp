@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,14 +11,19 @@
 
 namespace host {
 
-int run_foreground(const std::string& path) {
+bool program_start(Program& p, const std::string& path, int tty_fd) {
   // The child tells through this pipe, closed by a successful exec, that it could not start.
   int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) return -1;
-  signals_child_started();
+  if (pipe2(report, O_CLOEXEC) != 0) return false;
   pid_t pid = fork();
   if (pid == 0) {
     close(report[0]);
+    if (tty_fd >= 0) {
+      setsid();
+      ioctl(tty_fd, TIOCSCTTY, 0);
+      for (int fd = 0; fd <= 2; ++fd) dup2(tty_fd, fd);
+      if (tty_fd > 2) close(tty_fd);
+    }
     // Dispositions the door set must not reach the child; ignored ones would survive exec.
     for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT, SIGPIPE}) {
       signal(sig, SIG_DFL);
@@ -30,21 +36,39 @@ int run_foreground(const std::string& path) {
     _exit(127);
   }
   close(report[1]);
-  int result = -1;
-  if (pid > 0) {
-    int e = 0;
-    ssize_t got;
-    do {
-      got = read(report[0], &e, sizeof e);
-    } while (got < 0 && errno == EINTR);
-    int status = 0;
-    pid_t w;
-    do {
-      w = waitpid(pid, &status, 0);
-    } while (w < 0 && errno == EINTR);
-    if (got <= 0 && w == pid && WIFEXITED(status)) result = WEXITSTATUS(status);
+  if (pid < 0) {
+    close(report[0]);
+    return false;
   }
-  close(report[0]);
+  p.pid = pid;
+  p.report_fd = report[0];
+  return true;
+}
+
+bool program_ended(Program& p, bool wait, int& result) {
+  int status = 0;
+  pid_t w;
+  do {
+    w = waitpid(p.pid, &status, wait ? 0 : WNOHANG);
+  } while (w < 0 && errno == EINTR);
+  if (w == 0) return false;
+  // Ended: the report pipe's far end is closed, so this read does not wait.
+  int e = 0;
+  ssize_t got;
+  do {
+    got = read(p.report_fd, &e, sizeof e);
+  } while (got < 0 && errno == EINTR);
+  close(p.report_fd);
+  result = got <= 0 && w == p.pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  p = Program{};
+  return true;
+}
+
+int run_foreground(const std::string& path) {
+  signals_child_started();
+  Program p;
+  int result = -1;
+  if (program_start(p, path, -1)) program_ended(p, true, result);
   signals_child_ended();
   return result;
 }

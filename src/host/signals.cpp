@@ -12,10 +12,13 @@ namespace {
 
 volatile sig_atomic_t break_count = 0;  // SIGTERM, SIGINT and SIGHUP since install
 volatile sig_atomic_t break_taken = 0;  // how many of those the door has been handed
+volatile sig_atomic_t end_now_taken = 0;
 volatile sig_atomic_t resize_flag = 0;
 volatile sig_atomic_t continue_flag = 0;
 volatile sig_atomic_t hangup_flag = 0;
-volatile sig_atomic_t break_signal = 0;  // the first of them
+volatile sig_atomic_t hangup_drops_carrier = 0;
+volatile sig_atomic_t break_signal = 0;    // the first of them
+volatile sig_atomic_t end_now_signal = 0;  // the second
 volatile sig_atomic_t child_running = 0;
 int wake_pipe[2] = {-1, -1};
 
@@ -28,25 +31,41 @@ void wake() {
   (void)r;
 }
 
+// Should the door not have ended this long after the second break, it never will by itself.
+constexpr unsigned kLastResortSeconds = 2;
+
 void on_break(int sig) {
   if (sig == SIGINT && child_running) return;
-  // The door answers a break by ending the run; a second one means it cannot, so end now.
-  if (break_count >= 1) {
-    terminal_leave();
-    report_to_stderr(sig == SIGHUP   ? "ended at once by a second signal (SIGHUP)"
-                     : sig == SIGINT ? "ended at once by a second signal (SIGINT)"
-                                     : "ended at once by a second signal (SIGTERM)");
-    _exit(1);
+  // The door answers a break by ending the run. A second one asks for the end now: the door still
+  // closes (its busy lock goes, the drop file is written back, the terminal is given back) but
+  // waits for nothing on the way. Only a door that cannot get there is ended from here.
+  if (break_count == 0) break_signal = sig;
+  if (break_count == 1) {
+    end_now_signal = sig;
+    alarm(kLastResortSeconds);
   }
-  break_signal = sig;
-  break_count = break_count + 1;
+  if (break_count < 2) break_count = break_count + 1;
   wake();
 }
 
+void on_last_resort(int) {
+  terminal_leave();
+  report_to_stderr(
+      end_now_signal == SIGHUP   ? "ended by a second signal (SIGHUP) without closing the run"
+      : end_now_signal == SIGINT ? "ended by a second signal (SIGINT) without closing the run"
+                                 : "ended by a second signal (SIGTERM) without closing the run");
+  _exit(1);
+}
+
 // With no wire behind the run, a hang-up of the sysop's terminal ends the run the way a break
-// does, so that the busy lock goes and the door closes; a later one ends it at once.
+// does, so that the busy lock goes and the door closes; a later one, as a second break, ends it
+// now. With a stdio wire it is the caller hanging up, which the door sees as its carrier dropping.
 void on_hangup(int sig) {
   hangup_flag = 1;
+  if (hangup_drops_carrier) {
+    wake();
+    return;
+  }
   on_break(sig);
 }
 
@@ -98,6 +117,7 @@ void signals_install() {
   set_handler(SIGTERM, on_break);
   set_handler(SIGINT, on_break);
   set_handler(SIGHUP, on_hangup);
+  set_handler(SIGALRM, on_last_resort);
   set_handler(SIGWINCH, on_resize);
   set_handler(SIGTSTP, on_stop);
   set_handler(SIGCONT, on_continue);
@@ -126,6 +146,12 @@ bool signals_take_break() {
   return true;
 }
 
+bool signals_take_end_now() {
+  if (break_count < 2 || end_now_taken) return false;
+  end_now_taken = 1;
+  return true;
+}
+
 bool signals_take_resize() {
   if (!resize_flag) return false;
   resize_flag = 0;
@@ -142,7 +168,27 @@ bool signals_hangup_seen() {
   return hangup_flag != 0;
 }
 
+void signals_hangup_drops_carrier() {
+  hangup_drops_carrier = 1;
+}
+
+bool signals_break_pending() {
+  return break_taken != break_count;
+}
+
 const char* signals_break_text() {
+  if (break_count >= 2) {
+    switch (end_now_signal) {
+      case SIGTERM:
+        return "ended at once by a second signal (SIGTERM)";
+      case SIGINT:
+        return "ended at once by a second signal (SIGINT)";
+      case SIGHUP:
+        return "ended at once by a second signal (SIGHUP)";
+      default:
+        break;
+    }
+  }
   switch (break_signal) {
     case SIGTERM:
       return "ended by SIGTERM";
@@ -156,7 +202,8 @@ const char* signals_break_text() {
 }
 
 bool signals_pending() {
-  return break_taken != break_count || resize_flag || continue_flag;
+  return break_taken != break_count || (break_count >= 2 && !end_now_taken) || resize_flag ||
+         continue_flag;
 }
 
 void signals_child_started() {

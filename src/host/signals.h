@@ -1,7 +1,10 @@
 // The signals the door answers. SIGTERM and SIGINT ask for the run's end as Ctrl-Break does; a
-// second one before the run has ended ends the program at once (exit code 1), with the terminal
-// put back and a line on standard error.
-// SIGHUP is noted, and (with no wire to lose) taken as a break too. SIGWINCH notes a new terminal
+// second one asks for the end now, as Ctrl-Break held down: the run closes as it always does
+// but waits for nothing on the way. Should it still run 2 seconds later (stuck outside the PC),
+// the program ends from the signal handler (exit code 1), with the terminal put back and a line
+// on standard error.
+// SIGHUP is noted: with a stdio wire it is the caller's carrier dropping, otherwise it is taken as
+// a break too. SIGWINCH notes a new terminal
 // size. SIGTSTP puts the terminal back before the stop, SIGCONT asks for it to be taken over again.
 // A crash puts the terminal back before the crash takes its course. Each signal also writes a byte
 // into a pipe, so that a poll on signals_wake_fd() returns when one came.
@@ -16,10 +19,17 @@ void signals_drain();
 
 // Each returns whether its signal came since the last call, and forgets it.
 bool signals_take_break();
+// A second break came: the run must end now.
+bool signals_take_end_now();
 bool signals_take_resize();
 bool signals_take_continue();
 // Whether SIGHUP came at all.
 bool signals_hangup_seen();
+// From now on SIGHUP only drops the carrier of the stdio wire; it is no break.
+void signals_hangup_drops_carrier();
+// Whether a break came that the door has not been handed yet; a wire waiting for its caller
+// gives up on it.
+bool signals_break_pending();
 // Why a signal asked for the run's end, for the sysop ("ended by SIGTERM"); null when none did.
 const char* signals_break_text();
 // Whether any signal is waiting to be taken; cheap enough for every safe point.

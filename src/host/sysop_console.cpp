@@ -43,22 +43,29 @@ void console_read_keys(SysopConsole& c, int64_t now_us) {
     if (static_cast<size_t>(n) < sizeof buf) break;
   }
   key_decoder_flush(c.decoder, now_us, keys);
+  keys_to_backlog(keys, c.backlog);
+}
+
+void keys_to_backlog(const std::vector<KeyStroke>& keys, std::deque<KeyStroke>& backlog) {
   for (const KeyStroke& k : keys) {
     if (k.ctrl_break) {
-      // The BIOS empties its buffer on Ctrl-Break; what was typed before it goes too.
-      c.backlog.clear();
+      backlog.clear();
       pc::keyboard_ctrl_break();
     } else {
-      c.backlog.push_back(k);
+      backlog.push_back(k);
     }
   }
 }
 
-void console_feed_keyboard(SysopConsole& c) {
-  while (!c.backlog.empty() && pc::keyboard_free_slots() > 0) {
-    pc::keyboard_push(c.backlog.front().scan, c.backlog.front().ch);
-    c.backlog.pop_front();
+void backlog_feed_keyboard(std::deque<KeyStroke>& backlog) {
+  while (!backlog.empty() && pc::keyboard_free_slots() > 0) {
+    pc::keyboard_push(backlog.front().scan, backlog.front().ch);
+    backlog.pop_front();
   }
+}
+
+void console_feed_keyboard(SysopConsole& c) {
+  backlog_feed_keyboard(c.backlog);
 }
 
 void screen_image_capture(ScreenImage& image) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "host/key_decoder.h"
 #include "host/screen_render.h"
@@ -29,6 +30,11 @@ bool console_open(SysopConsole& c, int in_fd, int out_fd);
 void console_read_keys(SysopConsole& c, int64_t now_us);
 // Decided keys go to the BIOS buffer while it has room; Ctrl-Break goes to the PC at once.
 void console_feed_keyboard(SysopConsole& c);
+// Decoded keys into a backlog for the BIOS buffer; a Ctrl-Break goes to the PC at once and takes
+// what was typed before it along, as the BIOS empties its buffer.
+void keys_to_backlog(const std::vector<KeyStroke>& keys, std::deque<KeyStroke>& backlog);
+// Keys of a backlog into the BIOS buffer while it has room.
+void backlog_feed_keyboard(std::deque<KeyStroke>& backlog);
 // Paints what changed on the PC's screen since the last paint.
 void console_paint(SysopConsole& c, int64_t now_us);
 // The terminal's size may have changed.

@@ -78,6 +78,14 @@ void terminal_leave() {
   errno = saved_errno;
 }
 
+const char* terminal_enter_sequence() {
+  return kEnter;
+}
+
+const char* terminal_leave_sequence() {
+  return kLeave;
+}
+
 bool terminal_active() {
   return term.active != 0;
 }

@@ -14,6 +14,11 @@ void terminal_reenter();
 void terminal_leave();
 bool terminal_active();
 
+// The bytes that take a terminal's screen over (the alternate screen, no autowrap, cleared) and
+// that give it back, for a terminal at the far end of a socket.
+const char* terminal_enter_sequence();
+const char* terminal_leave_sequence();
+
 // The terminal's size; false when it cannot be told.
 bool terminal_size(int& rows, int& cols);
 

@@ -1,6 +1,8 @@
 #include "pc/cpu.h"
 
+#include "pc/fossil.h"
 #include "pc/machine.h"
+#include "pc/multiport.h"
 #include "pc/pic.h"
 #include "pc/timer.h"
 #include "pc/uart.h"
@@ -82,6 +84,8 @@ void safe_point() {
     cpu.in_service_call = true;
     wiring().service(now);
     uart_poll_all();
+    fossil_poll();
+    multiport_poll();
     cpu.in_service_call = false;
   }
   deliver_interrupts();

@@ -3,6 +3,8 @@
 #include "pc/dos.h"
 
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <vector>
 
 #include "pc/console.h"
@@ -15,6 +17,8 @@ namespace pc {
 namespace {
 
 struct Dos {
+  // Variables set (or taken out, nullopt) over the host's environment.
+  std::map<std::string, std::optional<std::string>> environment;
   std::vector<ExitHook> exit_hooks;
   bool ending = false;  // dos_exit has begun; its code is the program's
   int exit_code = 0;
@@ -28,6 +32,7 @@ void console_output(uint8_t ch) {
     Regs regs;
     int86(0x23, regs);
   }
+  wiring().standard_output(ch);
   console_put(ch);
 }
 
@@ -105,9 +110,23 @@ int dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t& wri
 }
 
 bool dos_getenv(const char* name, std::string& value) {
-  const char* v = name ? std::getenv(name) : nullptr;
-  value = v ? v : "";
+  value.clear();
+  if (!name) return false;
+  if (auto own = dos.environment.find(name); own != dos.environment.end()) {
+    if (own->second) value = *own->second;
+    return own->second.has_value();
+  }
+  const char* v = std::getenv(name);
+  if (v) value = v;
   return v != nullptr;
+}
+
+void dos_setenv(const std::string& name, const std::string& value) {
+  dos.environment[name] = value;
+}
+
+void dos_unsetenv(const std::string& name) {
+  dos.environment[name] = std::nullopt;
 }
 
 int dos_exec(const std::string& path) {

@@ -7,7 +7,9 @@
 // console. Every int 21h call first checks for a pending Ctrl-Break.
 //
 // Files live in the host's file system. Names are matched without regard to case, as DOS does,
-// and a backslash separates folders.
+// and a backslash separates folders. DOS knows files and folders only: anything else there (a
+// FIFO, a device, a socket) cannot be opened, and a file without its owner's write permission is
+// read-only to every program.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -30,6 +32,10 @@ constexpr int kDosSeekError = 25;  // a seek before the start of the file or pas
 constexpr int kDosSharingViolation = 32;
 constexpr int kDosFileExists = 80;
 
+// File attributes (int 21h 4300h).
+constexpr uint8_t kDosReadOnly = 0x01;
+constexpr uint8_t kDosDirectory = 0x10;
+
 enum class Access { read, write, read_write };
 // deny_all keeps every other opener out, in this process and in any other; deny_none lets others
 // in, except one that asks for deny_all.
@@ -49,12 +55,26 @@ int dos_seek(uint16_t handle, int32_t offset, Seek from, int32_t& position);
 int dos_close(uint16_t handle);
 int dos_delete(const char* path);
 int dos_rename(const char* from, const char* to);
+// The attributes of a file or folder (kDosReadOnly, kDosDirectory); kDosFileNotFound when there
+// is none, kDosAccessDenied for anything else of that name.
+int dos_get_attributes(const char* path, uint8_t& attributes);
+// Puts these bytes in the place of the file's whole contents in one step: a reader, or a run cut
+// off meanwhile, finds the old contents or the new ones, never a mix. The new file keeps the old
+// one's mode, and its owner and group where this program may set them; a file reached through
+// a symbolic link is replaced where the link points. Where the folder lets no new file be made
+// but the file itself may be written, it is written in place. A read-only file stays as it is.
+int dos_replace_file(const char* path, const void* bytes, uint16_t count);
 // The host's own words for why the last file call that failed did so ("No such file or
 // directory"), for the sysop: DOS's codes are coarser. Empty until one fails.
 const char* dos_last_error_text();
 
-// The environment; empty string and false when the variable is not set.
+// The environment: the host's, with what the PC sets over it; empty string and false when the
+// variable is not set.
 bool dos_getenv(const char* name, std::string& value);
+// Sets a variable of the PC's environment over the host's, until the PC is reset.
+void dos_setenv(const std::string& name, const std::string& value);
+// Takes a variable out of the PC's environment, whatever the host's says.
+void dos_unsetenv(const std::string& name);
 // Run a program and wait for it (DOS 4Bh); its exit status, or -1 when it could not be run.
 int dos_exec(const std::string& path);
 

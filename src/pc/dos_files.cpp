@@ -1,5 +1,6 @@
 // DOS files on the host's file system: DOS names (any case, backslashes) mapped onto host
-// names, handles from 5 up, and sharing modes enforced against this program and every other one.
+// names, handles from 5 up, sharing modes enforced against this program and every other one, and
+// a file's whole contents replaced in one step.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -19,6 +20,10 @@
 
 namespace pc {
 namespace {
+
+// The sysop's words for DOS's own refusals.
+constexpr char kNotAFile[] = "not a file (a FIFO, a device or a socket)";
+constexpr char kReadOnly[] = "read-only (no write permission for its owner)";
 
 // A DOS program has 20 handles; 0-4 are its standard devices.
 constexpr int kHandles = 20;
@@ -74,6 +79,24 @@ bool same_name(const std::string& a, const char* b) {
 bool is_dir(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// DOS's read-only attribute is the owner's write permission, and it holds for every program, the
+// superuser's included.
+bool read_only(const struct stat& st) {
+  return (st.st_mode & S_IWUSR) == 0;
+}
+
+// DOS knows files and folders only. Anything else (a FIFO, a device, a socket) is refused before
+// it is opened, so that opening it can neither wait for a writer nor wake a device.
+bool is_special(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
+bool is_read_only(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && read_only(st);
 }
 
 bool exists(const std::string& path) {
@@ -179,7 +202,12 @@ int open_handle(const std::string& host, int flags, Access access, Share share, 
     if (table.files[h].fd < 0) slot = h;
   if (slot < 0) return failed(kDosTooManyFiles, "too many files open in the door");
 
-  int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+  if (is_special(host)) return failed(kDosAccessDenied, kNotAFile);
+  const bool opens_existing = (flags & O_EXCL) == 0;
+  if (opens_existing && (flags & O_ACCMODE) != O_RDONLY && is_read_only(host))
+    return failed(kDosAccessDenied, kReadOnly);
+  // Not waiting either should something other than a file take the name before the open.
+  int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (fd < 0) return failed_errno(error_code(errno), errno);
   struct stat st;
   int rc = kDosOk;
@@ -187,6 +215,10 @@ int open_handle(const std::string& host, int flags, Access access, Share share, 
     rc = failed_errno(kDosAccessDenied, errno);
   } else if (S_ISDIR(st.st_mode)) {
     rc = failed_errno(kDosAccessDenied, EISDIR);
+  } else if (!S_ISREG(st.st_mode)) {
+    rc = failed(kDosAccessDenied, kNotAFile);
+  } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    rc = failed_errno(kDosAccessDenied, errno);
   } else if (shared_conflict(st, share)) {
     rc = failed(kDosSharingViolation, "in use by the door already");
   } else if (flock(fd, (share == Share::deny_all ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0 &&
@@ -212,6 +244,77 @@ int create(const char* path, bool must_be_new, uint16_t& handle) {
   if (int rc = host_path(path, host)) return rc;
   int flags = O_RDWR | O_CREAT | (must_be_new ? O_EXCL : 0);
   return open_handle(host, flags, Access::read_write, Share::deny_none, !must_be_new, handle);
+}
+
+// A file's whole contents replaced in one step: the new contents go to a new file beside the
+// old one, which is then renamed over it.
+
+constexpr int kMaxLinks = 40;  // as the kernel follows them
+constexpr int kMaxTempNames = 100;
+
+// Where the name leads: its last part followed through every symbolic link, so that a file shared
+// through links is replaced where they point and they stay links. A link to nothing leads to the
+// file it names, which is then made. False for a loop of links.
+bool link_target(std::string path, std::string& out) {
+  for (int i = 0; i < kMaxLinks; ++i) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      out = path;
+      return true;
+    }
+    char to[4096];
+    ssize_t n = readlink(path.c_str(), to, sizeof to);
+    if (n <= 0 || static_cast<size_t>(n) == sizeof to) return false;
+    std::string link(to, static_cast<size_t>(n));
+    size_t slash = path.rfind('/');
+    path = link[0] == '/' || slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
+  }
+  return false;
+}
+
+bool write_all(int fd, const uint8_t* bytes, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = pwrite(fd, bytes + done, count - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;  // a full disk included
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The folder lets this program make no new file in it, or replace none of its files (a sticky
+// folder and a file of another user's).
+bool folder_refuses(int err) {
+  return err == EACCES || err == EPERM;
+}
+
+int write_in_place(int fd, const uint8_t* bytes, uint16_t count) {
+  if (write_all(fd, bytes, count) && ftruncate(fd, count) == 0 && fsync(fd) == 0) return kDosOk;
+  return failed_errno(kDosAccessDenied, errno);
+}
+
+// The new file takes the old one's owner and group where this program may set them (the group
+// alone where only that is allowed), then its mode: a change of owner clears the set-id bits.
+void keep_owner_and_mode(int fd, const struct stat& old) {
+  if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+    int group_only = fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    (void)group_only;  // refused too: the file keeps this program's group
+  }
+  int mode = fchmod(fd, old.st_mode & 07777);
+  (void)mode;  // a file of this program's own always takes it
+}
+
+// A file of a name nobody uses yet beside target: made for writing, the errno when it cannot be.
+int make_beside(const std::string& target, bool private_mode, std::string& name, int& fd) {
+  for (int n = 0; n < kMaxTempNames; ++n) {
+    name = target + "." + std::to_string(getpid()) + "." + std::to_string(n) + ".new";
+    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+                private_mode ? 0600 : 0666);
+    if (fd >= 0) return 0;
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
 }
 
 }  // namespace
@@ -309,6 +412,22 @@ int dos_delete(const char* path) {
   return unlink(host.c_str()) == 0 ? kDosOk : error_code(errno);
 }
 
+int dos_get_attributes(const char* path, uint8_t& attributes) {
+  enter();
+  std::string host;
+  if (int rc = host_path(path, host)) return rc;
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0) return failed_errno(error_code(errno), errno);
+  if (S_ISDIR(st.st_mode)) {
+    attributes = kDosDirectory;
+  } else if (S_ISREG(st.st_mode)) {
+    attributes = read_only(st) ? kDosReadOnly : 0;
+  } else {
+    return failed(kDosAccessDenied, kNotAFile);
+  }
+  return kDosOk;
+}
+
 int dos_rename(const char* from, const char* to) {
   enter();
   std::string old_host, new_host;
@@ -317,6 +436,54 @@ int dos_rename(const char* from, const char* to) {
   if (!exists(old_host)) return kDosFileNotFound;
   // The target is replaced in one step: a reader sees the old file or the new one, never none.
   return ::rename(old_host.c_str(), new_host.c_str()) == 0 ? kDosOk : error_code(errno);
+}
+
+int dos_replace_file(const char* path, const void* bytes, uint16_t count) {
+  enter();
+  std::string host, target;
+  if (int rc = host_path(path, host)) return rc;
+  if (!link_target(host, target)) return failed_errno(kDosPathNotFound, ELOOP);
+  const auto* data = static_cast<const uint8_t*>(bytes);
+
+  struct stat old;
+  const bool had_old = stat(target.c_str(), &old) == 0;
+  if (!had_old && errno != ENOENT) return failed_errno(error_code(errno), errno);
+  // An old file must be one this program may write, whichever way it is replaced.
+  int in_place = -1;
+  if (had_old) {
+    if (S_ISDIR(old.st_mode)) return failed_errno(kDosAccessDenied, EISDIR);
+    if (!S_ISREG(old.st_mode)) return failed(kDosAccessDenied, kNotAFile);
+    if (read_only(old)) return failed(kDosAccessDenied, kReadOnly);
+    in_place = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (in_place < 0) return failed_errno(error_code(errno), errno);
+  }
+
+  int rc = kDosOk;
+  std::string temp;
+  int fd = -1;
+  int err = make_beside(target, had_old, temp, fd);
+  if (err == 0) {
+    if (had_old) keep_owner_and_mode(fd, old);
+    // On the disk before the rename, so that a crash cannot leave an empty file in its place.
+    bool written = write_all(fd, data, count) && fsync(fd) == 0;
+    const int write_err = errno;
+    if (::close(fd) != 0) written = false;
+    if (!written) {
+      unlink(temp.c_str());
+      rc = failed_errno(kDosAccessDenied, write_err);
+    } else if (::rename(temp.c_str(), target.c_str()) != 0) {
+      err = errno;
+      unlink(temp.c_str());
+    }
+  }
+  if (err != 0) {
+    if (in_place >= 0 && folder_refuses(err))
+      rc = write_in_place(in_place, data, count);
+    else
+      rc = failed_errno(err == ENOENT ? kDosPathNotFound : error_code(err), err);
+  }
+  if (in_place >= 0) ::close(in_place);
+  return rc;
 }
 
 const char* dos_last_error_text() {

@@ -13,6 +13,7 @@ struct Keyboard {
   uint16_t keys[kSlots] = {};  // scan code high, character low
   int head = 0, tail = 0;      // next to read, next to write
   bool break_pending = false;
+  bool break_held = false;
 };
 
 Keyboard kb;
@@ -82,12 +83,17 @@ void keyboard_ctrl_break() {
   int86(0x1B, regs);
 }
 
+void keyboard_hold_ctrl_break() {
+  kb.break_held = true;
+  keyboard_ctrl_break();
+}
+
 void bios_break_int(Regs&) {
   kb.break_pending = true;
 }
 
 void dos_check_break() {
-  if (!kb.break_pending) return;
+  if (!kb.break_pending && !kb.break_held) return;
   kb.break_pending = false;
   Regs regs;
   int86(0x23, regs);

@@ -5,8 +5,10 @@
 #include "pc/console.h"
 #include "pc/cpu.h"
 #include "pc/dos.h"
+#include "pc/fossil.h"
 #include "pc/io_bus.h"
 #include "pc/keyboard.h"
+#include "pc/multiport.h"
 #include "pc/pic.h"
 #include "pc/timer.h"
 #include "pc/uart.h"
@@ -30,6 +32,8 @@ void power_on(Wiring& w) {
   console_reset();
   keyboard_reset();
   dos_reset();
+  fossil_reset();
+  multiport_reset();
   set_vector(0x08, bios_timer_int);
   set_vector(0x10, bios_video_int);
   set_vector(0x16, bios_keyboard_int);

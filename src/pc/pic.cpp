@@ -106,6 +106,10 @@ int pic_acknowledge() {
   return 0x08 + line;
 }
 
+bool in_interrupt_routine() {
+  return pics[0].isr != 0 || pics[1].isr != 0;
+}
+
 uint8_t pic_in_service(int controller) {
   return pics[controller & 1].isr;
 }

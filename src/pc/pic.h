@@ -17,6 +17,8 @@ int pic_acknowledge();
 bool pic_has_deliverable();
 
 uint8_t pic_in_service(int controller);  // 0 master, 1 slave
+// An interrupt routine is running: a line is in service until its end of interrupt.
+bool in_interrupt_routine();
 uint8_t pic_requests(int controller);
 uint8_t pic_mask(int controller);
 

@@ -6,6 +6,7 @@
 #include "pc/io_bus.h"
 #include "pc/machine.h"
 #include "pc/pic.h"
+#include "pc/timer.h"
 
 namespace pc {
 namespace {
@@ -38,11 +39,10 @@ struct Uart {
   uint8_t msr_deltas = 0;
   bool irq_asserted = false;
 
-  // What the last status read saw, for telling a wait from progress.
+  // Bytes moved, lines changed and causes taken, counted so a wait can be told from progress.
   uint64_t activity = 0;
-  uint16_t last_status_port = 0xFFFF;
-  uint8_t last_status_value = 0;
-  uint64_t last_status_activity = 0;
+  uint64_t last_status_activity = ~0ull;
+  uint64_t last_status_tick = 0;
   int status_repeats = 0;
 };
 
@@ -156,7 +156,8 @@ void first_access(Uart& u) {
   u.line_open = u.line != nullptr && u.line->open();
   follow_inputs(u);
   u.msr_deltas = 0;  // the lines as found are the start, not a change
-  drive_outputs(u);
+  // DTR and RTS are left as the BBS left them until the door changes them: a modem that is on
+  // line must not be hung up by a door that only looks at the port.
 }
 
 uint8_t iir_value(const Uart& u) {
@@ -174,13 +175,14 @@ uint8_t msr_value(const Uart& u) {
   return static_cast<uint8_t>(msr_lines(u.inputs) | u.msr_deltas);
 }
 
-// A status read that saw nothing new for a while idles the PC until the next tick or until the
-// line has something; only with interrupts enabled, since nothing else could change it otherwise.
+// Status reads (of any status register) in quick succession with nothing moving in between are a
+// wait: after a few the PC idles until the next tick or until the line has something. Only with
+// interrupts enabled, since nothing else could change the answer otherwise. Reads a tick or more
+// apart (the timer's carrier watch) are no such wait and start the count again.
 template <typename Read>
-uint8_t status_read(Uart& u, uint16_t port, Read read) {
+uint8_t status_read(Uart& u, Read read) {
   uint8_t v = read(u);
-  if (port == u.last_status_port && v == u.last_status_value &&
-      u.activity == u.last_status_activity) {
+  if (u.activity == u.last_status_activity && timer_ticks() == u.last_status_tick) {
     if (++u.status_repeats >= kRepeatsBeforeIdle && interrupts_enabled()) {
       u.status_repeats = 0;
       idle();
@@ -189,9 +191,8 @@ uint8_t status_read(Uart& u, uint16_t port, Read read) {
   } else {
     u.status_repeats = 0;
   }
-  u.last_status_port = port;
-  u.last_status_value = v;
   u.last_status_activity = u.activity;
+  u.last_status_tick = timer_ticks();
   return v;
 }
 
@@ -217,10 +218,12 @@ uint8_t uart_in(void* device, uint16_t port) {
       v = (u.lcr & kLcrDlab) ? static_cast<uint8_t>(u.divisor >> 8) : u.ier;
       break;
     case kUartIir:
-      v = status_read(u, port, iir_value);
+      v = status_read(u, iir_value);
       // Reading IIR while it shows the transmitter empty clears that cause.
-      if ((v & (kIirNonePending | kIirCauseMask | kIirFifoTimeout)) == kIirTxEmpty)
+      if ((v & (kIirNonePending | kIirCauseMask | kIirFifoTimeout)) == kIirTxEmpty) {
         u.thre_pending = false;
+        ++u.activity;
+      }
       break;
     case kUartLcr:
       v = u.lcr;
@@ -229,11 +232,11 @@ uint8_t uart_in(void* device, uint16_t port) {
       v = u.mcr;
       break;
     case kUartLsr:
-      v = status_read(u, port, lsr_value);
+      v = status_read(u, lsr_value);
       break;
     case kUartMsr:
       follow_inputs(u);
-      v = status_read(u, port, msr_value);
+      v = status_read(u, msr_value);
       u.msr_deltas = 0;
       break;
     case kUartScr:

@@ -1,5 +1,7 @@
 // ComPort: all serial state of the run, shared with the interrupt routines. Those run only at
 // the PC's safe points (inside calls into the PC), so a field is read afresh after any such call.
+// The port number a driver is given in DX is DoorState's com_number: the drop file stores the COM
+// number there and a FOSSIL or multiport PORT setting overwrites it.
 #pragma once
 #include <cstdint>
 

@@ -1,16 +1,22 @@
-// Port selection and set-up, and the close that hands the line back.
+// Port selection and set-up: the PORT setting, the choice of a standard COM port, the UART's
+// initialisation and the routines every run installs. ComPort lives here.
 #pragma once
 #include <cstdint>
 
 #include "pc/regs.h"
 
-// Looks for a PORT setting in the first text, else the second; a DoorOpenResult (0, 7 or 8).
+// Looks for a PORT setting in the first text, else the second; a DoorOpenResult (0, 7 or 8). A
+// refused setting makes the run local.
 int16_t com_parse_port_setting(const char* first, const char* second);
 // Sets the port up (a remote run) and, for every run, installs the timer, video, DOS and
-// Ctrl-Break routines.
+// Ctrl-Break routines. The outcome is in ComPort (port_open, carrier_lost) and DoorState.must_end.
 void com_open(int16_t com_number);
-// The modem off hook after a lost carrier (only while the port is open).
-void com_hang_up();
-// Drains the output, restores the UART, the interrupt controllers and every vector.
-void com_close();
+// The UART path: the standard port of a COM number 1-4 (unless the PORT setting named one), DTR
+// up, and the carrier checked; without a carrier the run ends.
+void com_select_port(int16_t com_number);
+// The UART as com_isr expects it: interrupts off, anything pending read away, the FIFO tried,
+// receive, line and modem interrupts on, DTR, RTS and OUT2 on.
+void com_reinit_uart();
+// Turns a 16550A's FIFO on; a working one sends bursts of 15 bytes, any other UART 1.
+void com_detect_fifo();
 void break_isr(pc::Regs& regs);

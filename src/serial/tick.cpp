@@ -1,15 +1,16 @@
 #include "serial/tick.h"
 
-#include "state/door_state.h"
 #include "pc/cpu.h"
-#include "pc/io_bus.h"
 #include "pc/regs.h"
+#include "pc/uart.h"
+#include "serial/com_driver.h"
 #include "serial/com_port.h"
+#include "serial/com_registers.h"
 #include "serial/upcalls.h"
+#include "state/door_state.h"
 
 TickState tick_state;
 uint16_t status_refresh_due = 0;
-SerialUpcalls serial_upcalls;
 
 namespace {
 
@@ -17,24 +18,14 @@ constexpr uint16_t kTicksPerSecond = 19;  // a tick-second: ticks counts past 18
 constexpr uint8_t kSecondsPerMinute = 59;
 
 bool carrier_seen() {
-  pc::Regs r;
-  switch (com_port.mode) {
-    case PortMode::uart:
-      return pc::inb(static_cast<uint16_t>(com_port.uart_base + 6)) & 0x80;
-    case PortMode::fossil:
-      r.ax = 0x0300;
-      r.dx = static_cast<uint16_t>(door_state.com_number);
-      pc::int86(0x14, r);
-      return pc::al(r) & 0x80;
-    case PortMode::multiport:
-      r.ax = 0x0500;
-      r.dx = static_cast<uint16_t>(door_state.com_number);
-      pc::int86(0x14, r);
-      return pc::al(r) & 0x80;
-    case PortMode::none:
-      break;
-  }
-  return true;  // no line is watched
+  if (com_port.mode == PortMode::uart) return uart_read(pc::kUartMsr) & pc::kMsrDcd;
+  return com_driver_carrier();
+}
+
+// A remote run without a usable port (a COM number outside 1-4 and no PORT setting) has no line
+// to watch: its UART address is 0, and reading there would find whatever answers at port 6.
+bool carrier_watched() {
+  return !door_state.local_mode && com_port.mode != PortMode::none;
 }
 
 void beep() {
@@ -100,7 +91,7 @@ void tick_isr(pc::Regs& regs) {
     pc::sti();
     if (!com_port.carrier_lost) {
       ++tick_state.ticks;
-      bool carrier = door_state.local_mode || watch_carrier();
+      bool carrier = !carrier_watched() || watch_carrier();
       if (carrier && tick_state.ticks >= kTicksPerSecond) count_tick_second();
     }
     end_alarm_when_due();

@@ -2,6 +2,7 @@
 #include "term/keys.h"
 #include "term/output.h"
 #include "term/scroll_region.h"
+#include "term/status.h"
 #include "term/sysop.h"
 #include "term/upcalls.h"
 
@@ -27,5 +28,6 @@ void term_reset() {
   local_set_attr(7);
   scroll_region = ScrollRegion{};
   status_drawing = 0;
+  status_state = StatusState{};
   key_state = KeyState{};
 }

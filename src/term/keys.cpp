@@ -1,10 +1,10 @@
 #include "term/keys.h"
 
-#include "state/door_state.h"
 #include "pc/cpu.h"
 #include "pc/regs.h"
 #include "serial/com_io.h"
 #include "serial/tick.h"
+#include "state/door_state.h"
 #include "term/status.h"
 #include "term/sysop.h"
 #include "term/upcalls.h"
@@ -37,6 +37,10 @@ uint16_t door_get_key() {
   if (status_refresh_due) status_refresh();
   uint16_t key = local_get_key();
   if (key) return key;
+  return caller_get_key();
+}
+
+uint16_t caller_get_key() {
   if (!com_byte_ready()) return 0;
   uint8_t byte = com_get_byte();
   if (!key_state.caller_prefix_pending) {

@@ -13,4 +13,6 @@ extern KeyState key_state;
 uint16_t door_get_key();
 uint16_t door_wait_key();
 uint16_t local_get_key();
+// The caller's side of one poll: a byte from the line, with the two-byte key rule; 0 for none.
+uint16_t caller_get_key();
 uint16_t door_key_is(uint16_t key);

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "state/door_state.h"
 #include "pc/cpu.h"
 #include "pc/regs.h"
 #include "serial/com_io.h"
 #include "serial/com_port.h"
 #include "serial/tick.h"
+#include "state/door_state.h"
 #include "term/scroll_region.h"
 
 const char* const ColorTable[17] = {

@@ -6,14 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "state/door_state.h"
 #include "door/time_limits.h"
 #include "door_fixture.h"
-#include "support/local_run.h"
 #include "pc/dos.h"
 #include "serial/com_port.h"
 #include "serial/com_queue.h"
+#include "state/door_state.h"
+#include "support/local_run.h"
 #include "term/keys.h"
+#include "term/output.h"
 #include "term/upcalls.h"
 
 namespace door_test {
@@ -62,7 +63,7 @@ TEST_F(DoorOpenTest, EverySampleDropFileOpensALocalRun) {
     const char* file;
     const char* user_name;
   } cases[] = {
-      {"DOOR.SYS", "SAMPLE SYSOP"}, {"DORINFO1.DEF", "SAMPLE SYSOP"},
+      {"DOOR.SYS", "SAMPLE SYSOP"},     {"DORINFO1.DEF", "SAMPLE SYSOP"},
       {"CALLINFO.BBS", "SAMPLE SYSOP"}, {"GENERIC.SYS", ""},
       {"PCBOARD.SYS", "SAMPLE SYSOP "},
   };
@@ -132,13 +133,28 @@ TEST_F(DoorOpenTest, UnreadableDropFileResultsComeBackUnchanged) {
   EXPECT_EQ(open("PCBOARD.SYS"), DOOR_OPEN_CANNOT_OPEN);
 }
 
-TEST_F(DoorOpenTest, LocalSpeedSkipsThePortSetting) {
-  std::vector<std::string> l = door_sys_lines();  // COM2, but the speed says local
-  l[1] = "Local";
-  write_file("DOOR.SYS", crlf(l));
-  ASSERT_EQ(open("DOOR.SYS", "PORT:3F8"), DOOR_OPEN_OK);
-  EXPECT_EQ(door_state.local_mode, 1);
-  EXPECT_EQ(com_port.port_open, 0);
+TEST_F(DoorOpenTest, AnLInTheSpeedSkipsThePortSetting) {
+  struct Case {
+    const char* speed;
+    bool local;
+  } cases[] = {
+      {"Local", true}, {"LOCAL", true},  {"L", true},     {"2400L", true},
+      {"xLx", true},   {"14400", false}, {"9600", false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> l = door_sys_lines();  // COM2, but the speed may say local
+    l[1] = c.speed;
+    write_file("DOOR.SYS", crlf(l));
+    // A run on the line reads the PORT setting, and this one is wrong.
+    ASSERT_EQ(open("DOOR.SYS", "PORT:3F8"), c.local ? DOOR_OPEN_OK : DOOR_OPEN_PORT_SYNTAX)
+        << c.speed;
+    EXPECT_STREQ(door_state.connect_text, c.speed);
+    EXPECT_EQ(door_state.local_mode, 1) << c.speed;  // a refused port set-up reports locally too
+    EXPECT_EQ(com_port.port_open, 0);
+    if (opened_) close();
+    door_state = DoorState{};
+    com_port = ComPort{};
+  }
 }
 
 TEST_F(DoorOpenTest, RemoteRunHandsThePortSettingOn) {
@@ -150,7 +166,13 @@ TEST_F(DoorOpenTest, RemoteRunHandsThePortSettingOn) {
 TEST_F(DoorOpenTest, LocalRunStartsTheClockAndTheStatusLine) {
   start_clock_at(21, 5, 9);
   write_file("DOOR.SYS", local_door_sys());
+  local_goto(5, 7);
+  local_set_attr(0x4E);  // left behind by whatever ran before
   ASSERT_EQ(open("DOOR.SYS"), DOOR_OPEN_OK);
+  // The door's first text starts a new line, in light grey.
+  door_puts("x");
+  EXPECT_EQ(testing_pc::screen_char(6, 1), 'x');
+  EXPECT_EQ(screen_attr(6, 1), 7);
   EXPECT_EQ(door_state.local_mode, 1);
   EXPECT_STREQ(door_state.date_text, "12/22/26");
   EXPECT_STREQ(door_state.clock_text, "21:05:09");
@@ -192,9 +214,12 @@ TEST_F(DoorOpenTest, HeldPcboardSysKeepsASecondRunOut) {
   door_state = DoorState{};
   EXPECT_EQ(door_open(second, nullptr), DOOR_OPEN_CANNOT_OPEN);
   door_state = first;
-  EXPECT_EQ(door_state.pcboard_file, handle);
+  ASSERT_EQ(door_state.pcboard_file, handle);
 
+  // The refused second run left the first one's file open: its write-back still arrives.
+  door_state.pcboard_image[2] = '-';
   close();
+  EXPECT_EQ(read_file("PCBOARD.SYS")[2], '-');
   uint16_t h;
   ASSERT_EQ(pc::dos_open("PCBOARD.SYS", pc::Access::read, pc::Share::deny_all, h), pc::kDosOk);
   pc::dos_close(h);
@@ -235,15 +260,37 @@ TEST_F(DoorOpenTest, NormalEndSaysGoodbyeInTheClosingColour) {
 }
 
 TEST_F(DoorOpenTest, ExitReasonPicksTheClosingMessage) {
-  for (uint8_t reason : {EXIT_KEYBOARD_TIMEOUT, EXIT_SYSOP, EXIT_TIME_EXPIRED}) {
+  struct Case {
+    uint8_t reason;
+    const char* message;  // all of it, as the caller is sent it
+    const char* shown;    // where the text of it starts a row of the local screen
+    int bells;
+  } cases[] = {
+      {0, "Returning to system, Please wait...      \r\n", "Returning to system, Please wait...",
+       0},
+      {EXIT_CARRIER_LOST, "\r\n\aCARRIER LOST!!", "CARRIER LOST!!", 1},
+      {EXIT_KEYBOARD_TIMEOUT, "\r\n\aAutomatic disconnect, Keyboard Timeout!",
+       "Automatic disconnect, Keyboard Timeout!", 1},
+      {EXIT_SYSOP, "\r\n\aSysop has requested your return to the board...",
+       "Sysop has requested your return to the board...", 1},
+      {EXIT_TIME_EXPIRED, "\r\n\a Returning to system, time Expired!",
+       " Returning to system, time Expired!", 1},
+      {9, "Returning to system, Please wait...      \r\n", "Returning to system, Please wait...",
+       0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_STREQ(exit_message(c.reason), c.message) << int{c.reason};
     write_file("DOOR.SYS", local_door_sys());
     ASSERT_EQ(open("DOOR.SYS"), DOOR_OPEN_OK);
-    door_state.exit_reason = reason;
-    door_state.must_end = 1;
+    door_state.exit_reason = c.reason;
+    door_state.must_end = c.reason != 0;
+    const int bells = wiring().beeps;
     close();
-    std::string message = std::string(exit_message(reason)).substr(3);
-    EXPECT_NE(row_showing(message), 0) << message;
-    EXPECT_EQ(door_state.must_end, 1);  // put back after the shutdown
+    int row = row_showing(c.shown);
+    ASSERT_NE(row, 0) << c.shown;
+    EXPECT_EQ(screen_row(row).find(c.shown), 0u) << c.shown;
+    EXPECT_EQ(wiring().beeps - bells, c.bells) << c.shown;
+    EXPECT_EQ(door_state.must_end, c.reason != 0);  // put back after the shutdown
     door_state = DoorState{};
     com_port = ComPort{};
   }

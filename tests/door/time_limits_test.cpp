@@ -1,12 +1,16 @@
 // The caller's time limit and the clock texts, on the virtual clock.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <vector>
 
-#include "state/door_state.h"
 #include "door/time_limits.h"
+#include "state/door_state.h"
 #include "support/local_run.h"
+#include "support/virtual_pc.h"
 
 namespace {
 
@@ -95,21 +99,36 @@ void newer_pcboard_run(const char* event, uint16_t active, uint16_t slide, int16
   door_state.minutes_remaining = minutes;
 }
 
+// Whether the event warning stands anywhere on the local screen.
+bool event_warning_shown() {
+  for (int row = 1; row <= 25; ++row)
+    if (testing_pc::screen_row(row).find("Warning, Time adjusted due to upcoming event!") !=
+        std::string::npos)
+      return true;
+  return false;
+}
+
 TEST_F(TimeLimits, EventRuleCutsTheAllowanceShortOnlyForAFixedEvent) {
   struct {
     const char* event;
     uint16_t active, slide;
     int16_t before, after;
+    bool warned;
   } cases[] = {
-      {"12:30", 1, 0, 90, 30}, {"12:30", 1, 0, 20, 20}, {"12:30", 1, 1, 90, 90},
-      {"12:30", 0, 0, 90, 90}, {"12:00", 1, 0, 45, 0},  {"01:00", 1, 0, 900, 780},
+      {"12:30", 1, 0, 90, 30, true},   {"12:30", 1, 0, 31, 30, true},
+      {"12:30", 1, 0, 30, 30, false},  // the allowance ends with the event: nothing to adjust
+      {"12:30", 1, 0, 20, 20, false},  {"12:30", 1, 1, 90, 90, false},
+      {"12:30", 0, 0, 90, 90, false},  {"12:00", 1, 0, 45, 0, true},
+      {"01:00", 1, 0, 900, 780, true},
   };
   for (auto c : cases) {
     power_on_at(12, 0, 0);
+    door_state.display_on = 1;
     newer_pcboard_run(c.event, c.active, c.slide, c.before);
     start_clock();
     apply_event_limit();
     EXPECT_EQ(door_state.minutes_remaining, c.after) << c.event << " " << c.before;
+    EXPECT_EQ(event_warning_shown(), c.warned) << c.event << " " << c.before;
   }
 }
 
@@ -146,14 +165,53 @@ TEST_F(TimeLimits, TimeCheckWritesTheMinutesLeftIntoTheNewerImage) {
   EXPECT_EQ(door_state.must_end, 1);
   EXPECT_EQ(door_state.pcboard_image[109], 0xFF);
   EXPECT_EQ(door_state.pcboard_image[110], 0xFF);
+
+  // The older layout holds something else there, and it is written back as it was read.
+  door_state.pcboard_old_layout = 1;
+  door_state.pcboard_image.assign(128, ' ');
+  door_check_time();
+  EXPECT_EQ(door_state.pcboard_image, std::vector<uint8_t>(128, ' '));
+}
+
+// The lowest count a PCBOARD.SYS can hold stays the lowest: the run ends at the first check, and
+// the file goes back with it, never with the count turned round to the highest.
+TEST_F(TimeLimits, MinutesLeftSaturateAtTheLowestCount) {
+  power_on_at(10, 0, 0);
+  newer_pcboard_run("00:00", 0, 0, INT16_MIN);
+  start_clock();
+  for (int minute : {0, 1, 30}) {
+    advance_to_seconds(minute * 60);
+    EXPECT_EQ(minutes_left(), INT16_MIN) << minute;
+    door_check_time();
+    EXPECT_EQ(door_state.must_end, 1) << minute;
+    EXPECT_EQ(door_state.exit_reason, EXIT_TIME_EXPIRED) << minute;
+    EXPECT_EQ(door_state.pcboard_image[109], 0x00) << minute;
+    EXPECT_EQ(door_state.pcboard_image[110], 0x80) << minute;
+  }
+  // The older layout's allowance, counted from a logon long ago, saturates the same way.
+  door_state.time_allowed = INT16_MIN;
+  std::strcpy(door_state.logon_time, "09:00");
+  apply_old_layout_allowance();
+  EXPECT_EQ(door_state.minutes_remaining, INT16_MIN);
 }
 
 TEST_F(TimeLimits, OlderLayoutAllowanceCountsFromTheLogon) {
-  power_on_at(10, 45, 0);
-  door_state.time_allowed = 60;
-  std::strcpy(door_state.logon_time, "10:15");
-  apply_old_layout_allowance();
-  EXPECT_EQ(door_state.minutes_remaining, 30);
+  struct {
+    int hour, minute;
+    const char* logon;
+    int16_t left;
+  } cases[] = {
+      {10, 45, "10:15", 30},
+      {0, 10, "23:50", 40},  // logged on before midnight
+      {10, 15, "10:15", 60},
+  };
+  for (auto c : cases) {
+    power_on_at(c.hour, c.minute, 0);
+    door_state.time_allowed = 60;
+    std::strcpy(door_state.logon_time, c.logon);
+    apply_old_layout_allowance();
+    EXPECT_EQ(door_state.minutes_remaining, c.left) << c.logon;
+  }
 }
 
 TEST_F(TimeLimits, MinutesOfReadsTwoDigitPartsAndTakesZeroForNone) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "pty_harness.h"
@@ -100,6 +101,37 @@ TEST_F(PtyGame, HangUpOfTheTerminalEndsTheRun) {
   EXPECT_TRUE(ends_with_line_after_the_terminal("zidivozo: the sysop's terminal hung up (SIGHUP)"))
       << run.output;
   EXPECT_FALSE(exists("doorbusy.fil"));
+  EXPECT_TRUE(e2e::pty_same_modes(run.modes_at_start, e2e::pty_modes(run)));
+}
+
+// A BBS whose SIGTERM gets no answer at once sends another signal: the run ends within a second,
+// and still removes its busy lock, writes PCBOARD.SYS back and gives the terminal back.
+TEST_F(PtyGame, TwoSignalsAtThePresentsScreenEndTheRunAtOnce) {
+  fs::path examples = fs::path(ZIDIVOZO_SOURCE_DIR) / "examples";
+  fs::copy_file(examples / "PCBOARD.SYS", fs::path(dir) / "PCBOARD.SYS");
+  testing_pc::write_file(fs::path(dir) / "game.cfg",
+                         "ZIDIVOZO!\r\nPCBOARD.SYS\r\nThe Sample Board BBS\r\nSample Sysop\r\n");
+  const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(24);
+  fs::last_write_time(fs::path(dir) / "PCBOARD.SYS", long_ago);
+
+  ASSERT_TRUE(e2e::pty_start(run, {"game.cfg"}, dir));
+  ASSERT_TRUE(e2e::pty_wait_screen(run, "p r e s e n t s", 10000))
+      << e2e::pty_screen_text(run.screen);
+  EXPECT_TRUE(exists("doorbusy.fil"));
+  // Two of a kind sent at once may reach the program as one; these two cannot.
+  kill(run.pid, SIGTERM);
+  kill(run.pid, SIGINT);
+  ASSERT_TRUE(e2e::pty_wait_exit(run, 1000));
+  EXPECT_EQ(run.exit_signal, 0);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_FALSE(exists("doorbusy.fil"));
+  EXPECT_GT(fs::last_write_time(fs::path(dir) / "PCBOARD.SYS"), long_ago);
+  // Which of them came second is the kernel's choice.
+  EXPECT_TRUE(
+      ends_with_line_after_the_terminal("zidivozo: ended at once by a second signal (SIGINT)") ||
+      ends_with_line_after_the_terminal("zidivozo: ended at once by a second signal (SIGTERM)"))
+      << run.output;
+  EXPECT_FALSE(run.screen.alternate);
   EXPECT_TRUE(e2e::pty_same_modes(run.modes_at_start, e2e::pty_modes(run)));
 }
 

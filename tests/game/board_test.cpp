@@ -1,11 +1,12 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "state/door_state.h"
 #include "game/board.h"
 #include "game/random.h"
 #include "game_fixture.h"
 #include "pc/machine.h"
+#include "state/door_state.h"
 
 namespace game_test {
 namespace {
@@ -40,22 +41,36 @@ TEST_F(BoardTest, GeneratorSeededWithZero) {
 TEST_F(BoardTest, BombsFollowTheDrawsAndStepOverTakenSquares) {
   struct Case {
     int seed;
-    std::vector<std::string> bombs;  // in row-major order
+    std::vector<int> draws;           // random_below(64), one a bomb
+    std::vector<std::string> placed;  // where each draw's bomb went, in the order drawn
   };
-  // Seed 0: draws 0 0 0 21 2 22 13 34 move on to A1 A2 A3 C6 A4 C7 B6 E3.
-  // Seed 3: draws 2 63 63 27 0 ...: the second 63 wraps to A1, and the 0 after it to A2.
-  // Seed 154: the last draw 63 finds H8, A1 and A2 taken and lands on A3.
+  // Only the finished board can be seen, so besides plain steps the seeds are ones where a step
+  // from H8 that went anywhere but A1 would leave a different set of bombs behind.
   const Case cases[] = {
-      {0, {"A1", "A2", "A3", "A4", "B6", "C6", "C7", "E3"}},
-      {3, {"A1", "A2", "A3", "B4", "D4", "E1", "H5", "H8"}},
-      {154, {"A1", "A2", "A3", "D6", "F1", "F5", "G7", "H8"}},
+      // Three draws of 0 step on to A2 and A3; the 2 after them to A4.
+      {0, {0, 0, 0, 21, 2, 22, 13, 34}, {"A1", "A2", "A3", "C6", "A4", "C7", "B6", "E3"}},
+      // A 63 on H8 wraps to A1, and the 0 after it steps on to A2.
+      {3, {2, 63, 63, 27, 0, 60, 11, 32}, {"A3", "H8", "A1", "D4", "A2", "H5", "B4", "E1"}},
+      // The last 63 finds H8, A1 and A2 taken and lands on A3.
+      {154, {40, 63, 0, 54, 44, 1, 29, 63}, {"F1", "H8", "A1", "G7", "F5", "A2", "D6", "A3"}},
+      // The last 62 finds H7 and H8 taken and goes round to A1, which nothing else takes.
+      {157, {42, 62, 63, 60, 42, 38, 26, 62}, {"F3", "H7", "H8", "H5", "F4", "E7", "D3", "A1"}},
+      // A 63 on H8 goes to A1 with A2 still free; the seed's top bit is the clock's too.
+      {33022, {63, 43, 63, 57, 47, 7, 23, 41}, {"H8", "F4", "A1", "H2", "F8", "A8", "C8", "F2"}},
   };
   for (const Case& c : cases) {
+    random_seed(static_cast<uint16_t>(c.seed));
+    std::vector<int> draws;
+    for (int i = 0; i < kBombs; ++i) draws.push_back(random_below(64));
+    EXPECT_EQ(draws, c.draws) << "seed " << c.seed;
+
     testing_pc::VirtualPc seeded(clock_for_seed(c.seed));
     ASSERT_EQ(pc::wiring().local_time().unix_seconds % 65536, c.seed);
     board = Board{};
     place_bombs();
-    EXPECT_EQ(bomb_squares(), c.bombs) << "seed " << c.seed;
+    std::vector<std::string> want = c.placed;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(bomb_squares(), want) << "seed " << c.seed;
   }
 }
 
@@ -88,6 +103,9 @@ TEST_F(BoardTest, MustEndStopsBeforeTheBoardChanges) {
   door_state.must_end = 1;
   EXPECT_EQ(exit_code_of(place_bombs), 1);
   EXPECT_TRUE(bomb_squares().empty());
+  board.squares[0][0] = BOMB;
+  EXPECT_EQ(exit_code_of(count_neighbours), 1);
+  EXPECT_EQ(board.squares[1][1], 0) << "B2 beside the bomb was not counted";
 }
 
 }  // namespace

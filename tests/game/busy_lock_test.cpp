@@ -1,3 +1,8 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "state/door_state.h"
@@ -19,6 +24,41 @@ TEST_F(BusyLockTest, TakenOnlyWhenFree) {
   EXPECT_EQ(take_busy_lock(), BUSY_LOCK_IN_USE);
   remove_busy_lock();
   EXPECT_TRUE(file_exists("doorbusy.fil"));
+}
+
+// Only a lock that is a file means another player, whoever's file it is and whatever its mode;
+// anything else of its name keeps the lock from being made and is a failure.
+TEST_F(BusyLockTest, OnlyALockThatIsAFileMeansAnotherPlayer) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    BusyLockResult want;
+  };
+  const Case cases[] = {
+      {"file", [] { write_file("doorbusy.fil", ""); }, BUSY_LOCK_IN_USE},
+      {"file nobody may read",
+       [] {
+         write_file("doorbusy.fil", "");
+         chmod("doorbusy.fil", 0);
+       },
+       BUSY_LOCK_IN_USE},
+      {"folder", [] { std::filesystem::create_directory("doorbusy.fil"); }, BUSY_LOCK_FAILED},
+      {"link to nothing", [] { symlink("gone", "doorbusy.fil"); }, BUSY_LOCK_FAILED},
+      {"link to a folder",
+       [] {
+         std::filesystem::create_directory("folder");
+         symlink("folder", "doorbusy.fil");
+       },
+       BUSY_LOCK_FAILED},
+      {"FIFO", [] { mkfifo("doorbusy.fil", 0666); }, BUSY_LOCK_FAILED},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all("doorbusy.fil");
+    std::filesystem::remove_all("folder");
+    c.make();
+    EXPECT_EQ(take_busy_lock(), c.want) << c.what;
+    EXPECT_EQ(busy_lock_owned, 0) << c.what;
+  }
 }
 
 TEST_F(BusyLockTest, RemovedOnlyByTheRunThatTookIt) {

@@ -1,15 +1,20 @@
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "state/door_state.h"
 #include "game/board.h"
 #include "game/entry.h"
 #include "game/exit_cause.h"
 #include "game_fixture.h"
 #include "pc/dos.h"
+#include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "serial/upcalls.h"
+#include "state/door_state.h"
 #include "support/local_run.h"
+#include "support/scratch_folder.h"
 #include "support/virtual_pc.h"
 
 namespace game_test {
@@ -121,6 +126,74 @@ TEST_F(EntryTest, AnotherPlayerHoldsTheDoor) {
   EXPECT_EQ(busy, "busy");
   EXPECT_TRUE(file_exists("doorbusy.fil"));
   EXPECT_EQ(rows_holding("Returning to system, Please wait..."), 1);
+}
+
+// A FIFO in the place of the configuration or the drop file fails as a file that cannot be
+// opened, at once: the door does not wait in the open for somebody to write into it.
+TEST_F(EntryTest, FifoForAFileFailsAtOnce) {
+  struct Case {
+    const char* fifo;
+    const char* error_file;  // what error.fil holds after the run
+  };
+  const Case cases[] = {
+      {"game.cfg", ""},
+      {"DOOR.SYS",
+       "Unable to open BBS system file\r\n(PCBOARD.SYS, DOOR.SYS, DORINFOx.DEF, or "
+       "CALLINFO.BBS)\r\n"},
+  };
+  for (const Case& c : cases) {
+    write_installation();
+    std::filesystem::remove("error.fil");
+    std::filesystem::remove(c.fifo);
+    ASSERT_EQ(mkfifo(c.fifo, 0666), 0);
+    testing_pc::FifoWatch watch(c.fifo);
+    EXPECT_EQ(run_program({"game.cfg"}), 1) << c.fifo;
+    EXPECT_FALSE(watch.fired()) << c.fifo;
+    EXPECT_EQ(read_file("error.fil"), c.error_file) << c.fifo;
+    EXPECT_FALSE(file_exists("doorbusy.fil")) << c.fifo;
+    std::filesystem::remove(c.fifo);
+  }
+}
+
+// A folder in the place of the busy lock is no other player: the lock cannot be made (17).
+TEST_F(EntryTest, BusyLockThatIsNotAFileIsAnError) {
+  write_installation();
+  std::filesystem::create_directory("doorbusy.fil");
+  EXPECT_EQ(run_program({"game.cfg"}), 1);
+  EXPECT_EQ(read_file("error.fil"), "Undefined File Error\r\n");
+  EXPECT_FALSE(on_screen("This door is currently in use by another player!"));
+  EXPECT_TRUE(std::filesystem::is_directory("doorbusy.fil"));
+}
+
+// A break at the presents screen (a BBS's SIGTERM) ends the run at once, not when the screen's
+// wait is over; held down (a second signal), it ends it the same way: the lock is gone and
+// PCBOARD.SYS is written back.
+TEST_F(EntryTest, BreakAtThePresentsScreenEndsTheRunAtOnce) {
+  for (bool held : {false, true}) {
+    write_file("game.cfg", "ZIDIVOZO!\r\nPCBOARD.SYS\r\nThe Owl BBS\r\nJane Sysop\r\n");
+    std::filesystem::copy_file(
+        std::filesystem::path(ZIDIVOZO_SOURCE_DIR) / "examples" / "PCBOARD.SYS", "PCBOARD.SYS",
+        std::filesystem::copy_options::overwrite_existing);
+    const auto long_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+    std::filesystem::last_write_time("PCBOARD.SYS", long_ago);
+    const int64_t start = pc.wiring.now();
+    bool locked = false;
+    pc.wiring.after(testing_pc::kSecond, [&] {
+      locked = file_exists("doorbusy.fil") && on_screen("p r e s e n t s");
+      if (held)
+        pc::keyboard_hold_ctrl_break();
+      else
+        pc::keyboard_ctrl_break();
+    });
+    EXPECT_EQ(run_program({"game.cfg"}), 1) << held;
+    EXPECT_TRUE(locked) << held;
+    EXPECT_LT(pc.wiring.now() - start, testing_pc::kSecond + testing_pc::kSecond / 10) << held;
+    EXPECT_FALSE(file_exists("doorbusy.fil")) << held;
+    EXPECT_GT(std::filesystem::last_write_time("PCBOARD.SYS"), long_ago) << held;
+    game_reset();
+    testing_pc::reset_door_records();
+    pc::keyboard_reset();
+  }
 }
 
 // The alarm of the keyboard timeout, spied on as the tick routine calls it.

@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
 #include "state/door_state.h"
@@ -7,6 +8,7 @@
 #include "game/error_report.h"
 #include "game/exit_cause.h"
 #include "game_fixture.h"
+#include "term/output.h"
 
 namespace game_test {
 namespace {
@@ -60,6 +62,30 @@ TEST_F(ErrorReportTest, DoorCodesReturnAtOnce) {
   EXPECT_EQ(exit_code_of([] { report_error(108); }), -1);
   EXPECT_LT(now_seconds(), 1.0);
   EXPECT_EQ(exit_cause.cause, EXIT_CAUSE_NONE);  // the caller decides whether the run ends
+}
+
+// A full disk makes the error file but cannot fill it: the screen says so, as for a file that
+// cannot be made.
+TEST_F(ErrorReportTest, ShortOrFailedWriteOfTheErrorFileIsShown) {
+  struct Case {
+    int16_t code;
+    size_t room;  // bytes the disk takes
+  };
+  // The first line of 110's message is 61 bytes: its second write is the one that fails.
+  const Case cases[] = {{3, 0}, {3, 10}, {110, 0}, {110, 61}, {110, 70}};
+  for (const Case& c : cases) {
+    open_screen(false);
+    door_clear_screen();
+    std::filesystem::remove("error.fil");
+    int code;
+    {
+      testing_pc::FullDisk full(c.room);
+      code = exit_code_of([&] { report_error(c.code); });
+    }
+    EXPECT_EQ(code, c.code >= 100 ? -1 : 1) << c.code << " " << c.room;
+    EXPECT_EQ(trimmed_row(3), "Cannot write ERROR.FIL") << c.code << " " << c.room;
+    EXPECT_EQ(read_file("error.fil").size(), c.room) << c.code << " " << c.room;
+  }
 }
 
 TEST_F(ErrorReportTest, UnwritableErrorFileIsShownAndTheRunStillEnds) {

@@ -1,3 +1,5 @@
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "state/door_state.h"
@@ -5,6 +7,8 @@
 #include "game/screens.h"
 #include "game_fixture.h"
 #include "pc/keyboard.h"
+#include "serial/com_modem.h"
+#include "serial/com_setup.h"
 #include "support/virtual_pc.h"
 
 namespace game_test {
@@ -121,6 +125,48 @@ TEST_F(ScreensTest, FarewellEndsTheRunAfterSixSeconds) {
   EXPECT_GE(now_seconds(), 6.0);
   EXPECT_FALSE(file_exists("doorbusy.fil"));
   EXPECT_EQ(trimmed_row(9), "");  // cleared at the end
+}
+
+// The waits of the whole screens end as soon as the run must end (a signal from the BBS, a lost
+// carrier), with exit code 1 and this run's lock gone; another node's lock stays.
+TEST_F(ScreensTest, ScreenWaitsEndWhenTheRunMustEnd) {
+  struct Case {
+    const char* screen;
+    std::function<void()> show;
+    bool own_lock;
+  };
+  const Case cases[] = {
+      {"presents", [] { show_presents("Owl BBS"); }, true},
+      {"title", [] { show_title("3.1"); }, true},
+      {"farewell", [] { show_farewell("Zidivozo", "Owl BBS"); }, true},
+      {"busy", [] { show_busy_and_leave(); }, false},
+  };
+  for (const Case& c : cases) {
+    for (bool by_break : {false, true}) {
+      open_screen(true);
+      door_state.must_end = 0;
+      std::filesystem::remove("doorbusy.fil");
+      busy_lock_owned = 0;
+      if (c.own_lock)
+        ASSERT_EQ(take_busy_lock(), BUSY_LOCK_TAKEN);
+      else
+        write_file("doorbusy.fil", "");
+      // The door's routines installed as in a run: a break reaches its break routine.
+      com_open(0);
+      const int64_t start = pc.wiring.now();
+      pc.wiring.after(testing_pc::kSecond, [by_break] {
+        if (by_break)
+          pc::keyboard_ctrl_break();
+        else
+          door_state.must_end = 1;
+      });
+      EXPECT_EQ(exit_code_of(c.show), 1) << c.screen << by_break;
+      EXPECT_LT(pc.wiring.now() - start, testing_pc::kSecond + testing_pc::kSecond / 10)
+          << c.screen << by_break;
+      EXPECT_EQ(file_exists("doorbusy.fil"), !c.own_lock) << c.screen << by_break;
+      com_close();
+    }
+  }
 }
 
 TEST_F(ScreensTest, FarewellCentresOddAndEvenNames) {

@@ -84,6 +84,12 @@ TEST(ScreenRender, CursorFollowsThePcCursor) {
   std::string out;
   host::render_screen(v, img, 25, 80, out);
   EXPECT_EQ(out, "\x1b[23;80H");
+  // A cursor off the PC's screen stays on its edge, also on a terminal larger than it.
+  img.cursor_row = 25;
+  img.cursor_col = 80;
+  out.clear();
+  host::render_screen(v, img, 25, 80, out);
+  EXPECT_EQ(out, "\x1b[25;80H");
 }
 
 TEST(ScreenRender, AttributeSentOnlyWhenItChanges) {
@@ -103,15 +109,32 @@ TEST(ScreenRender, AttributeSentOnlyWhenItChanges) {
   EXPECT_EQ(out, "\x1b[2;1HD\x1b[1;1H");
 }
 
-TEST(ScreenRender, SgrForAttributes) {
+TEST(ScreenRender, EachPcColourIsItsOwnTerminalColour) {
+  // Foregrounds 0-15 on black, the bright eight as 90-97.
+  const char* const foreground[16] = {
+      "\x1b[0;30;40m", "\x1b[0;34;40m", "\x1b[0;32;40m", "\x1b[0;36;40m",
+      "\x1b[0;31;40m", "\x1b[0;35;40m", "\x1b[0;33;40m", "\x1b[0;37;40m",
+      "\x1b[0;90;40m", "\x1b[0;94;40m", "\x1b[0;92;40m", "\x1b[0;96;40m",
+      "\x1b[0;91;40m", "\x1b[0;95;40m", "\x1b[0;93;40m", "\x1b[0;97;40m",
+  };
+  for (int fg = 0; fg < 16; ++fg)
+    EXPECT_EQ(host::sgr_for_attr(static_cast<uint8_t>(fg)), foreground[fg]) << fg;
+  // Backgrounds 0-7 behind black.
+  const char* const background[8] = {
+      "\x1b[0;30;40m", "\x1b[0;30;44m", "\x1b[0;30;42m", "\x1b[0;30;46m",
+      "\x1b[0;30;41m", "\x1b[0;30;45m", "\x1b[0;30;43m", "\x1b[0;30;47m",
+  };
+  for (int bg = 0; bg < 8; ++bg)
+    EXPECT_EQ(host::sgr_for_attr(static_cast<uint8_t>(bg << 4)), background[bg]) << bg;
+  // Both together, and bit 7 as blink.
   struct {
     uint8_t attr;
     const char* sgr;
   } cases[] = {
-      {0x07, "\x1b[0;37;40m"}, {0x00, "\x1b[0;30;40m"},   {0x01, "\x1b[0;34;40m"},
-      {0x06, "\x1b[0;33;40m"}, {0x08, "\x1b[0;90;40m"},   {0x0F, "\x1b[0;97;40m"},
-      {0x0C, "\x1b[0;91;40m"}, {0x1E, "\x1b[0;93;44m"},   {0x70, "\x1b[0;30;47m"},
-      {0x40, "\x1b[0;30;41m"}, {0x8C, "\x1b[0;91;40;5m"}, {0xF0, "\x1b[0;30;47;5m"},
+      {0x1E, "\x1b[0;93;44m"},
+      {0x8C, "\x1b[0;91;40;5m"},
+      {0xF0, "\x1b[0;30;47;5m"},
+      {0x3A, "\x1b[0;92;46m"},
   };
   for (auto c : cases) EXPECT_EQ(host::sgr_for_attr(c.attr), c.sgr) << int(c.attr);
 }
@@ -197,6 +220,8 @@ TEST(ScreenRender, ForgottenViewIsRepaintedWhole) {
   std::string out;
   host::render_screen(v, img, 25, 80, out);
   EXPECT_EQ(visible_chars(out), 2000u);
+  // The terminal's colours are not known either: the repaint sets them first.
+  EXPECT_EQ(out.substr(0, 16), "\x1b[1;1H\x1b[0;37;40m");
 }
 
 }  // namespace

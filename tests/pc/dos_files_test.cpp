@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +13,7 @@
 
 #include "pc/cpu.h"
 #include "pc/dos.h"
+#include "support/scratch_folder.h"
 #include "support/virtual_pc.h"
 
 namespace {
@@ -243,6 +247,70 @@ TEST_F(DosFiles, DeleteAndRename) {
   EXPECT_EQ(contents("Score.Scr"), "new");
   EXPECT_FALSE(fs::exists(at("score.new")));
   EXPECT_EQ(pc::dos_rename(at("SCORE.NEW").c_str(), at("x").c_str()), pc::kDosFileNotFound);
+}
+
+// DOS knows files and folders only: anything else of the name fails at once as a file that
+// cannot be opened, whoever might write into it or whatever device stands behind it.
+TEST_F(DosFiles, OnlyFilesOpen) {
+  ASSERT_EQ(mkfifo(at("fifo.cfg").c_str(), 0666), 0);
+  int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::string sock_path = at("socket.sys");
+  ASSERT_LT(sock_path.size(), sizeof addr.sun_path);
+  sock_path.copy(addr.sun_path, sock_path.size());
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  fs::create_directory(at("folder.fil"));
+  testing_pc::FifoWatch watch(at("fifo.cfg"));
+  for (const std::string& path :
+       {at("fifo.cfg"), sock_path, std::string("/dev/null"), at("folder.fil")}) {
+    for (Access access : {Access::read, Access::write, Access::read_write})
+      EXPECT_EQ(try_open(path, Share::deny_none, access), pc::kDosAccessDenied) << path;
+    uint16_t h;
+    EXPECT_EQ(pc::dos_create(path.c_str(), h), pc::kDosAccessDenied) << path;
+  }
+  EXPECT_FALSE(watch.fired());
+  close(sock);
+}
+
+// A file without its owner's write permission is read-only to every program, the superuser's
+// too: it opens for reading only and is neither emptied nor replaced.
+TEST_F(DosFiles, ReadOnlyFileIsReadOnlyToEveryProgram) {
+  make("score.scr", "kept");
+  ASSERT_EQ(chmod(at("score.scr").c_str(), 0444), 0);
+  pc::dos_close(open(at("score.scr")));
+  EXPECT_EQ(try_open(at("score.scr"), Share::deny_none, Access::write), pc::kDosAccessDenied);
+  EXPECT_EQ(try_open(at("score.scr"), Share::deny_none, Access::read_write), pc::kDosAccessDenied);
+  uint16_t h;
+  EXPECT_EQ(pc::dos_create(at("score.scr").c_str(), h), pc::kDosAccessDenied);
+  EXPECT_EQ(pc::dos_replace_file(at("score.scr").c_str(), "new", 3), pc::kDosAccessDenied);
+  EXPECT_EQ(contents("score.scr"), "kept");
+  EXPECT_EQ(pc::dos_create_new(at("score.scr").c_str(), h), pc::kDosFileExists);
+}
+
+TEST_F(DosFiles, Attributes) {
+  make("file.fil", "");
+  make("ro.fil", "");
+  ASSERT_EQ(chmod(at("ro.fil").c_str(), 0444), 0);
+  fs::create_directory(at("folder"));
+  ASSERT_EQ(symlink("gone", at("dangling").c_str()), 0);
+  ASSERT_EQ(mkfifo(at("fifo").c_str(), 0666), 0);
+  struct Case {
+    std::string name;
+    int rc;
+    uint8_t attributes;
+  };
+  const Case cases[] = {{"FILE.FIL", pc::kDosOk, 0},
+                        {"ro.fil", pc::kDosOk, pc::kDosReadOnly},
+                        {"folder", pc::kDosOk, pc::kDosDirectory},
+                        {"dangling", pc::kDosFileNotFound, 0xFF},
+                        {"none", pc::kDosFileNotFound, 0xFF},
+                        {"fifo", pc::kDosAccessDenied, 0xFF}};
+  for (const Case& c : cases) {
+    uint8_t attributes = 0xFF;
+    EXPECT_EQ(pc::dos_get_attributes(at(c.name).c_str(), attributes), c.rc) << c.name;
+    EXPECT_EQ(attributes, c.attributes) << c.name;
+  }
 }
 
 }  // namespace

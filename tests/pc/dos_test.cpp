@@ -59,6 +59,12 @@ TEST_F(Dos, WriteToStandardOutputAndErrorIsConsoleOutput) {
   r = write_handle(3, "x");  // no such handle
   EXPECT_TRUE(r.carry);
   EXPECT_EQ(r.ax, pc::kDosInvalidHandle);
+  pc::Regs d;
+  d.ax = hilo(0x02, 0);
+  d.dx = 'z';
+  pc::int86(0x21, d);
+  // Standard output as a host may redirect it: every byte of handles 1 and 2 and of function 02h.
+  EXPECT_EQ(pc.wiring.standard_output_bytes, "ab\r\n\033[1mcz");
 }
 
 int dos_calls = 0;
@@ -121,6 +127,15 @@ TEST_F(Dos, EnvironmentAndProgramExecution) {
   unsetenv("ZIDIVOZO_TEST_VAR");
   EXPECT_FALSE(pc::dos_getenv("ZIDIVOZO_TEST_VAR", value));
   EXPECT_EQ(value, "");
+
+  // What the PC sets stands over the host's environment, and so does what it takes out.
+  setenv("ZIDIVOZO_TEST_VAR", "host", 1);
+  pc::dos_setenv("ZIDIVOZO_TEST_VAR", "/bin/own");
+  EXPECT_TRUE(pc::dos_getenv("ZIDIVOZO_TEST_VAR", value));
+  EXPECT_EQ(value, "/bin/own");
+  pc::dos_unsetenv("ZIDIVOZO_TEST_VAR");
+  EXPECT_FALSE(pc::dos_getenv("ZIDIVOZO_TEST_VAR", value));
+  unsetenv("ZIDIVOZO_TEST_VAR");
 
   EXPECT_EQ(pc::dos_exec("/bin/sh"), -1);  // nothing stands in for it yet
   pc.wiring.program = [](const std::string&) { return 7; };

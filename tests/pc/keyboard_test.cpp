@@ -91,6 +91,23 @@ TEST_F(Keyboard, CtrlBreakReachesInt23AtTheNextDosOrKeyboardCall) {
   EXPECT_EQ(breaks, 3);
 }
 
+// Held down, Ctrl-Break reaches int 23h at every DOS or keyboard call, so that a wait that polls
+// the keyboard is cut short at its next poll even where it has undone the first break's effect.
+TEST_F(Keyboard, CtrlBreakHeldDownReachesInt23AtEveryCall) {
+  breaks = 0;
+  pc::set_vector(0x23, count_break);
+  pc::keyboard_hold_ctrl_break();
+  for (int poll = 1; poll <= 3; ++poll) {
+    bios(0x01);
+    EXPECT_EQ(breaks, poll);
+  }
+  dos_time();
+  EXPECT_EQ(breaks, 4);
+  pc::keyboard_reset();
+  dos_time();
+  EXPECT_EQ(breaks, 4);
+}
+
 TEST_F(Keyboard, CtrlBreakWhileWaitingForAKeyIsSeen) {
   breaks = 0;
   pc::set_vector(0x23, count_break);

@@ -37,17 +37,22 @@ struct Uart : ::testing::Test {
 };
 
 TEST_F(Uart, TheLineIsOpenedAtTheFirstAccessAndDrivenByDtrAndRts) {
+  modem.dtr = modem.rts = true;  // on line, as the BBS left it
   install();
   EXPECT_EQ(modem.opens, 0) << "installing touches nothing";
   EXPECT_EQ(in(kUartLsr), kLsrThrEmpty | kLsrTxIdle);
   EXPECT_EQ(modem.opens, 1);
+  EXPECT_TRUE(modem.output_changes.empty()) << "looking at the port leaves a modem on line";
   out(kUartMcr, kMcrDtr | kMcrRts | kMcrOut2);
   EXPECT_TRUE(modem.dtr && modem.rts);
+  out(kUartMcr, 0);
+  EXPECT_FALSE(modem.dtr || modem.rts);
   out(kUartMcr, kMcrDtr | kMcrOut2);
   EXPECT_TRUE(modem.dtr);
   EXPECT_FALSE(modem.rts);
   out(kUartMcr, kMcrDtr | kMcrOut2 | kMcrOut1);  // neither line changes
   EXPECT_EQ(modem.output_changes.size(), 2u);
+  EXPECT_EQ(modem.output_changes.back().rts, false);
   EXPECT_EQ(in(kUartMcr), kMcrDtr | kMcrOut2 | kMcrOut1);
   EXPECT_EQ(modem.opens, 1);
 }
@@ -227,6 +232,9 @@ TEST_F(Uart, AStatusWaitWithNothingMovingIdlesUntilTheNextTick) {
   uint64_t ticks = timer_ticks();
   for (int i = 0; i < 100 && timer_ticks() == ticks; ++i) in(kUartLsr);
   EXPECT_GT(timer_ticks(), ticks) << "the clock moved on: the PC idled instead of spinning";
+  ticks = timer_ticks();
+  for (int i = 0; i < 100 && timer_ticks() == ticks; ++i) in(i % 2 ? kUartLsr : kUartMsr);
+  EXPECT_GT(timer_ticks(), ticks) << "also when the wait reads two registers in turn";
   // Progress in between keeps it from idling.
   ticks = timer_ticks();
   modem.room = 1000;
@@ -235,6 +243,18 @@ TEST_F(Uart, AStatusWaitWithNothingMovingIdlesUntilTheNextTick) {
     in(kUartLsr);
   }
   EXPECT_EQ(timer_ticks(), ticks);
+}
+
+// The timer's carrier watch reads the modem status once every few ticks: such reads never add up
+// to a wait, so the routine is not held up by an idle.
+TEST_F(Uart, StatusReadsATickApartNeverIdle) {
+  install();
+  uint64_t ticks = timer_ticks();
+  for (int i = 0; i < 40; ++i) {
+    idle();
+    in(kUartMsr);
+  }
+  EXPECT_EQ(timer_ticks() - ticks, 40u) << "one tick an idle, none from the reads";
 }
 
 }  // namespace

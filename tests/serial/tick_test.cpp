@@ -4,14 +4,16 @@
 
 #include <vector>
 
-#include "state/door_state.h"
 #include "pc/cpu.h"
+#include "pc/io_bus.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/timer.h"
+#include "serial/com_modem.h"
 #include "serial/com_port.h"
 #include "serial/com_setup.h"
 #include "serial/tick.h"
+#include "state/door_state.h"
 #include "support/local_run.h"
 #include "term/keys.h"
 #include "term/sysop.h"
@@ -71,8 +73,10 @@ TEST_F(Tick, WarningAboveDisconnectNeverDisconnects) {
 }
 
 TEST_F(Tick, AlarmLastsFourTicks) {
+  pc::outb(0x43, 0x90);  // channel 2 left taking its low byte only, by a program before us
   alarm_beep();
   EXPECT_TRUE(pc::speaker_sounding());
+  EXPECT_EQ(pc::speaker_divisor(), 400);  // about 2983 Hz
   run_ticks(3);
   EXPECT_TRUE(pc::speaker_sounding());
   run_ticks(1);

@@ -1,10 +1,11 @@
 #include "support/local_run.h"
 
-#include "state/door_state.h"
+#include "serial/com_modem.h"
 #include "serial/com_port.h"
 #include "serial/com_queue.h"
 #include "serial/com_setup.h"
 #include "serial/tick.h"
+#include "state/door_state.h"
 #include "term/output.h"
 #include "term/upcalls.h"
 

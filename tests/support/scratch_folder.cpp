@@ -1,7 +1,11 @@
 #include "support/scratch_folder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <filesystem>
 #include <fstream>
@@ -42,6 +46,43 @@ std::string read_file(const std::string& name) {
 
 bool file_exists(const std::string& name) {
   return std::filesystem::exists(name);
+}
+
+FullDisk::FullDisk(size_t limit) {
+  previous_handler_ = signal(SIGXFSZ, SIG_IGN);
+  getrlimit(RLIMIT_FSIZE, &previous_);
+  rlimit full = previous_;
+  full.rlim_cur = static_cast<rlim_t>(limit);
+  if (setrlimit(RLIMIT_FSIZE, &full) != 0) ADD_FAILURE() << "no file-size limit";
+}
+
+FullDisk::~FullDisk() {
+  setrlimit(RLIMIT_FSIZE, &previous_);
+  signal(SIGXFSZ, previous_handler_);
+}
+
+FifoWatch::FifoWatch(const std::string& fifo)
+    : thread_([this, fifo] {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!done_cv_.wait_for(lock, std::chrono::seconds(1), [this] { return done_; })) {
+          fired_ = true;
+          int fd = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+          if (fd >= 0) ::close(fd);
+        }
+      }) {}
+
+FifoWatch::~FifoWatch() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    done_ = true;
+  }
+  done_cv_.notify_all();
+  thread_.join();
+}
+
+bool FifoWatch::fired() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return fired_;
 }
 
 }  // namespace testing_pc

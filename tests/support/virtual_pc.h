@@ -22,6 +22,7 @@ class VirtualWiring : public pc::Wiring {
   pc::LocalTime local_time() override;
   void idle_until(int64_t deadline_us) override;
   void beep() override { ++beeps; }
+  void standard_output(uint8_t byte) override { standard_output_bytes += static_cast<char>(byte); }
   int run_program(const std::string& path) override;
 
   // Run fn when the clock reaches t (µs since power on), or at the first idle after it.
@@ -32,6 +33,7 @@ class VirtualWiring : public pc::Wiring {
   int64_t now() const { return now_; }
 
   int beeps = 0;
+  std::string standard_output_bytes;               // what DOS wrote to its standard output
   std::function<int(const std::string&)> program;  // stands in for the command processor
   std::string last_program;
 

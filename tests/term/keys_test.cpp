@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "state/door_state.h"
 #include "serial/com_port.h"
 #include "serial/com_queue.h"
 #include "serial/tick.h"
+#include "state/door_state.h"
 #include "support/local_run.h"
 #include "term/keys.h"
 #include "term/upcalls.h"
@@ -63,7 +63,8 @@ TEST_F(Keys, LocalKeyComesBeforeTheCallersByte) {
 TEST_F(Keys, LocalKeyWithoutCharacterIsItsScanCodeTimes256) {
   testing_pc::type_scan(72);
   EXPECT_EQ(door_get_key(), 18432);
-  testing_pc::type_scan(0x3D);  // F3: no sysop key is taken here
+  door_state.drop_kind = DOOR_SYS;
+  testing_pc::type_scan(0x3D);  // F3: a toggle the sysop-key table leaves to DOOR.SYS runs
   EXPECT_EQ(door_get_key(), 15616);
 }
 

@@ -6,6 +6,7 @@
 #include "state/door_state.h"
 #include "support/local_run.h"
 #include "term/output.h"
+#include "term/scroll_region.h"
 
 namespace {
 
@@ -21,28 +22,41 @@ class Output : public testing_pc::LocalRun {
   }
 };
 
-TEST_F(Output, GotoXyOutsideTheScreenWritesNothing) {
-  local_goto(7, 7);
+TEST_F(Output, GotoXyPlacesOnlyInsideTheScreen) {
+  local_region_full();  // rows 24 and 25 as the status line's drawing reaches them
   struct {
     int row, col;
-  } outside[] = {{0, 1}, {26, 1}, {1, 0}, {1, 81}, {-3, 5}};
-  for (auto p : outside) {
-    door_goto_xy(p.row, p.col);
-    EXPECT_EQ(local_cursor_row(), 7) << p.row << "," << p.col;
-    EXPECT_EQ(local_cursor_col(), 7) << p.row << "," << p.col;
+    bool placed;
+  } cases[] = {{0, 1, false},  {26, 1, false}, {1, 0, false},  {1, 81, false},
+               {-3, 5, false}, {25, 80, true}, {25, 1, true},  {1, 80, true},
+               {24, 79, true}, {1, 1, true},   {12, 34, true}, {9, 8, true}};
+  for (auto c : cases) {
+    local_goto(7, 7);
+    door_goto_xy(c.row, c.col);
+    EXPECT_EQ(local_cursor_row(), c.placed ? c.row : 7) << c.row << "," << c.col;
+    EXPECT_EQ(local_cursor_col(), c.placed ? c.col : 7) << c.row << "," << c.col;
   }
-  door_goto_xy(12, 34);
-  EXPECT_EQ(local_cursor_row(), 12);
-  EXPECT_EQ(local_cursor_col(), 34);
 }
 
-TEST_F(Output, GotoXyNeedsAnsiOn) {
+TEST_F(Output, WithoutAnsiCursorAndClearingWriteNothing) {
   door_state.ansi_on = 0;
+  local_goto(3, 1);
+  door_puts("left alone");
+  local_goto(3, 1);
   door_goto_xy(12, 34);
-  EXPECT_EQ(local_cursor_row(), 1);
-  door_clear_line(1);
   door_clear_eol();
+  door_clear_line(3);
+  EXPECT_EQ(screen_row(3).substr(0, 11), "left alone ");
+  EXPECT_EQ(local_cursor_row(), 3);
   EXPECT_EQ(local_cursor_col(), 1);
+}
+
+TEST_F(Output, ClearToEndOfLineBlanksFromTheCursorOn) {
+  door_puts("keep this");
+  local_goto(1, 5);
+  door_clear_eol();
+  EXPECT_EQ(screen_row(1), "keep" + std::string(76, ' '));
+  EXPECT_EQ(local_cursor_col(), 5);
 }
 
 TEST_F(Output, SetColorTakesOutOfRangeAsSevenAndZeroAsZero) {
@@ -57,8 +71,32 @@ TEST_F(Output, SetColorTakesOutOfRangeAsSevenAndZeroAsZero) {
   }
 }
 
+// Each colour's sequence, as the console takes it, gives the PC attribute of that colour; the
+// door's own writes take the colour number itself (16 is black on blue locally).
+TEST_F(Output, EveryColourReachesTheScreen) {
+  door_state.color_on = 1;
+  // In this order each sequence follows the one before it: colour 1 keeps the reset of colour 0.
+  const uint8_t console_attribute[17] = {0x07, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,
+                                         0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x70};
+  for (int16_t colour = 0; colour <= 16; ++colour) {
+    local_goto(colour + 1, 1);
+    door_set_color(colour);
+    door_puts("d");
+    door_puts_ansi("c");
+    EXPECT_EQ(screen_attr(colour + 1, 1), colour) << colour;
+    EXPECT_EQ(screen_attr(colour + 1, 2), console_attribute[colour]) << colour;
+  }
+  // Blue resets nothing: after a bright colour the caller's blue stays bright.
+  local_goto(20, 1);
+  door_set_color(14);
+  door_set_color(1);
+  door_puts_ansi("c");
+  EXPECT_EQ(screen_attr(20, 1), 0x09);
+}
+
 TEST_F(Output, WithoutColourEveryColourIsSevenAndNothingIsWritten) {
   door_state.color_on = 0;
+  local_set_attr(0x1E);
   door_set_color(12);
   EXPECT_EQ(local_get_attr(), 7);
   EXPECT_EQ(local_cursor_col(), 1);

@@ -1,0 +1,105 @@
+#include "pc/fossil.h"
+
+#include "pc/cpu.h"
+#include "pc/driver_port.h"
+#include "pc/machine.h"
+#include "pc/status_repeats.h"
+
+namespace pc {
+namespace {
+
+constexpr uint16_t kSignature = 0x1954;
+constexpr uint8_t kModemStatusAlwaysSet = 0x08;
+
+struct Fossil {
+  bool installed = false;
+  Vector next = iret_handler;  // int 14h as found at installation: ports without a line go there
+  DriverPort ports[kDriverPorts];
+  StatusRepeats repeats;
+};
+
+Fossil fossil;
+
+uint16_t port_status(DriverPort& p) {
+  return hilo(driver_port_line_status(p), driver_port_modem_status(p) | kModemStatusAlwaysSet);
+}
+
+void send(DriverPort& p, uint8_t byte) {
+  while (!driver_port_put(p, byte)) {
+    if (!driver_port_carrier(p)) return;  // nobody will take it: dropped
+    idle();
+  }
+}
+
+void fossil_int(Regs& r) {
+  if (r.dx >= kDriverPorts || !fossil.ports[r.dx].line) {
+    fossil.next(r);
+    return;
+  }
+  DriverPort& p = fossil.ports[r.dx];
+  uint32_t call = uint32_t{r.ax} << 16 | r.dx;  // function and port
+  switch (ah(r)) {
+    case 0x03:
+      r.ax = port_status(p);
+      status_answered(fossil.repeats, call, r.ax);
+      return;
+    case 0x0C: {
+      int next = driver_port_peek(p);
+      r.ax = next < 0 ? 0xFFFF : static_cast<uint16_t>(next);
+      status_answered(fossil.repeats, call, r.ax);
+      return;
+    }
+    default:
+      break;
+  }
+  status_other_call(fossil.repeats);
+  switch (ah(r)) {
+    case 0x1C:
+    case 0x04:
+      driver_port_start(p);
+      r.ax = kSignature;
+      break;
+    case 0x1D:
+    case 0x05:
+      driver_port_stop(p);
+      break;
+    case 0x01:
+      send(p, al(r));
+      r.ax = port_status(p);
+      break;
+    case 0x02:
+      r.ax = driver_port_get(p);
+      break;
+    case 0x06:
+      if (al(r) <= 1) driver_port_set_dtr(p, al(r) == 1);
+      break;
+    case 0x08:
+      driver_port_drain(p);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void fossil_install(SerialLine* const lines[kDriverPorts]) {
+  for (int i = 0; i < kDriverPorts; ++i) {
+    fossil.ports[i] = DriverPort{};
+    fossil.ports[i].line = lines[i];
+  }
+  if (get_vector(0x14) != fossil_int) fossil.next = get_vector(0x14);
+  set_vector(0x14, fossil_int);
+  fossil.installed = true;
+}
+
+void fossil_poll() {
+  if (!fossil.installed) return;
+  for (DriverPort& p : fossil.ports) driver_port_poll(p);
+}
+
+void fossil_reset() {
+  fossil = Fossil{};
+}
+
+}  // namespace pc

@@ -1,0 +1,120 @@
+#include "pc/multiport.h"
+
+#include "pc/cpu.h"
+#include "pc/driver_port.h"
+#include "pc/machine.h"
+#include "pc/status_repeats.h"
+
+namespace pc {
+namespace {
+
+// What the identification call points ES:BX at; a program checks its first four letters.
+constexpr char kIdentification[] = "DIGI multiport driver";
+constexpr uint8_t kModemDtr = 0x01;
+
+struct Multiport {
+  bool installed = false;
+  Vector next = iret_handler;  // int 14h as found at installation: ports without a line go there
+  DriverPort ports[kDriverPorts];
+  StatusRepeats repeats;
+};
+
+Multiport board;
+
+uint8_t modem_status(DriverPort& p) {
+  return static_cast<uint8_t>(driver_port_modem_status(p) | (p.dtr ? kModemDtr : 0));
+}
+
+// A byte that finds the output buffer full is given until the next tick (or until the line
+// takes something) before the call answers with a time-out, as a real driver's time-out takes
+// time; a program that retries then does not spin.
+uint8_t send(DriverPort& p, uint8_t byte) {
+  if (driver_port_put(p, byte)) return 0;
+  idle();
+  return driver_port_put(p, byte) ? 0 : kDriverTimeout;
+}
+
+// The calls a program polls: answered in r; false for any other call.
+bool answer_status(DriverPort& p, Regs& r) {
+  if (r.ax == 0x0500) {
+    set_al(r, modem_status(p));
+    return true;
+  }
+  switch (ah(r)) {
+    case 0x03:
+      r.ax = hilo(driver_port_line_status(p), modem_status(p));
+      return true;
+    case 0x0A:
+      r.ax = static_cast<uint16_t>(driver_port_waiting(p));
+      return true;
+    case 0x12:
+      r.ax = static_cast<uint16_t>(driver_port_free(p));
+      return true;
+    default:
+      return false;
+  }
+}
+
+void multiport_int(Regs& r) {
+  if (r.dx >= kDriverPorts || !board.ports[r.dx].line) {
+    board.next(r);
+    return;
+  }
+  DriverPort& p = board.ports[r.dx];
+  uint32_t call = uint32_t{r.ax} << 16 | r.dx;  // function and port
+  if (answer_status(p, r)) {
+    status_answered(board.repeats, call, r.ax);
+    return;
+  }
+  status_other_call(board.repeats);
+  if (r.ax == 0x06FF) {
+    driver_port_start(p);
+    r.es_bx = kIdentification;
+    return;
+  }
+  switch (ah(r)) {
+    case 0x01: {
+      uint8_t timeout = send(p, al(r));
+      set_ah(r, driver_port_line_status(p) | timeout);
+      break;
+    }
+    case 0x02:
+      r.ax = driver_port_get(p);
+      break;
+    case 0x09:
+    case 0x20:
+      r.ax = 0;  // set-up calls: nothing to do
+      break;
+    case 0x0B:
+      driver_port_set_dtr(p, false);
+      break;
+    case 0x13:
+      driver_port_set_dtr(p, true);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void multiport_install(SerialLine* const lines[kDriverPorts]) {
+  for (int i = 0; i < kDriverPorts; ++i) {
+    board.ports[i] = DriverPort{};
+    board.ports[i].line = lines[i];
+  }
+  if (get_vector(0x14) != multiport_int) board.next = get_vector(0x14);
+  set_vector(0x14, multiport_int);
+  board.installed = true;
+}
+
+void multiport_poll() {
+  if (!board.installed) return;
+  for (DriverPort& p : board.ports) driver_port_poll(p);
+}
+
+void multiport_reset() {
+  board = Multiport{};
+}
+
+}  // namespace pc

@@ -1,0 +1,20 @@
+// The modem rather than the caller's data: DTR, the carrier, waiting for output to leave, the
+// command that takes the modem off hook after a lost carrier, and the close that hands the line
+// back to the BBS.
+#pragma once
+#include <cstdint>
+
+void com_raise_dtr();
+void com_lower_dtr();
+// Non-zero while the modem reports a carrier (direct UART).
+uint8_t com_carrier_present();
+// Waits, keys polled, until the transmit queue and the UART's holding register are empty: 0
+// drained (or stopped by DoorState.must_end or a lost carrier), 1 gave up after 5 cycles of
+// drain_steps x 55 ms without progress. The result is also left in tx_blocked.
+uint16_t com_wait_tx_drained();
+// Queued output is discarded and the text goes straight to the line, the carrier unwatched.
+void com_send_modem_string(const char* text);
+// DTR down for 2 seconds, up, 1 second, then "ATH1\r" (only while the port is open).
+void com_hang_up();
+// Drains the output, restores the UART, the interrupt controllers and every vector.
+void com_close();

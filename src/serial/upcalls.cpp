@@ -1,0 +1,3 @@
+#include "serial/upcalls.h"
+
+SerialUpcalls serial_upcalls;

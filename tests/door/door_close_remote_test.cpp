@@ -1,0 +1,154 @@
+// Closing a remote run on a UART with a scripted modem: the goodbye to the caller, the lost
+// carrier with its local-only message and the modem taken off hook, and held output thrown away.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "door/door_open.h"
+#include "door_fixture.h"
+#include "pc/cpu.h"
+#include "pc/machine.h"
+#include "pc/regs.h"
+#include "pc/uart.h"
+#include "serial/com_io.h"
+#include "serial/com_port.h"
+#include "serial/com_queue.h"
+#include "state/door_state.h"
+#include "support/scripted_modem.h"
+
+namespace door_test {
+namespace {
+
+using testing_pc::kSecond;
+using testing_pc::screen_row;
+
+bool screen_shows(const std::string& text) {
+  for (int row = 1; row <= 23; ++row)
+    if (screen_row(row).find(text) != std::string::npos) return true;
+  return false;
+}
+
+// A caller on COM2 at 14400 (the DOOR.SYS of the fixture), the door's settings as the game makes
+// them.
+class RemoteClose : public DoorTest {
+ protected:
+  void SetUp() override {
+    pc::uart_install(0x2F8, 3, pc::UartChip::i16550a, &modem);
+    write_file("DOOR.SYS", crlf(door_sys_lines()));
+    door_state.close_color = 10;
+    door_state.offhook_at_close = 1;
+    std::strcpy(path_, "DOOR.SYS");
+    ASSERT_EQ(door_open(path_, nullptr), DOOR_OPEN_OK);
+    ASSERT_EQ(com_port.port_open, 1);
+    mark_ = modem.sent().size();
+    modem.output_changes.clear();
+  }
+  void run_until_must_end() {
+    for (int i = 0; i < 10000 && !door_state.must_end; ++i) pc::idle();
+  }
+  std::string sent_at_close() const { return modem.sent_since(mark_); }
+
+  testing_pc::ScriptedModem modem;
+  char path_[16] = "";
+  size_t mark_ = 0;
+};
+
+TEST_F(RemoteClose, ANormalEndSaysGoodbyeInColourAndLeavesTheLineUp) {
+  door_close();
+  EXPECT_EQ(sent_at_close(), "\r\n\x1b[1;32mReturning to system, Please wait...      \r\n");
+  EXPECT_TRUE(screen_shows("Returning to system, Please wait..."));
+  EXPECT_TRUE(modem.output_changes.empty()) << "DTR was never lowered";
+  EXPECT_TRUE(modem.dtr);
+}
+
+TEST_F(RemoteClose, TheSysopsEndStillDeliversTheWholeGoodbye) {
+  door_state.must_end = 1;
+  door_state.exit_reason = EXIT_SYSOP;
+  modem.room = 0;  // the line takes nothing for a second
+  wiring().after(kSecond, [&] { modem.room = std::numeric_limits<size_t>::max(); });
+  door_close();
+  EXPECT_EQ(sent_at_close(), "\r\n\x1b[1;32m\r\n\aSysop has requested your return to the board...");
+  EXPECT_EQ(door_state.must_end, 1) << "put back after the shutdown";
+}
+
+TEST_F(RemoteClose, ALostCarrierIsShownLocallyAndTheModemIsTakenOffHook) {
+  door_state.display_on = 0;  // the sysop had the display off
+  modem.lines.dcd = false;
+  run_until_must_end();
+  ASSERT_EQ(com_port.carrier_lost, 1);
+  const int64_t t0 = wiring().now();
+  door_close();
+
+  EXPECT_EQ(sent_at_close(), "ATH1\r") << "no closing message to a caller who is gone";
+  EXPECT_TRUE(screen_shows("CARRIER LOST!!"));
+  EXPECT_EQ(door_state.display_on, 1);
+  EXPECT_EQ(door_state.exit_reason, EXIT_CARRIER_LOST);
+  ASSERT_GE(modem.output_changes.size(), 2u);
+  EXPECT_FALSE(modem.output_changes[0].dtr);
+  EXPECT_EQ(modem.output_changes[1].at_us - modem.output_changes[0].at_us, 2 * kSecond);
+  EXPECT_TRUE(modem.dtr) << "DTR as saved at set-up";
+  EXPECT_FALSE(modem.rts) << "RTS off after a lost carrier";
+  EXPECT_LT(wiring().now() - t0, 4 * kSecond);
+}
+
+TEST_F(RemoteClose, OutputHeldWhenTheCarrierWentIsThrownAwayWithoutAHangUp) {
+  modem.lines.cts = false;  // the modem holds the door's output, then loses the caller
+  wiring().after(2 * kSecond, [&] { modem.lines.dcd = false; });
+  const std::string board(3000, '#');
+  com_send_string(board.c_str());
+  ASSERT_EQ(door_state.must_end, 1);
+  ASSERT_EQ(com_port.tx_blocked, 1);
+  ASSERT_GT(tx_queue.count, 0);
+  door_close();
+
+  EXPECT_EQ(tx_queue.count, 0);
+  EXPECT_EQ(tx_queue.read_index, 0);
+  EXPECT_EQ(tx_queue.write_index, 0);
+  EXPECT_EQ(com_port.xoff_held, 0);
+  EXPECT_EQ(sent_at_close(), "") << "neither the held output nor a modem command";
+  for (const auto& change : modem.output_changes) EXPECT_TRUE(change.dtr) << "no hang-up";
+  EXPECT_TRUE(screen_shows("CARRIER LOST!!")) << "lost while sending is a lost carrier too";
+}
+
+// A multiport driver whose output never drains and whose carrier goes when told.
+bool multiport_carrier = true;
+int multiport_free_calls = 0;
+void stuck_multiport(pc::Regs& r) {
+  static const char kName[] = "DIGI";
+  switch (pc::ah(r)) {
+    case 0x06:
+      r.es_bx = kName;
+      break;
+    case 0x12:
+      ++multiport_free_calls;
+      r.ax = static_cast<uint16_t>(500 - multiport_free_calls);  // less than at open, ever
+      break;
+    case 0x03:
+    case 0x05:
+      r.ax = multiport_carrier ? 0x2090 : 0x2010;
+      break;
+    default:
+      break;
+  }
+}
+
+TEST_F(DoorTest, AMultiportRunEndingOnALostCarrierDoesNotWaitForItsOutput) {
+  write_file("DOOR.SYS", crlf(door_sys_lines()));
+  pc::set_vector(0x14, stuck_multiport);
+  multiport_carrier = true;
+  char path[] = "DOOR.SYS";
+  ASSERT_EQ(door_open(path, "PORT:D:1"), DOOR_OPEN_OK);
+  ASSERT_EQ(com_port.mode, PortMode::multiport);
+  multiport_carrier = false;
+  for (int i = 0; i < 10000 && !door_state.must_end; ++i) pc::idle();
+  ASSERT_EQ(com_port.carrier_lost, 1);
+  const int calls_before = multiport_free_calls;
+  door_close();
+  EXPECT_EQ(multiport_free_calls - calls_before, 1) << "the run must end: the wait stops at once";
+  EXPECT_EQ(com_port.hooks_installed, 0);
+}
+
+}  // namespace
+}  // namespace door_test

@@ -1,0 +1,212 @@
+// The sysop's console of the whole program: the status line in a terminal, the sysop keys as a
+// terminal sends them (chat, shell, exit), a headless node watched and worked from two attached
+// consoles, and DOS standard output into a pipe.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "pty_harness.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::PtyRun;
+
+constexpr char kF5[] = "\x1b[15~";
+constexpr char kF8[] = "\x1b[19~";
+constexpr char kF10[] = "\x1b[21~";
+
+struct PtySysop : ::testing::Test {
+  testing_pc::ScratchFolder folder;
+  std::string dir = folder.path();
+  PtyRun run;
+
+  void SetUp() override {
+    fs::path examples = fs::path(ZIDIVOZO_SOURCE_DIR) / "examples";
+    fs::copy_file(examples / "game.cfg", fs::path(dir) / "game.cfg");
+    fs::copy_file(examples / "DOOR.SYS", fs::path(dir) / "DOOR.SYS");
+  }
+  void TearDown() override { e2e::pty_close(run); }
+  bool exists(const std::string& name) { return testing_pc::file_exists(fs::path(dir) / name); }
+  // A small program for the sysop's shell.
+  std::string program(const std::string& name, const std::string& script) {
+    std::string path = dir + "/" + name;
+    testing_pc::write_file(path, "#!/bin/sh\n" + script);
+    fs::permissions(path, fs::perms::owner_all);
+    return path;
+  }
+  static std::string row(const PtyRun& r, int n) { return e2e::pty_screen_row(r.screen, n); }
+};
+
+// The caller page of the sample DOOR.SYS: node 1, a local run of user 1, the time at column 69.
+void expect_caller_page(const PtyRun& run) {
+  std::string row24 = e2e::pty_screen_row(run.screen, 24);
+  std::string row25 = e2e::pty_screen_row(run.screen, 25);
+  EXPECT_EQ(row24.substr(0, 34), "1 (Local) SYSOP - Springfield, ST ") << row24;
+  EXPECT_TRUE(std::regex_match(row24.substr(68, 12), std::regex("\\d\\d:\\d\\d \\d\\d:\\d\\d ")))
+      << row24;
+  EXPECT_TRUE(std::regex_match(row25.substr(0, 18), std::regex("\\d\\d/\\d\\d/\\d\\d  Sec=110 ")))
+      << row25;
+  EXPECT_EQ(row25.substr(45, 10), "ALT-H=Help") << row25;
+  EXPECT_EQ(row25.substr(71, 9), "ZIDIVOZO ") << row25;
+}
+
+TEST_F(PtySysop, StatusLineChatShellAndExitInATerminal) {
+  std::string shell = program("small.sh", "echo SMALL PROGRAM RAN\n");
+  ASSERT_TRUE(e2e::pty_start(run, {"game.cfg"}, dir, {"COMSPEC=" + shell}));
+  ASSERT_TRUE(e2e::pty_wait_screen(run, "ALT-H=Help", 10000)) << e2e::pty_screen_text(run.screen);
+  expect_caller_page(run);
+  // The presents and title screens take 15 seconds of real time.
+  ASSERT_TRUE(e2e::pty_wait_screen(run, "PRESS ANY KEY TO START", 60000))
+      << e2e::pty_screen_text(run.screen);
+
+  // F10: a chat, the sysop's keys echoed, Esc (alone, after its wait) ends it.
+  e2e::pty_send(run, kF10);
+  ASSERT_TRUE(e2e::pty_wait_screen(run, "Press (ESC) to end chat mode. Sysop chat active.", 5000))
+      << e2e::pty_screen_text(run.screen);
+  e2e::pty_send(run, "hello\r");
+  EXPECT_TRUE(e2e::pty_wait_screen(run, "hello", 5000)) << e2e::pty_screen_text(run.screen);
+  e2e::pty_send(run, "\x1b");
+  ASSERT_TRUE(e2e::pty_wait_screen(run, "Sysop chat ended.", 5000))
+      << e2e::pty_screen_text(run.screen);
+
+  // F5: the program named by COMSPEC has the terminal, then the game's screen comes back whole.
+  e2e::pty_send(run, kF5);
+  ASSERT_TRUE(e2e::pty_read_until(run, "SMALL PROGRAM RAN", 10000)) << run.output;
+  ASSERT_TRUE(e2e::pty_wait_screen(run, "Sysop has returned. Thanks for waiting.", 10000))
+      << e2e::pty_screen_text(run.screen);
+  EXPECT_TRUE(run.screen.alternate);
+  EXPECT_NE(e2e::pty_screen_text(run.screen).find("Sysop has exited to DOS, please standby ..."),
+            std::string::npos)
+      << e2e::pty_screen_text(run.screen);
+  EXPECT_TRUE(e2e::pty_wait_screen(run, "ZIDIVOZO ", 5000));
+  expect_caller_page(run);
+
+  // F8: the run ends for the sysop, with its message, exit code 1 and the busy lock gone.
+  e2e::pty_send(run, kF8);
+  ASSERT_TRUE(e2e::pty_wait_exit(run, 10000));
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.output.find("Sysop has requested your return to the board..."), std::string::npos)
+      << e2e::pty_screen_text(run.screen);
+  EXPECT_FALSE(exists("doorbusy.fil"));
+  EXPECT_TRUE(e2e::pty_same_modes(run.modes_at_start, e2e::pty_modes(run)));
+}
+
+TEST_F(PtySysop, NoArgumentWithStandardOutputAPipeOrAFile) {
+  for (std::string to : {"", " > out.txt"}) {
+    SCOPED_TRACE(to.empty() ? "pipe" : "file");
+    std::string command =
+        "cd '" + dir + "' && exec env -u ZIDIVOZO_DISPLAY " + ZIDIVOZO_BINARY + " < /dev/null" + to;
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[256];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    int status = pclose(p);
+    if (!to.empty()) out = testing_pc::read_file(fs::path(dir) / "out.txt");
+    EXPECT_EQ(out, "Command line argument required.  Refer to door documentation!\r\n");
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+  }
+}
+
+// Reads both consoles until each shows the text.
+bool both_show(PtyRun& a, PtyRun& b, const std::string& text, int timeout_ms = 5000) {
+  return e2e::pty_wait_screen(a, text, timeout_ms) && e2e::pty_wait_screen(b, text, timeout_ms);
+}
+
+// The first 25 rows of 80 columns: what a console shows of the node's screen.
+std::string node_screen(const PtyRun& r) {
+  std::string s;
+  for (int row = 0; row < 25; ++row) {
+    for (int col = 0; col < 80; ++col) s += r.screen.cells[row][col];
+    s += "\n";
+  }
+  return s;
+}
+
+TEST_F(PtySysop, HeadlessNodeWatchedAndWorkedFromTwoConsoles) {
+  std::string socket = dir + "/node.sock";
+  std::string shell = program("shell.sh",
+                              "echo SHELL ON A TERMINAL: $(tty)\nread line\n"
+                              "echo GOT $line\n");
+  ASSERT_TRUE(e2e::pty_start(run, {"game.cfg"}, dir,
+                             {"ZIDIVOZO_DISPLAY=unix:" + socket, "COMSPEC=" + shell}));
+  for (int i = 0; i < 100 && !exists("node.sock"); ++i) e2e::pty_read_until(run, "-", 50);
+  ASSERT_TRUE(exists("node.sock"));
+  struct stat st {};
+  ASSERT_EQ(lstat(socket.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u) << "the owner's only";
+
+  PtyRun a, b;
+  ASSERT_TRUE(e2e::pty_start(a, {"--attach", socket}, dir));
+  ASSERT_TRUE(e2e::pty_start(b, {"--attach", socket}, dir, {}, 30, 100));
+  ASSERT_TRUE(e2e::pty_wait_screen(a, "ALT-H=Help", 10000)) << e2e::pty_screen_text(a.screen);
+  ASSERT_TRUE(both_show(a, b, "PRESS ANY KEY TO START", 60000)) << e2e::pty_screen_text(b.screen);
+
+  // A move from one console; both follow the board.
+  e2e::pty_send(a, "x");
+  ASSERT_TRUE(both_show(a, b, "ENTER ROW LETTER")) << e2e::pty_screen_text(b.screen);
+  e2e::pty_send(a, "B3");
+  ASSERT_TRUE(both_show(a, b, "COLUMN: 3")) << e2e::pty_screen_text(b.screen);
+  e2e::pty_send(a, "?");
+  ASSERT_TRUE(both_show(a, b, "B ║   ║   ║ ? ║")) << e2e::pty_screen_text(b.screen);
+  for (int i = 0; i < 50 && node_screen(a) != node_screen(b); ++i) {
+    e2e::pty_read_until(a, "\x01", 20);
+    e2e::pty_read_until(b, "\x01", 20);
+  }
+  EXPECT_EQ(node_screen(a), node_screen(b));
+
+  // F5 over an attached console: the shell runs on a terminal of its own, relayed to it.
+  e2e::pty_send(a, kF5);
+  ASSERT_TRUE(e2e::pty_read_until(a, "SHELL ON A TERMINAL: /dev/pts/", 10000)) << a.output;
+  e2e::pty_send(a, "typed\r");
+  ASSERT_TRUE(e2e::pty_read_until(a, "GOT typed", 10000)) << a.output;
+  ASSERT_TRUE(both_show(a, b, "Sysop has returned. Thanks for waiting.", 10000))
+      << e2e::pty_screen_text(a.screen);
+  EXPECT_TRUE(a.screen.alternate);
+
+  // Ctrl-] detaches one console; the node runs on.
+  e2e::pty_send(b, "\x1d");
+  ASSERT_TRUE(e2e::pty_wait_exit(b, 5000));
+  EXPECT_EQ(b.exit_code, 0);
+  EXPECT_NE(b.output.find("Detached from"), std::string::npos) << b.output;
+  EXPECT_TRUE(e2e::pty_same_modes(b.modes_at_start, e2e::pty_modes(b)));
+
+  // F8 from the other ends the run: the console says so, the socket is gone.
+  e2e::pty_send(a, kF8);
+  ASSERT_TRUE(e2e::pty_wait_exit(run, 10000));
+  EXPECT_EQ(run.exit_code, 1);
+  ASSERT_TRUE(e2e::pty_wait_exit(a, 5000));
+  EXPECT_EQ(a.exit_code, 0);
+  EXPECT_NE(a.output.find("Sysop has requested your return to the board..."), std::string::npos);
+  EXPECT_NE(a.output.find("has ended its run"), std::string::npos);
+  EXPECT_TRUE(e2e::pty_same_modes(a.modes_at_start, e2e::pty_modes(a)));
+  EXPECT_FALSE(exists("node.sock"));
+  EXPECT_FALSE(exists("doorbusy.fil"));
+  EXPECT_EQ(run.output.find("\x1b"), std::string::npos) << "no screen on the node's own terminal";
+  e2e::pty_close(a);
+  e2e::pty_close(b);
+}
+
+TEST_F(PtySysop, AttachNeedsATerminalOf80By25AndANode) {
+  ASSERT_TRUE(e2e::pty_start(run, {"--attach", dir + "/none.sock"}, dir, {}, 24, 80));
+  ASSERT_TRUE(e2e::pty_wait_exit(run, 5000));
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.output.find("at least 80 x 25; this one is 80 x 24"), std::string::npos)
+      << run.output;
+  PtyRun second;
+  ASSERT_TRUE(e2e::pty_start(second, {"--attach", dir + "/none.sock"}, dir));
+  ASSERT_TRUE(e2e::pty_wait_exit(second, 5000));
+  EXPECT_EQ(second.exit_code, 1);
+  EXPECT_NE(second.output.find("cannot attach to " + dir + "/none.sock"), std::string::npos)
+      << second.output;
+  e2e::pty_close(second);
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// The wires in the host's idle and safe points.
+#include "host/host_wiring.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "host/signals.h"
+#include "host/stderr_report.h"
+#include "wire_fixture.h"
+
+namespace {
+
+using namespace wire_testing;
+
+TEST(HostWiringWires, IdleFlushesOutputFirstAndWakesForTheCaller) {
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  host::MachineConfig cfg;  // no display
+  host::WireSet set;
+  set.wires.push_back(make_wire("fd:" + std::to_string(sv[0])));
+  host::Wire& w = *set.wires[0];
+  host::HostWiring wiring(cfg);
+  wiring.attach_wires(set);
+  ASSERT_TRUE(w.open());
+
+  door_sends(w, "prompt");
+  int64_t start = wiring.monotonic_us();
+  wiring.idle_until(start + 20'000);  // nothing comes: the whole wait
+  EXPECT_GE(wiring.monotonic_us() - start, 20'000);
+  EXPECT_EQ(read_now(sv[1]), "prompt");  // it left before the sleep, not after it
+
+  write_all(sv[1], "B");
+  start = wiring.monotonic_us();
+  wiring.idle_until(start + 10'000'000);
+  EXPECT_LT(wiring.monotonic_us() - start, 5'000'000);  // woken by the byte
+  wiring.service(wiring.monotonic_us());
+  uint8_t b = 0;
+  ASSERT_EQ(w.receive(&b, 1), 1u);
+  EXPECT_EQ(b, 'B');
+
+  w.close();
+  close(sv[0]);
+  close(sv[1]);
+}
+
+TEST(HostWiringWires, TellsTheReporterWhenStandardErrorIsAWire) {
+  host::MachineConfig cfg;
+  {
+    host::WireSet set;
+    set.wires.push_back(make_wire("/dev/null"));
+    host::HostWiring wiring(cfg);
+    wiring.attach_wires(set);
+    EXPECT_FALSE(host::stderr_is_wire());
+  }
+  host::WireSet set;
+  set.wires.push_back(make_wire("fd:2,telnet"));
+  host::HostWiring wiring(cfg);
+  wiring.attach_wires(set);
+  EXPECT_TRUE(host::stderr_is_wire());
+  host::stderr_set_wire(false);
+}
+
+// In a child whose standard input and output are pipes, as a BBS may start a door: a hang-up
+// signal is the caller gone, not a break.
+TEST(HostWiringWires, SighupDropsTheCarrierOfAStdioWire) {
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    host::MachineConfig cfg;
+    host::WireSet set;
+    set.wires.push_back(make_wire("stdio"));
+    host::Wire& w = *set.wires[0];
+    host::HostWiring wiring(cfg);
+    wiring.attach_wires(set);
+    std::string error;
+    if (!wiring.start(error) || !w.open()) _exit(2);
+    w.send(reinterpret_cast<const uint8_t*>("up"), 2);
+    w.flush();
+    wiring.service(wiring.monotonic_us());
+    if (!w.inputs().dcd) _exit(3);
+    raise(SIGHUP);
+    wiring.service(wiring.monotonic_us());
+    _exit(!w.inputs().dcd && host::signals_hangup_seen() && !host::signals_break_pending() ? 0 : 4);
+  }
+  close(in[0]);
+  close(out[1]);
+  EXPECT_EQ(read_n(out[0], 2), "up");
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  close(in[1]);
+  close(out[0]);
+}
+
+}  // namespace
