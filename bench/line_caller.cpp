@@ -40,13 +40,6 @@ int64_t cpu_ns(pid_t pid) {
   return ns;
 }
 
-std::string remote_door_sys() {
-  std::string text = "COM1:\r\n38400\r\n8\r\n1\r\n38400\r\nY\r\nN\r\nY\r\nY\r\nBENCH CALLER\r\n"
-                     "Elsewhere, ST\r\n";
-  for (int i = 12; i <= 52; ++i) text += i == 18 ? "999\r\n" : i == 20 ? "GR\r\n" : "0\r\n";
-  return text;
-}
-
 double ms_since(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
@@ -75,7 +68,8 @@ int main() {
   if (!folder) return 2;
   std::filesystem::copy_file(std::string(ZIDIVOZO_SOURCE_DIR) + "/examples/game.cfg",
                              std::string(folder) + "/game.cfg");
-  std::ofstream(std::string(folder) + "/DOOR.SYS", std::ios::binary) << remote_door_sys();
+  std::filesystem::copy_file(std::string(ZIDIVOZO_SOURCE_DIR) + "/examples/DOOR-COM1.SYS",
+                             std::string(folder) + "/DOOR.SYS");
   int port = e2e::free_tcp_port();
 
   pid_t pid = fork();
