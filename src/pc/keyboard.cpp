@@ -2,6 +2,7 @@
 
 #include "pc/cpu.h"
 #include "pc/machine.h"
+#include "pc/timer.h"
 
 namespace pc {
 namespace {
@@ -14,6 +15,7 @@ struct Keyboard {
   int head = 0, tail = 0;      // next to read, next to write
   bool break_pending = false;
   bool break_held = false;
+  uint64_t last_empty_check_tick = ~0ull;  // the tick of the last check that found nothing
 };
 
 Keyboard kb;
@@ -43,8 +45,11 @@ void bios_keyboard_int(Regs& regs) {
     case 0x01:
       if (waiting() == 0) {
         regs.zero = true;
-        // A door polls an empty keyboard in a loop; here it sleeps instead of burning the CPU.
-        idle();
+        // A door polls an empty keyboard in a loop: the second empty check within one tick
+        // sleeps instead of burning the CPU. A single check (between the steps of a timed wait)
+        // answers at once, as the BIOS does.
+        if (kb.last_empty_check_tick == timer_ticks()) idle();
+        kb.last_empty_check_tick = timer_ticks();
       } else {
         regs.zero = false;
         regs.ax = kb.keys[kb.head];

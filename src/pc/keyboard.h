@@ -2,8 +2,8 @@
 //
 //   00h read a keystroke, waiting for one (AH scan code, AL character)
 //   01h is a keystroke waiting: zero flag clear and AX the keystroke (left in the buffer), or zero
-//       flag set when none waits. A check that finds none idles the PC until the next tick or
-//       input.
+//       flag set when none waits. A second check within one tick that finds none idles the PC
+//       until the next tick or input.
 //
 // Ctrl-Break from the keyboard calls int 1Bh; DOS then calls int 23h at its next check of the
 // console (any int 21h or int 16h call).

@@ -87,7 +87,9 @@ TEST_F(RemoteClose, ALostCarrierIsShownLocallyAndTheModemIsTakenOffHook) {
   EXPECT_EQ(door_state.exit_reason, EXIT_CARRIER_LOST);
   ASSERT_GE(modem.output_changes.size(), 2u);
   EXPECT_FALSE(modem.output_changes[0].dtr);
-  EXPECT_EQ(modem.output_changes[1].at_us - modem.output_changes[0].at_us, 2 * kSecond);
+  const int64_t low = modem.output_changes[1].at_us - modem.output_changes[0].at_us;
+  EXPECT_GE(low, 2 * kSecond);
+  EXPECT_LT(low, 2 * kSecond + kSecond / 18) << "give or take a tick";
   EXPECT_TRUE(modem.dtr) << "DTR as saved at set-up";
   EXPECT_FALSE(modem.rts) << "RTS off after a lost carrier";
   EXPECT_LT(wiring().now() - t0, 4 * kSecond);

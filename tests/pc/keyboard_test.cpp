@@ -1,4 +1,5 @@
 #include "pc/keyboard.h"
+#include "pc/machine.h"
 
 #include <gtest/gtest.h>
 
@@ -51,12 +52,19 @@ TEST_F(Keyboard, CheckLeavesTheKeyInTheBuffer) {
   EXPECT_TRUE(bios(0x01).zero);
 }
 
-TEST_F(Keyboard, CheckOnAnEmptyBufferIdlesToTheNextTick) {
+TEST_F(Keyboard, ASecondEmptyCheckWithinATickIdlesToTheNextTick) {
   int64_t next_tick = pc::timer_next_tick_us();
   uint64_t ticks = pc::timer_ticks();
   EXPECT_TRUE(bios(0x01).zero);
+  EXPECT_EQ(pc.wiring.now(), 0) << "one check answers at once";
+  EXPECT_TRUE(bios(0x01).zero);
   EXPECT_EQ(pc.wiring.now(), next_tick);
   EXPECT_EQ(pc::timer_ticks(), ticks + 1);
+  // A check after a timed step of a wait is again the first of its tick.
+  pc::delay_ms(55);
+  int64_t after_delay = pc.wiring.now();
+  EXPECT_TRUE(bios(0x01).zero);
+  EXPECT_EQ(pc.wiring.now(), after_delay);
 }
 
 TEST_F(Keyboard, ReadWaitsForAKey) {

@@ -19,6 +19,7 @@ namespace {
 
 using Calls = std::vector<DriverCall>;
 using testing_pc::kSecond;
+constexpr int64_t kTickUs = 54'926;
 
 class DriverPath : public SerialTest {
  protected:
@@ -123,8 +124,10 @@ TEST_F(DriverPath, FossilHangUpLowersDtrForTwoSecondsThenSendsTheCommand) {
                                   {0x0148, 0},
                                   {0x0131, 0},
                                   {0x010D, 0}}));
-  EXPECT_EQ(at[1] - at[0], 2 * kSecond);
-  EXPECT_EQ(at[2] - at[1], 1 * kSecond);
+  EXPECT_GE(at[1] - at[0], 2 * kSecond);
+  EXPECT_LT(at[1] - at[0], 2 * kSecond + kTickUs);
+  EXPECT_GE(at[2] - at[1], 1 * kSecond);
+  EXPECT_LT(at[2] - at[1], 1 * kSecond + kTickUs);
 }
 
 TEST_F(DriverPath, FossilCloseLetsOutputLeaveThenDeactivatesAsItWasActivated) {

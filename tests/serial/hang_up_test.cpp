@@ -17,6 +17,7 @@ namespace {
 
 using testing_pc::kSecond;
 constexpr int64_t kDrainStepUs = 55'000;
+constexpr int64_t kTickUs = 54'926;
 
 class HangUp : public SerialTest {
  protected:
@@ -49,13 +50,17 @@ TEST_F(HangUp, DtrDownTwoSecondsUpOneSecondThenTheCommandStraightToTheLine) {
   ASSERT_EQ(modem.output_changes.size(), 2u);
   EXPECT_EQ(modem.output_changes[0].at_us, t0);
   EXPECT_FALSE(modem.output_changes[0].dtr);
-  EXPECT_EQ(modem.output_changes[1].at_us, t0 + 2 * kSecond);
+  // The PC's waits are as exact as its clock, give or take the tick a status read may idle for.
+  const int64_t rise = modem.output_changes[1].at_us;
+  EXPECT_GE(rise - t0, 2 * kSecond);
+  EXPECT_LT(rise - t0, 2 * kSecond + kTickUs);
   EXPECT_TRUE(modem.output_changes[1].dtr);
   EXPECT_TRUE(modem.output_changes[1].rts);
 
   EXPECT_EQ(modem.sent(), "ATH1\r") << "the queued output is discarded";
   EXPECT_EQ(com_tx_pending(), 0);
-  EXPECT_EQ(modem.sent_at[0], t0 + 3 * kSecond);
+  EXPECT_GE(modem.sent_at[0] - rise, 1 * kSecond);
+  EXPECT_LT(modem.sent_at[0] - rise, 1 * kSecond + kTickUs);
   for (size_t i = 1; i < modem.sent_at.size(); ++i)
     EXPECT_LT(modem.sent_at[i] - modem.sent_at[i - 1], kDrainStepUs)
         << "no wait between the bytes: the drain stops at its first key poll";
@@ -106,6 +111,8 @@ TEST_F(HangUp, CloseGivesUpOnOutputHeldByCtsAfterFiveCycles) {
   EXPECT_EQ(com_port.tx_blocked, 1);
   EXPECT_EQ(com_port.drain_attempts, 5);
   EXPECT_GE(machine.wiring.now() - t0, 5 * 300 * kDrainStepUs);
+  // Each step is its 55 ms and a key poll that answers at once, not a tick more.
+  EXPECT_LT(machine.wiring.now() - t0, 5 * 300 * kDrainStepUs + 10 * kTickUs);
   EXPECT_EQ(modem.sent().find('*'), std::string::npos) << "the queued output is abandoned";
   EXPECT_EQ(com_port.hooks_installed, 0) << "the close went on";
 }
