@@ -95,6 +95,10 @@ void pty_send(PtyRun& run, const std::string& bytes) {
   }
 }
 
+void pty_drain(PtyRun& run) {
+  read_some(run, 0);
+}
+
 bool pty_read_until(PtyRun& run, const std::string& text, int timeout_ms) {
   int64_t end = now_ms() + timeout_ms;
   while (run.output.find(text) == std::string::npos) {

@@ -28,6 +28,8 @@ struct PtyRun {
 bool pty_start(PtyRun& run, const std::vector<std::string>& args, const std::string& dir,
                const std::vector<std::string>& env = {}, int rows = 25, int cols = 80);
 void pty_send(PtyRun& run, const std::string& bytes);
+// Takes what the program wrote so far, without waiting.
+void pty_drain(PtyRun& run);
 // Reads output until it contains text; false when the timeout came first.
 bool pty_read_until(PtyRun& run, const std::string& text, int timeout_ms);
 // Reads output until the screen shows text somewhere; false when the timeout came first.

@@ -1,0 +1,183 @@
+// A caller on the line: the door run by a BBS with the caller behind a UART on a socket, or behind
+// a FOSSIL port on the standard I/O of a pseudo-terminal, as BBS packages run native doors.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "caller.h"
+#include "pty_harness.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Caller;
+using e2e::PtyRun;
+
+struct Line : ::testing::Test {
+  testing_pc::ScratchFolder folder;
+  std::string dir = folder.path();
+  PtyRun sysop;
+  Caller caller;
+  int port = e2e::free_tcp_port();
+
+  void SetUp() override {
+    fs::path examples = fs::path(ZIDIVOZO_SOURCE_DIR) / "examples";
+    fs::copy_file(examples / "game.cfg", fs::path(dir) / "game.cfg");
+    // A remote caller on COM1 at 38400 bps.
+    fs::copy_file(examples / "DOOR-COM1.SYS", fs::path(dir) / "DOOR.SYS");
+  }
+  void TearDown() override {
+    e2e::caller_hang_up(caller);
+    e2e::pty_close(sysop);
+  }
+  std::string listen_wire(const std::string& options = ",utf8") {
+    return "ZIDIVOZO_COM1=listen:127.0.0.1:" + std::to_string(port) + options;
+  }
+  bool exists(const char* name) { return testing_pc::file_exists(fs::path(dir) / name); }
+  std::string rows_1_to_23(const e2e::PtyScreen& s) {
+    std::string text;
+    for (int r = 1; r <= 23; ++r) text += e2e::pty_screen_row(s, r) + "\n";
+    return text;
+  }
+};
+
+TEST_F(Line, ACallerOnASocketPlaysAGameToTheEndAndSeesWhatTheSysopSees) {
+  ASSERT_TRUE(e2e::pty_start(sysop, {"game.cfg"}, dir, {listen_wire()}));
+  ASSERT_TRUE(e2e::caller_connect(caller, port, 10000, &sysop));
+  ASSERT_TRUE(e2e::caller_wait_screen(caller, "PRESS ANY KEY TO START", 60000, &sysop))
+      << e2e::pty_screen_text(caller.screen);
+  e2e::caller_send(caller, " ");
+  ASSERT_TRUE(e2e::caller_wait_screen(caller, "ENTER ROW LETTER", 5000, &sysop));
+  e2e::pty_read_until(sysop, "ENTER ROW LETTER", 2000);
+  e2e::pty_drain(sysop);
+  EXPECT_EQ(rows_1_to_23(caller.screen), rows_1_to_23(sysop.screen));
+
+  // Eight bomb marks along row A, set off: whatever they hit, the game is over.
+  for (char col = '1'; col <= '8'; ++col) e2e::caller_send(caller, std::string("a") + col + "x");
+  ASSERT_TRUE(e2e::caller_wait_screen(caller, "ARE YOU READY TO ZIDIVOZO?", 5000, &sysop))
+      << e2e::pty_screen_text(caller.screen);
+  e2e::caller_send(caller, "y");
+  ASSERT_TRUE(e2e::caller_wait_screen(caller, "DO YOU WISH TO PLAY AGAIN?", 5000, &sysop))
+      << e2e::pty_screen_text(caller.screen);
+  e2e::pty_read_until(sysop, "DO YOU WISH TO PLAY AGAIN?", 2000);
+  e2e::pty_drain(sysop);
+  EXPECT_EQ(rows_1_to_23(caller.screen), rows_1_to_23(sysop.screen));
+  e2e::caller_send(caller, "n");
+  // The fastest players are shown when the table has a row (a blast that destroyed a bomb).
+  for (int i = 0; i < 100 && !e2e::caller_wait_screen(caller, "Thanks for playing", 100, &sysop);
+       ++i) {
+    if (pty_screen_text(caller.screen).find("PRESS ANY KEY TO CONTINUE") != std::string::npos)
+      e2e::caller_send(caller, " ");
+  }
+  ASSERT_NE(pty_screen_text(caller.screen).find("Thanks for playing"), std::string::npos)
+      << e2e::pty_screen_text(caller.screen);
+  EXPECT_TRUE(e2e::caller_wait_screen(caller, "Returning to system, Please wait...", 15000, &sysop))
+      << e2e::pty_screen_text(caller.screen);
+  ASSERT_TRUE(e2e::pty_wait_exit(sysop, 15000));
+  EXPECT_EQ(sysop.exit_code, 0);
+  EXPECT_FALSE(exists("doorbusy.fil"));
+}
+
+// PCBOARD.SYS of the examples made remote: 38400 bps on COM1.
+std::string remote_pcboard_sys() {
+  std::string image =
+      testing_pc::read_file((fs::path(ZIDIVOZO_SOURCE_DIR) / "examples" / "PCBOARD.SYS").string());
+  image.replace(18, 5, "38400");
+  image[125] = '1';
+  return image;
+}
+
+TEST_F(Line, ACallerWhoHangsUpEndsTheRunAsALostCarrier) {
+  testing_pc::write_file("game.cfg", "ZIDIVOZO!\r\nPCBOARD.SYS\r\nTEST BBS\r\nTHE SYSOP\r\n");
+  testing_pc::write_file("PCBOARD.SYS", remote_pcboard_sys());
+  fs::last_write_time(fs::path(dir) / "PCBOARD.SYS",
+                      fs::file_time_type::clock::now() - std::chrono::hours(1));
+  auto written_before = fs::last_write_time(fs::path(dir) / "PCBOARD.SYS");
+  ASSERT_TRUE(e2e::pty_start(sysop, {"game.cfg"}, dir, {listen_wire()}));
+  ASSERT_TRUE(e2e::caller_connect(caller, port, 10000, &sysop));
+  ASSERT_TRUE(e2e::caller_wait_screen(caller, "PRESS ANY KEY TO START", 60000, &sysop));
+  e2e::caller_send(caller, " ");
+  ASSERT_TRUE(e2e::caller_wait_screen(caller, "ENTER ROW LETTER", 5000, &sysop));
+  e2e::caller_send(caller, "c");
+  ASSERT_TRUE(e2e::caller_wait_screen(caller, "ROW: C", 5000, &sysop));
+  e2e::caller_hang_up(caller);
+  auto hung_up = std::chrono::steady_clock::now();
+  // The carrier watch sees the loss within about five seconds and the game ends; the door then
+  // takes the modem off hook (DTR down 2 s, up 1 s, "ATH1") before it exits.
+  while (exists("doorbusy.fil") &&
+         std::chrono::steady_clock::now() - hung_up < std::chrono::seconds(6))
+    e2e::pty_wait_exit(sysop, 50);
+  EXPECT_FALSE(exists("doorbusy.fil")) << "the run has not ended within 6 seconds";
+  ASSERT_TRUE(e2e::pty_wait_exit(sysop, 10000));
+  EXPECT_EQ(sysop.exit_code, 1);
+  EXPECT_NE(e2e::pty_screen_text(sysop.screen).find("CARRIER LOST!!"), std::string::npos)
+      << e2e::pty_screen_text(sysop.screen);
+  EXPECT_FALSE(exists("doorbusy.fil"));
+  EXPECT_GT(fs::last_write_time(fs::path(dir) / "PCBOARD.SYS"), written_before)
+      << "PCBOARD.SYS is written back";
+}
+
+// A BBS that runs native doors hands the caller over on standard I/O, a pseudo-terminal; the door
+// reaches it through a FOSSIL port on that wire. The pty's master side is the caller.
+TEST_F(Line, AFossilPortOnStandardIoOfAPseudoTerminal) {
+  PtyRun& bbs = sysop;
+  ASSERT_TRUE(e2e::pty_start(bbs, {"game.cfg", "PORT:F:1"}, dir, {"ZIDIVOZO_FOSSIL0=stdio,utf8"}));
+  bbs.screen.ansi_bbs = true;
+  ASSERT_TRUE(e2e::pty_wait_screen(bbs, "PRESS ANY KEY TO START", 60000))
+      << e2e::pty_screen_text(bbs.screen);
+  EXPECT_TRUE(exists("doorbusy.fil"));
+  e2e::pty_send(bbs, " ");
+  ASSERT_TRUE(e2e::pty_wait_screen(bbs, "ENTER ROW LETTER", 5000)) << e2e::pty_screen_text(bbs.screen);
+  e2e::pty_send(bbs, "d");
+  EXPECT_TRUE(e2e::pty_wait_screen(bbs, "ROW: D", 5000)) << e2e::pty_screen_text(bbs.screen);
+  e2e::pty_send(bbs, "\x03");  // the caller's Ctrl-C is a byte, not a signal
+  e2e::pty_send(bbs, "4");
+  EXPECT_TRUE(e2e::pty_wait_screen(bbs, "COLUMN: 4", 5000)) << e2e::pty_screen_text(bbs.screen);
+  EXPECT_FALSE(bbs.exited);
+
+  // The master side closed: the caller is gone.
+  close(bbs.master);
+  bbs.master = -1;
+  auto hung_up = std::chrono::steady_clock::now();
+  for (int i = 0; i < 100 && !bbs.exited; ++i) {
+    e2e::pty_wait_exit(bbs, 100);
+  }
+  ASSERT_TRUE(bbs.exited);
+  EXPECT_LT(std::chrono::steady_clock::now() - hung_up, std::chrono::seconds(8));
+  EXPECT_EQ(bbs.exit_code, 1);
+  EXPECT_FALSE(exists("doorbusy.fil"));
+}
+
+// What a stock telnet client sends when the door offers to echo and suppress go-ahead and asks for
+// binary both ways (captured from one): its answers, then 'b', Enter and 'x' in character mode.
+const std::string kTelnetClient = std::string(
+    "\xff\xfd\x01\xff\xfd\x03\xff\xfb\x00\xff\xfd\x00\xff\xfb\x03"
+    "b\rx",
+    18);
+
+TEST_F(Line, ATelnetClientGoesToCharacterModeAndNoNegotiationReachesTheGame) {
+  ASSERT_TRUE(e2e::pty_start(sysop, {"game.cfg"}, dir, {listen_wire(",telnet,utf8")}));
+  ASSERT_TRUE(e2e::caller_connect(caller, port, 10000, &sysop));
+  ASSERT_TRUE(e2e::caller_wait_screen(caller, "PRESS ANY KEY TO START", 60000, &sysop));
+  // The door offered to echo and to suppress go-ahead: a client turns to character mode on that.
+  EXPECT_NE(caller.received.find("\xff\xfb\x01"), std::string::npos) << "WILL ECHO";
+  EXPECT_NE(caller.received.find("\xff\xfb\x03"), std::string::npos) << "WILL SUPPRESS-GO-AHEAD";
+
+  // The client's answers alone: had any of their bytes reached the game, it would have started.
+  e2e::caller_send(caller, kTelnetClient.substr(0, 15));
+  e2e::caller_settle(caller, 1000, &sysop);
+  EXPECT_EQ(pty_screen_text(caller.screen).find("ENTER ROW LETTER"), std::string::npos);
+  // Then the keys: 'b' starts the game; Enter and 'x' mean nothing at the row step.
+  e2e::caller_send(caller, kTelnetClient.substr(15));
+  ASSERT_TRUE(e2e::caller_wait_screen(caller, "ENTER ROW LETTER", 5000, &sysop));
+  e2e::caller_send(caller, "c");
+  EXPECT_TRUE(e2e::caller_wait_screen(caller, "ROW: C", 5000, &sysop))
+      << e2e::pty_screen_text(caller.screen);
+}
+
+}  // namespace
