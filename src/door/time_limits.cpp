@@ -1,11 +1,11 @@
 #include "door/time_limits.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
-#include "state/door_state.h"
 #include "pc/cpu.h"
 #include "pc/regs.h"
+#include "state/door_state.h"
 #include "term/output.h"
 
 namespace {
@@ -40,11 +40,22 @@ int16_t wrap_day(int minutes) {
   return static_cast<int16_t>(minutes < 0 ? minutes + kMinutesPerDay : minutes);
 }
 
+// "aa?bb?cc" with two decimal digits each, the separator between them: read on every key poll,
+// so it is put together by hand.
+void three_two_digit_fields(char* buffer, unsigned a, unsigned b, unsigned c, char separator) {
+  const unsigned fields[3] = {a % 100u, b % 100u, c % 100u};
+  for (int i = 0; i < 3; ++i) {
+    buffer[3 * i] = static_cast<char>('0' + fields[i] / 10);
+    buffer[3 * i + 1] = static_cast<char>('0' + fields[i] % 10);
+    buffer[3 * i + 2] = i < 2 ? separator : '\0';
+  }
+}
+
 }  // namespace
 
 void read_clock_text(char* buffer) {
   pc::Regs t = dos_call(0x2C);
-  std::snprintf(buffer, 9, "%02u:%02u:%02u", pc::ch(t) % 100u, pc::cl(t) % 100u, pc::dh(t) % 100u);
+  three_two_digit_fields(buffer, pc::ch(t), pc::cl(t), pc::dh(t), ':');
 }
 
 void read_date_text(char* buffer) {
@@ -52,7 +63,7 @@ void read_date_text(char* buffer) {
   unsigned year = d.cx;
   // Two digits for the year: past 2099 only its last two fit the text.
   unsigned yy = year >= 2000 ? (year - 2000) % 100 : (year - 1900) % 100;
-  std::snprintf(buffer, 9, "%02u/%02u/%02u", pc::dh(d) % 100u, pc::dl(d) % 100u, yy);
+  three_two_digit_fields(buffer, pc::dh(d), pc::dl(d), yy, '/');
 }
 
 int16_t minutes_of(const char* hh_mm) {

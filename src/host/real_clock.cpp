@@ -13,8 +13,13 @@ int64_t real_monotonic_us() {
 pc::LocalTime real_local_time() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
-  tm t{};
-  localtime_r(&ts.tv_sec, &t);
+  // The door reads the time on every key poll: the calendar is worked out once a second.
+  static time_t second = -1;
+  static tm t{};
+  if (ts.tv_sec != second) {
+    localtime_r(&ts.tv_sec, &t);
+    second = ts.tv_sec;
+  }
   return pc::local_time_of(t, static_cast<int>(ts.tv_nsec / 10'000'000),
                            static_cast<int64_t>(ts.tv_sec));
 }
