@@ -87,7 +87,9 @@ size_t Wire::send_room() {
   if (!opened() || !up_) return kWireOutputCap;  // it goes nowhere, at once
   size_t waiting = out_.size() - out_pos_;
   if (waiting >= kWireOutputCap) return 0;
-  size_t per_byte = name_.utf8 ? kUtf8MaxPerByte : name_.telnet ? 2 : 1;
+  size_t per_byte = name_.utf8     ? std::max(kUtf8MaxPerByte, kClearHomeMaxPerByte)
+                    : name_.telnet ? 2
+                                   : 1;
   return (kWireOutputCap - waiting) / per_byte;
 }
 
@@ -99,9 +101,11 @@ void Wire::send(const uint8_t* data, size_t n) {
   }
   if (utf8_) {
     scratch_.clear();
-    utf8_encode(data, n, scratch_);
-    data = reinterpret_cast<const uint8_t*>(scratch_.data());
-    n = scratch_.size();
+    clear_home(clear_home_, data, n, scratch_);
+    encoded_.clear();
+    utf8_encode(reinterpret_cast<const uint8_t*>(scratch_.data()), scratch_.size(), encoded_);
+    data = reinterpret_cast<const uint8_t*>(encoded_.data());
+    n = encoded_.size();
   }
   if (telnet_) {
     telnet_encode(data, n, out_);

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "host/clear_home.h"
 #include "host/telnet_decoder.h"
 #include "host/utf8_decoder.h"
 #include "host/wire_name.h"
@@ -106,9 +107,11 @@ class Wire : public pc::SerialLine {
   State state_ = State::unopened;
   std::optional<TelnetDecoder> telnet_;
   std::optional<Utf8Decoder> utf8_;
+  ClearHome clear_home_;  // with utf8_: the caller's terminal is a modern one
   std::string in_, out_;  // decoded input from in_pos_, encoded output from out_pos_
   size_t in_pos_ = 0, out_pos_ = 0;
   std::string scratch_;  // between the two decoders or encoders
+  std::string encoded_;
   bool out_is_socket_ = false;
   bool driving_ = false;  // the door has raised DTR once
   bool dtr_ = false, rts_ = false;

@@ -55,7 +55,6 @@ int free_tcp_port() {
 
 bool caller_connect(Caller& c, int port, int timeout_ms, PtyRun* sysop) {
   pty_screen_reset(c.screen, 25, 80);
-  c.screen.ansi_bbs = true;
   int64_t end = now_ms() + timeout_ms;
   while (now_ms() < end) {
     c.fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -44,6 +44,12 @@ struct Line : ::testing::Test {
     for (int r = 1; r <= 23; ++r) text += e2e::pty_screen_row(s, r) + "\n";
     return text;
   }
+  // Both screens are painted in pieces: they are read until they agree, or for two seconds.
+  void expect_same_rows_as_the_sysop() {
+    for (int i = 0; i < 40 && rows_1_to_23(caller.screen) != rows_1_to_23(sysop.screen); ++i)
+      e2e::caller_settle(caller, 50, &sysop);
+    EXPECT_EQ(rows_1_to_23(caller.screen), rows_1_to_23(sysop.screen));
+  }
 };
 
 TEST_F(Line, ACallerOnASocketPlaysAGameToTheEndAndSeesWhatTheSysopSees) {
@@ -53,9 +59,7 @@ TEST_F(Line, ACallerOnASocketPlaysAGameToTheEndAndSeesWhatTheSysopSees) {
       << e2e::pty_screen_text(caller.screen);
   e2e::caller_send(caller, " ");
   ASSERT_TRUE(e2e::caller_wait_screen(caller, "ENTER ROW LETTER", 5000, &sysop));
-  e2e::pty_read_until(sysop, "ENTER ROW LETTER", 2000);
-  e2e::pty_drain(sysop);
-  EXPECT_EQ(rows_1_to_23(caller.screen), rows_1_to_23(sysop.screen));
+  expect_same_rows_as_the_sysop();
 
   // Eight bomb marks along row A, set off: whatever they hit, the game is over.
   for (char col = '1'; col <= '8'; ++col) e2e::caller_send(caller, std::string("a") + col + "x");
@@ -64,9 +68,7 @@ TEST_F(Line, ACallerOnASocketPlaysAGameToTheEndAndSeesWhatTheSysopSees) {
   e2e::caller_send(caller, "y");
   ASSERT_TRUE(e2e::caller_wait_screen(caller, "DO YOU WISH TO PLAY AGAIN?", 5000, &sysop))
       << e2e::pty_screen_text(caller.screen);
-  e2e::pty_read_until(sysop, "DO YOU WISH TO PLAY AGAIN?", 2000);
-  e2e::pty_drain(sysop);
-  EXPECT_EQ(rows_1_to_23(caller.screen), rows_1_to_23(sysop.screen));
+  expect_same_rows_as_the_sysop();
   e2e::caller_send(caller, "n");
   // The fastest players are shown when the table has a row (a blast that destroyed a bomb).
   for (int i = 0; i < 100 && !e2e::caller_wait_screen(caller, "Thanks for playing", 100, &sysop);
@@ -127,12 +129,12 @@ TEST_F(Line, ACallerWhoHangsUpEndsTheRunAsALostCarrier) {
 TEST_F(Line, AFossilPortOnStandardIoOfAPseudoTerminal) {
   PtyRun& bbs = sysop;
   ASSERT_TRUE(e2e::pty_start(bbs, {"game.cfg", "PORT:F:1"}, dir, {"ZIDIVOZO_FOSSIL0=stdio,utf8"}));
-  bbs.screen.ansi_bbs = true;
   ASSERT_TRUE(e2e::pty_wait_screen(bbs, "PRESS ANY KEY TO START", 60000))
       << e2e::pty_screen_text(bbs.screen);
   EXPECT_TRUE(exists("doorbusy.fil"));
   e2e::pty_send(bbs, " ");
-  ASSERT_TRUE(e2e::pty_wait_screen(bbs, "ENTER ROW LETTER", 5000)) << e2e::pty_screen_text(bbs.screen);
+  ASSERT_TRUE(e2e::pty_wait_screen(bbs, "ENTER ROW LETTER", 5000))
+      << e2e::pty_screen_text(bbs.screen);
   e2e::pty_send(bbs, "d");
   EXPECT_TRUE(e2e::pty_wait_screen(bbs, "ROW: D", 5000)) << e2e::pty_screen_text(bbs.screen);
   e2e::pty_send(bbs, "\x03");  // the caller's Ctrl-C is a byte, not a signal

@@ -72,7 +72,6 @@ void control_sequence(PtyScreen& s, const std::string& body, char final) {
       break;
     case 'J':
       if (p[0] == 2) s.cells = blank(s.rows, s.cols);
-      if (p[0] == 2 && s.ansi_bbs) s.row = s.col = 0;
       break;
     case 'K':
       for (int c = s.col; c < s.cols; ++c) s.cells[s.row][c].assign(1, ' ');
@@ -124,12 +123,7 @@ void pty_screen_feed(PtyScreen& s, const std::string& bytes) {
       size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
       if (i + n > in.size()) break;
       s.cells[s.row][s.col] = in.substr(i, n);
-      if (s.col < s.cols - 1) {
-        ++s.col;
-      } else if (s.ansi_bbs) {
-        s.col = 0;
-        line_feed(s);
-      }
+      if (s.col < s.cols - 1) ++s.col;
       i += n;
     }
   }

@@ -11,9 +11,6 @@ struct PtyScreen {
   std::vector<std::vector<std::string>> cells;   // one UTF-8 character a cell
   std::vector<std::vector<std::string>> normal;  // the normal screen while the alternate shows
   bool alternate = false;
-  // A BBS caller's ANSI terminal: clearing the screen also puts the cursor home, and a character
-  // written in the last column wraps to the next line.
-  bool ansi_bbs = false;
   int row = 0, col = 0;
   // Parser state between calls.
   std::string pending;
