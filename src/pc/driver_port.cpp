@@ -39,7 +39,28 @@ void send_to_line(DriverPort& p) {
     p.line->send(&p.out.cells[p.out.head], n);
     p.out.head = static_cast<int>((p.out.head + n) % kDriverBuffer);
     p.out.count -= static_cast<int>(n);
+    p.stalled = false;
   }
+}
+
+// Idles while the output cannot move on (done() false); false when it gave up: no carrier, or
+// the line took nothing for kDriverStallUs (the port is then stalled).
+template <typename Done>
+bool wait_for_output(DriverPort& p, Done done) {
+  int64_t give_up = now_us() + kDriverStallUs;
+  int left = p.out.count;
+  while (!done()) {
+    if (!driver_port_carrier(p) || p.stalled) return false;
+    if (p.out.count < left) {
+      left = p.out.count;
+      give_up = now_us() + kDriverStallUs;
+    } else if (now_us() >= give_up) {
+      p.stalled = true;
+      return false;
+    }
+    idle();  // its safe points hand the line what it takes
+  }
+  return true;
 }
 
 void receive_from_line(DriverPort& p) {
@@ -108,13 +129,11 @@ int driver_port_free(const DriverPort& p) {
 }
 
 void driver_port_drain(DriverPort& p) {
-  while (p.out.count > 0) {
-    if (!driver_port_carrier(p)) {
-      clear(p.out);
-      return;
-    }
-    idle();  // its safe points hand the line what it takes
-  }
+  if (!wait_for_output(p, [&] { return p.out.count == 0; })) clear(p.out);
+}
+
+bool driver_port_put_waiting(DriverPort& p, uint8_t byte) {
+  return wait_for_output(p, [&] { return driver_port_put(p, byte); });
 }
 
 int driver_port_peek(const DriverPort& p) {

@@ -31,8 +31,16 @@ struct DriverPort {
   bool opened = false;         // ... and it opened
   bool active = false;         // the driver serves the port
   bool dtr = false;            // DTR as the driver drives it
+  bool stalled = false;        // the line has taken nothing for a long while (see below)
   DriverBuffer out, in;
 };
+
+// A caller who stays on line but takes nothing (a terminal held, a client stopped) would hold a
+// driver's wait for room, or for its output to leave, and the door with it, for ever: the door
+// could not even reach its own keyboard time-out. A wait that sees the line take nothing for this
+// long gives up, and the port counts as stalled: later waits give up at once, until the line
+// takes bytes again.
+constexpr int64_t kDriverStallUs = 10'000'000;
 
 // The port's first use opens its line, with DTR and RTS on; a later one only makes it active.
 void driver_port_start(DriverPort& p);
@@ -44,6 +52,9 @@ bool driver_port_live(const DriverPort& p);
 void driver_port_poll(DriverPort& p);
 
 bool driver_port_carrier(DriverPort& p);
+// Puts the byte in the output buffer, waiting (idling) for room; false when it was dropped: no
+// carrier, or the line stalled.
+bool driver_port_put_waiting(DriverPort& p, uint8_t byte);
 // AH of a status call: data ready, room in the output buffer, output empty.
 uint8_t driver_port_line_status(const DriverPort& p);
 // Modem status as the UART's register shows it: CTS, DSR, DCD.

@@ -24,13 +24,6 @@ uint16_t port_status(DriverPort& p) {
   return hilo(driver_port_line_status(p), driver_port_modem_status(p) | kModemStatusAlwaysSet);
 }
 
-void send(DriverPort& p, uint8_t byte) {
-  while (!driver_port_put(p, byte)) {
-    if (!driver_port_carrier(p)) return;  // nobody will take it: dropped
-    idle();
-  }
-}
-
 void fossil_int(Regs& r) {
   if (r.dx >= kDriverPorts || !fossil.ports[r.dx].line) {
     fossil.next(r);
@@ -64,7 +57,8 @@ void fossil_int(Regs& r) {
       driver_port_stop(p);
       break;
     case 0x01:
-      send(p, al(r));
+      // Waits for room; a byte nobody will take (no carrier, a stalled line) is dropped.
+      driver_port_put_waiting(p, al(r));
       r.ax = port_status(p);
       break;
     case 0x02:

@@ -187,10 +187,11 @@ TEST_F(SocketPair, ACallerWhoNegotiatesButNeverReadsIsNotReadForEver) {
 TEST_F(SocketPair, Utf8BothWays) {
   auto w = make_wire(fd_name(door, ",utf8"));
   ASSERT_TRUE(w->open());
-  EXPECT_EQ(w->send_room(), host::kWireOutputCap / 3);
-  door_sends(*w, "\x1b[1m\xb0\x82");
+  // A byte may become four: a clear screen's last is followed by the cursor home.
+  EXPECT_EQ(w->send_room(), host::kWireOutputCap / 4);
+  door_sends(*w, "\x1b[2J\x1b[1m\xb0\x82");
   ASSERT_TRUE(pump_out(*w));
-  EXPECT_EQ(read_n(caller, 9), "\x1b[1m\xe2\x96\x91\xc3\xa9");
+  EXPECT_EQ(read_n(caller, 16), "\x1b[2J\x1b[H\x1b[1m\xe2\x96\x91\xc3\xa9");
   write_all(caller, "\xc3");  // a character split between two reads
   pump_once(*w);
   uint8_t none;

@@ -76,6 +76,32 @@ TEST_F(Fossil, AByteForADeadLineIsDropped) {
   EXPECT_EQ(modem.sent(), std::string(pc::kDriverBuffer, 'f'));
 }
 
+// A caller on line who takes nothing at all must not hold the door for ever.
+TEST_F(Fossil, ALineThatTakesNothingForTenSecondsStallsItsWaits) {
+  install();
+  activate();
+  modem.room = 0;
+  fill_output();
+  int14(0x0158);  // 'X' waits, gives up after ten seconds without progress, and is dropped
+  EXPECT_GE(pc.wiring.now(), 10 * kSecond);
+  EXPECT_LT(pc.wiring.now(), 10 * kSecond + kFirstTickUs);
+  const int64_t stalled_at = pc.wiring.now();
+  int14(0x0159);  // the port stalled: 'Y' is dropped at once
+  int14(0x0800);  // and the wait for the output to leave gives up at once, dropping it
+  EXPECT_EQ(pc.wiring.now(), stalled_at);
+  modem.room = 1;  // the line takes a byte again: waits wait again
+  send("Z");
+  int14(0x0300);
+  EXPECT_EQ(modem.sent(), "Z");
+  modem.room = 0;
+  fill_output();
+  pc.wiring.after(3 * kSecond, [&] { modem.room = kUnlimited; });
+  int14(0x0121);
+  EXPECT_GE(pc.wiring.now(), stalled_at + 3 * kSecond);
+  int14(0x0800);
+  EXPECT_EQ(modem.sent(), "Z" + std::string(pc::kDriverBuffer, 'f') + "!");
+}
+
 TEST_F(Fossil, LookAheadAndReceive) {
   install();
   activate();
