@@ -16,6 +16,7 @@
 #include "serial/com_port.h"
 #include "serial/com_queue.h"
 #include "state/door_state.h"
+#include "support/local_run.h"
 #include "support/scripted_modem.h"
 
 namespace door_test {
@@ -71,6 +72,29 @@ TEST_F(RemoteClose, TheSysopsEndStillDeliversTheWholeGoodbye) {
   door_close();
   EXPECT_EQ(sent_at_close(), "\r\n\x1b[1;32m\r\n\aSysop has requested your return to the board...");
   EXPECT_EQ(door_state.must_end, 1) << "put back after the shutdown";
+}
+
+TEST_F(RemoteClose, TheEndsTheDoorDecidesReachTheCallerWithTheirMessage) {
+  struct {
+    uint8_t reason;
+    const char* sent;
+  } cases[] = {
+      {EXIT_TIME_EXPIRED, "\r\n\x1b[1;32m\r\n\a Returning to system, time Expired!"},
+      {EXIT_KEYBOARD_TIMEOUT, "\r\n\x1b[1;32m\r\n\aAutomatic disconnect, Keyboard Timeout!"},
+  };
+  bool first = true;
+  for (auto c : cases) {
+    if (!first) {  // a run opened afresh for each case
+      testing_pc::reset_door_records();
+      SetUp();
+    }
+    first = false;
+    door_state.must_end = 1;
+    door_state.exit_reason = c.reason;
+    door_close();
+    EXPECT_EQ(sent_at_close(), c.sent) << int{c.reason};
+    EXPECT_TRUE(modem.output_changes.empty()) << "the line is left up";
+  }
 }
 
 TEST_F(RemoteClose, ALostCarrierIsShownLocallyAndTheModemIsTakenOffHook) {

@@ -1,12 +1,22 @@
-// What the door's output operations put on the local screen.
+// What the door's output operations put on the local screen and send to the caller, on a remote
+// run with a scripted modem behind a UART at COM1.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
+#include "pc/machine.h"
+#include "pc/uart.h"
+#include "serial/com_modem.h"
+#include "serial/com_port.h"
+#include "serial/com_setup.h"
 #include "state/door_state.h"
 #include "support/local_run.h"
+#include "support/scripted_modem.h"
+#include "support/virtual_pc.h"
 #include "term/output.h"
 #include "term/scroll_region.h"
+#include "term/upcalls.h"
 
 namespace {
 
@@ -14,12 +24,38 @@ using testing_pc::screen_attr;
 using testing_pc::screen_char;
 using testing_pc::screen_row;
 
-class Output : public testing_pc::LocalRun {
+class Output : public ::testing::Test {
  protected:
   void SetUp() override {
-    LocalRun::SetUp();
+    testing_pc::reset_door_records();
+    term_attach();
+    door_state.display_on = 1;
+    door_state.ansi_on = 1;
+    std::strcpy(door_state.connect_text, "14400");
+    std::strcpy(door_state.dte_text, "38400");
+    door_state.com_number = 1;
+    local_set_attr(7);
+    pc::uart_install(0x3F8, 4, pc::UartChip::i16550a, &modem);
+    com_open(1);
+    ASSERT_EQ(com_port.port_open, 1);
+    to_caller();
     local_goto(1, 1);
   }
+  void TearDown() override {
+    door_state.must_end = 1;  // no drain of what a test left queued
+    if (com_port.hooks_installed) com_close();
+  }
+  // What the caller received since the last look, once the UART has sent what waits.
+  std::string to_caller() {
+    for (int i = 0; i < 20; ++i) pc::idle();
+    std::string got = modem.sent_since(seen_);
+    seen_ = modem.sent().size();
+    return got;
+  }
+
+  testing_pc::VirtualPc machine;
+  testing_pc::ScriptedModem modem;
+  size_t seen_ = 0;
 };
 
 TEST_F(Output, GotoXyPlacesOnlyInsideTheScreen) {
@@ -27,14 +63,26 @@ TEST_F(Output, GotoXyPlacesOnlyInsideTheScreen) {
   struct {
     int row, col;
     bool placed;
-  } cases[] = {{0, 1, false},  {26, 1, false}, {1, 0, false},  {1, 81, false},
-               {-3, 5, false}, {25, 80, true}, {25, 1, true},  {1, 80, true},
-               {24, 79, true}, {1, 1, true},   {12, 34, true}, {9, 8, true}};
+    const char* sent;
+  } cases[] = {{0, 1, false, ""},
+               {26, 1, false, ""},
+               {1, 0, false, ""},
+               {1, 81, false, ""},
+               {-3, 5, false, ""},
+               {25, 81, false, ""},
+               {25, 80, true, "\x1b[25;80H"},
+               {25, 1, true, "\x1b[25;1H"},
+               {1, 80, true, "\x1b[1;80H"},
+               {24, 79, true, "\x1b[24;79H"},
+               {1, 1, true, "\x1b[1;1H"},
+               {12, 34, true, "\x1b[12;34H"},
+               {9, 8, true, "\x1b[9;8H"}};
   for (auto c : cases) {
     local_goto(7, 7);
     door_goto_xy(c.row, c.col);
     EXPECT_EQ(local_cursor_row(), c.placed ? c.row : 7) << c.row << "," << c.col;
     EXPECT_EQ(local_cursor_col(), c.placed ? c.col : 7) << c.row << "," << c.col;
+    EXPECT_EQ(to_caller(), c.sent) << c.row << "," << c.col;
   }
 }
 
@@ -42,10 +90,12 @@ TEST_F(Output, WithoutAnsiCursorAndClearingWriteNothing) {
   door_state.ansi_on = 0;
   local_goto(3, 1);
   door_puts("left alone");
+  EXPECT_EQ(to_caller(), "left alone");
   local_goto(3, 1);
   door_goto_xy(12, 34);
   door_clear_eol();
   door_clear_line(3);
+  EXPECT_EQ(to_caller(), "");
   EXPECT_EQ(screen_row(3).substr(0, 11), "left alone ");
   EXPECT_EQ(local_cursor_row(), 3);
   EXPECT_EQ(local_cursor_col(), 1);
@@ -72,12 +122,18 @@ TEST_F(Output, SetColorTakesOutOfRangeAsSevenAndZeroAsZero) {
 }
 
 // Each colour's sequence, as the console takes it, gives the PC attribute of that colour; the
-// door's own writes take the colour number itself (16 is black on blue locally).
+// door's own writes take the colour number itself (16 is black on blue locally). The caller gets
+// the sequence of the colour, then the text.
 TEST_F(Output, EveryColourReachesTheScreen) {
   door_state.color_on = 1;
   // In this order each sequence follows the one before it: colour 1 keeps the reset of colour 0.
   const uint8_t console_attribute[17] = {0x07, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,
                                          0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x70};
+  const char* const caller_sequence[17] = {
+      "\x1b[0m",    "\x1b[34;40m", "\x1b[0;32m", "\x1b[0;36m", "\x1b[0;31m",    "\x1b[0;35m",
+      "\x1b[0;33m", "\x1b[0;37m",  "\x1b[1;30m", "\x1b[1;34m", "\x1b[1;32m",    "\x1b[1;36m",
+      "\x1b[1;31m", "\x1b[1;35m",  "\x1b[1;33m", "\x1b[1;37m", "\x1b[0;30;47m",
+  };
   for (int16_t colour = 0; colour <= 16; ++colour) {
     local_goto(colour + 1, 1);
     door_set_color(colour);
@@ -85,6 +141,7 @@ TEST_F(Output, EveryColourReachesTheScreen) {
     door_puts_ansi("c");
     EXPECT_EQ(screen_attr(colour + 1, 1), colour) << colour;
     EXPECT_EQ(screen_attr(colour + 1, 2), console_attribute[colour]) << colour;
+    EXPECT_EQ(to_caller(), std::string(caller_sequence[colour]) + "dc") << colour;
   }
   // Blue resets nothing: after a bright colour the caller's blue stays bright.
   local_goto(20, 1);
@@ -92,14 +149,18 @@ TEST_F(Output, EveryColourReachesTheScreen) {
   door_set_color(1);
   door_puts_ansi("c");
   EXPECT_EQ(screen_attr(20, 1), 0x09);
+  EXPECT_EQ(to_caller(), "\x1b[1;33m\x1b[34;40mc");
 }
 
 TEST_F(Output, WithoutColourEveryColourIsSevenAndNothingIsWritten) {
   door_state.color_on = 0;
-  local_set_attr(0x1E);
-  door_set_color(12);
-  EXPECT_EQ(local_get_attr(), 7);
-  EXPECT_EQ(local_cursor_col(), 1);
+  for (int16_t colour : {12, 0, 7, 16, -1, 17}) {
+    local_set_attr(0x1E);
+    door_set_color(colour);
+    EXPECT_EQ(local_get_attr(), 7) << colour;
+    EXPECT_EQ(local_cursor_col(), 1) << colour;
+    EXPECT_EQ(to_caller(), "") << colour;
+  }
 }
 
 TEST_F(Output, TextGoesOutInTheColourSet) {
