@@ -182,4 +182,17 @@ TEST_F(Line, ATelnetClientGoesToCharacterModeAndNoNegotiationReachesTheGame) {
       << e2e::pty_screen_text(caller.screen);
 }
 
+// Standard error is the caller's terminal when a BBS hands the caller over on standard I/O: the
+// door's reason for ending must not reach the caller there.
+TEST_F(Line, NothingGoesToStandardErrorWhenItIsTheCallersWire) {
+  PtyRun& bbs = sysop;
+  ASSERT_TRUE(e2e::pty_start(bbs, {"game.cfg"}, dir, {"ZIDIVOZO_COM1=stdio"}));
+  ASSERT_TRUE(e2e::pty_read_until(bbs, "p r e s e n t s", 10000)) << bbs.output;
+  kill(bbs.pid, SIGTERM);
+  ASSERT_TRUE(e2e::pty_wait_exit(bbs, 10000));
+  EXPECT_EQ(bbs.exit_code, 1);
+  EXPECT_NE(bbs.output.find("Returning to system"), std::string::npos) << bbs.output;
+  EXPECT_EQ(bbs.output.find("zidivozo:"), std::string::npos) << bbs.output;
+}
+
 }  // namespace
