@@ -8,12 +8,7 @@
 
 #include "game/entry.h"
 #include "pc/machine.h"
-#include "serial/com_port.h"
-#include "serial/com_queue.h"
-#include "serial/tick.h"
-#include "state/door_state.h"
-#include "term/output.h"
-#include "term/upcalls.h"
+#include "support/door_records.h"
 
 namespace fuzz_pc {
 namespace {
@@ -52,14 +47,7 @@ void ensure_powered_on() {
 void fresh_run() {
   ensure_powered_on();
   pc::power_on(wiring);
-  door_state = DoorState{};
-  com_port = ComPort{};
-  rx_queue = RxQueue{};
-  tx_queue = TxQueue{};
-  tick_state = TickState{};
-  status_refresh_due = 0;
-  term_upcalls = TermUpcalls{};
-  term_reset();
+  testing_pc::reset_door_records();
   game_reset();
 }
 

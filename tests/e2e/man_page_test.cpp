@@ -2,7 +2,6 @@
 // every exit code the program knows. The program's own sources are searched for them, so that a
 // variable or an exit code added later without a word in the page fails here.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -12,27 +11,16 @@
 #include <sstream>
 #include <string>
 
+#include "shell_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 const std::string kPage = std::string(ZIDIVOZO_SOURCE_DIR) + "/doc/zidivozo.6";
 
-struct Output {
-  std::string text;
-  int status = -1;
-};
-
-Output shell(const std::string& command) {
-  Output o;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return o;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) o.text.append(buf, n);
-  int status = pclose(p);
-  o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return o;
-}
+using e2e::shell;
+using Output = e2e::ShellOutput;
 
 bool have(const char* tool) {
   return shell(std::string("command -v ") + tool + " >/dev/null 2>&1 && echo yes").text == "yes\n";

@@ -2,33 +2,24 @@
 // scratch root; either way the installed binary runs, and the manual page and the examples are
 // where a sysop looks for them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "shell_run.h"
 #include "support/scratch_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Output {
-  std::string text;
-  int status = -1;
-};
+using Output = e2e::ShellOutput;
 
+// What the command wrote to standard output and standard error.
 Output shell(const std::string& command) {
-  Output o;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return o;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) o.text.append(buf, n);
-  int status = pclose(p);
-  o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return o;
+  return e2e::shell(command + " 2>&1");
 }
 
 std::string quoted(const fs::path& p) {

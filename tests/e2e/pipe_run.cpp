@@ -10,16 +10,6 @@
 #include "pty_harness.h"
 
 namespace e2e {
-namespace {
-
-int64_t now_ms() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
-}
-
-}  // namespace
-
 bool pipe_run(PipeRun& run, const std::vector<std::string>& args, const std::string& dir,
               const std::vector<std::string>& env, int timeout_ms) {
   int out[2], err[2];
@@ -29,14 +19,8 @@ bool pipe_run(PipeRun& run, const std::vector<std::string>& args, const std::str
     close(out[1]);
     return false;
   }
-  std::vector<std::string> environment = child_environment(env);
-  std::vector<std::string> argv_s{ZIDIVOZO_BINARY};
-  argv_s.insert(argv_s.end(), args.begin(), args.end());
-  std::vector<char*> argv, envp;
-  for (std::string& a : argv_s) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (std::string& e : environment) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  ChildCommand command;
+  child_command(command, args, env);
 
   pid_t pid = fork();
   if (pid < 0) return false;
@@ -47,7 +31,7 @@ bool pipe_run(PipeRun& run, const std::vector<std::string>& args, const std::str
     if (null < 0 || dup2(null, 0) < 0 || dup2(out[1], 1) < 0 || dup2(err[1], 2) < 0 ||
         chdir(dir.c_str()) != 0)
       _exit(126);
-    execve(argv[0], argv.data(), envp.data());
+    execve(command.argv[0], command.argv.data(), command.envp.data());
     _exit(127);
   }
   close(out[1]);

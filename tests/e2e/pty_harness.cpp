@@ -17,12 +17,6 @@ extern char** environ;
 namespace e2e {
 namespace {
 
-int64_t now_ms() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
-}
-
 // Takes what the program wrote, waiting at most timeout_ms for the first bytes.
 void read_some(PtyRun& run, int timeout_ms) {
   pollfd p{run.master, POLLIN, 0};
@@ -57,16 +51,8 @@ bool pty_start(PtyRun& run, const std::vector<std::string>& args, const std::str
   fcntl(run.master, F_SETFL, fcntl(run.master, F_GETFL) | O_NONBLOCK);
   fcntl(run.master, F_SETFD, FD_CLOEXEC);
 
-  std::vector<std::string> environment = child_environment(env);
-  std::vector<std::string> argv_s{ZIDIVOZO_BINARY};
-  argv_s.insert(argv_s.end(), args.begin(), args.end());
-
-  // Everything the child needs is built before fork: after it, only async-signal-safe calls.
-  std::vector<char*> argv, envp;
-  for (std::string& a : argv_s) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (std::string& e : environment) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  ChildCommand command;
+  child_command(command, args, env);
 
   run.pid = fork();
   if (run.pid < 0) return false;
@@ -75,7 +61,7 @@ bool pty_start(PtyRun& run, const std::vector<std::string>& args, const std::str
     int slave = dup(run.slave);
     if (login_tty(slave) != 0 || chdir(dir.c_str()) != 0) _exit(126);
     close(run.slave);
-    execve(argv[0], argv.data(), envp.data());
+    execve(command.argv[0], command.argv.data(), command.envp.data());
     _exit(127);
   }
   return true;
@@ -178,6 +164,23 @@ std::vector<std::string> child_environment(const std::vector<std::string>& extra
 bool pty_same_modes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+void child_command(ChildCommand& c, const std::vector<std::string>& args,
+                   const std::vector<std::string>& env) {
+  c.environment = child_environment(env);
+  c.args = {ZIDIVOZO_BINARY};
+  c.args.insert(c.args.end(), args.begin(), args.end());
+  for (std::string& a : c.args) c.argv.push_back(a.data());
+  c.argv.push_back(nullptr);
+  for (std::string& e : c.environment) c.envp.push_back(e.data());
+  c.envp.push_back(nullptr);
+}
+
+int64_t now_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
 }
 
 }  // namespace e2e

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -49,5 +50,17 @@ bool pty_same_modes(const termios& a, const termios& b);
 // The environment a started binary gets: this process's, less its ZIDIVOZO_ settings, with
 // TERM=xterm and these NAME=VALUE settings added.
 std::vector<std::string> child_environment(const std::vector<std::string>& extra);
+
+// The binary's command line and environment as execve takes them, built before fork (after it,
+// only async-signal-safe calls are made).
+struct ChildCommand {
+  std::vector<std::string> args, environment;
+  std::vector<char*> argv, envp;
+};
+void child_command(ChildCommand& c, const std::vector<std::string>& args,
+                   const std::vector<std::string>& env);
+
+// Milliseconds on the monotonic clock, for the tests' timeouts.
+int64_t now_ms();
 
 }  // namespace e2e

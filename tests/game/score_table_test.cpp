@@ -248,18 +248,18 @@ TEST_F(ScoreTableTest, LinkedTableIsReplacedWhereTheLinkPoints) {
   };
   const Case cases[] = {
       {"link",
-       {{"roravoro.scr", "shared/roravoro.scr"}},
-       "shared/roravoro.scr",
+       {{"roravoro.scr", "common/roravoro.scr"}},
+       "common/roravoro.scr",
        kept_table(),
        kept_table_and_new_row()},
       {"link to a link",
-       {{"roravoro.scr", "door2/roravoro.scr"}, {"door2/roravoro.scr", "../shared/roravoro.scr"}},
-       "shared/roravoro.scr",
+       {{"roravoro.scr", "door2/roravoro.scr"}, {"door2/roravoro.scr", "../common/roravoro.scr"}},
+       "common/roravoro.scr",
        kept_table(),
        kept_table_and_new_row()},
       {"link to nothing yet",
-       {{"roravoro.scr", "shared/new.scr"}},
-       "shared/new.scr",
+       {{"roravoro.scr", "common/new.scr"}},
+       "common/new.scr",
        "",
        [] {
          std::string t = empty_table();
@@ -269,10 +269,10 @@ TEST_F(ScoreTableTest, LinkedTableIsReplacedWhereTheLinkPoints) {
   };
   for (const Case& c : cases) {
     score_table = ScoreTable{};  // as in a run of its own
-    std::filesystem::remove_all("shared");
+    std::filesystem::remove_all("common");
     std::filesystem::remove_all("door2");
     std::filesystem::remove("roravoro.scr");
-    std::filesystem::create_directories("shared");
+    std::filesystem::create_directories("common");
     std::filesystem::create_directories("door2");
     if (!c.before.empty()) write_file(c.target, c.before);
     for (const auto& [name, to] : c.links) ASSERT_EQ(symlink(to.c_str(), name.c_str()), 0);
@@ -280,7 +280,7 @@ TEST_F(ScoreTableTest, LinkedTableIsReplacedWhereTheLinkPoints) {
     EXPECT_EQ(read_file(c.target), c.after) << c.what;
     for (const auto& [name, to] : c.links)
       EXPECT_TRUE(S_ISLNK(stat_of(name).st_mode)) << c.what << ": " << name;
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("shared"),
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("common"),
                             std::filesystem::directory_iterator()),
               1)
         << c.what;

@@ -4,12 +4,10 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include "support/door_records.h"
 #include "support/virtual_pc.h"
 
 namespace testing_pc {
-
-// Every record of the door's code back to its start value.
-void reset_door_records();
 
 class LocalRun : public ::testing::Test {
  protected:
