@@ -1,15 +1,13 @@
 #include "host/telnet_decoder.h"
 
+#include "host/byte_rules.h"
+
 namespace host {
 namespace {
 
 enum class Act : uint8_t { emit, drop, emit_iac, verb, negotiate };
 
-struct Rule {
-  uint8_t lo, hi;
-  Act act;
-  TelnetState next;
-};
+using Rule = ByteRule<Act, TelnetState>;
 
 using S = TelnetState;
 
@@ -42,26 +40,12 @@ constexpr Rule kSubIac[] = {
     {0x00, 0xFF, Act::drop, S::sub},  // IAC IAC, or a stray command inside
 };
 
-struct StateRules {
-  const Rule* rules;
-  size_t n;
-};
-
-template <size_t N>
-constexpr StateRules rules_of(const Rule (&r)[N]) {
-  return {r, N};
-}
-
 // In the order of TelnetState.
-constexpr StateRules kTable[] = {rules_of(kData),   rules_of(kAfterCr), rules_of(kCommand),
-                                 rules_of(kOption), rules_of(kSub),     rules_of(kSubIac)};
+constexpr StateRules<Rule> kTable[] = {rules_of(kData),   rules_of(kAfterCr), rules_of(kCommand),
+                                       rules_of(kOption), rules_of(kSub),     rules_of(kSubIac)};
 
 const Rule& rule_for(TelnetState s, uint8_t b) {
-  const StateRules& sr = kTable[static_cast<int>(s)];
-  for (size_t i = 0; i + 1 < sr.n; ++i) {
-    if (b >= sr.rules[i].lo && b <= sr.rules[i].hi) return sr.rules[i];
-  }
-  return sr.rules[sr.n - 1];  // every state ends with the whole range
+  return host::rule_for(kTable, static_cast<int>(s), b);
 }
 
 // The slot of an option the door takes part in, or -1.

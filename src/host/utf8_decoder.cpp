@@ -1,5 +1,7 @@
 #include "host/utf8_decoder.h"
 
+#include "host/byte_rules.h"
+
 #include "host/cp437.h"
 
 namespace host {
@@ -7,11 +9,7 @@ namespace {
 
 enum class Act : uint8_t { ascii, drop, start, more, last, again };
 
-struct Rule {
-  uint8_t lo, hi;
-  Act act;
-  Utf8State next;
-};
+using Rule = ByteRule<Act, Utf8State>;
 
 using S = Utf8State;
 
@@ -37,27 +35,13 @@ constexpr Rule kAfterF0[] = {{0x90, 0xBF, Act::more, S::tail2},
 constexpr Rule kAfterF4[] = {{0x80, 0x8F, Act::more, S::tail2},
                              {0x00, 0xFF, Act::again, S::ground}};
 
-struct StateRules {
-  const Rule* rules;
-  size_t n;
-};
-
-template <size_t N>
-constexpr StateRules rules_of(const Rule (&r)[N]) {
-  return {r, N};
-}
-
 // In the order of Utf8State.
-constexpr StateRules kTable[] = {rules_of(kGround),  rules_of(kTail1),   rules_of(kTail2),
-                                 rules_of(kTail3),   rules_of(kAfterE0), rules_of(kAfterEd),
-                                 rules_of(kAfterF0), rules_of(kAfterF4)};
+constexpr StateRules<Rule> kTable[] = {rules_of(kGround),  rules_of(kTail1),   rules_of(kTail2),
+                                       rules_of(kTail3),   rules_of(kAfterE0), rules_of(kAfterEd),
+                                       rules_of(kAfterF0), rules_of(kAfterF4)};
 
 const Rule& rule_for(Utf8State s, uint8_t b) {
-  const StateRules& sr = kTable[static_cast<int>(s)];
-  for (size_t i = 0; i + 1 < sr.n; ++i) {
-    if (b >= sr.rules[i].lo && b <= sr.rules[i].hi) return sr.rules[i];
-  }
-  return sr.rules[sr.n - 1];  // every state ends with the whole range
+  return host::rule_for(kTable, static_cast<int>(s), b);
 }
 
 void step(Utf8Decoder& d, uint8_t b, std::string& out) {
