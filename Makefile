@@ -24,11 +24,12 @@ test: build
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-# A local game in this terminal, played in a scratch folder so the source tree stays clean.
+# A local game in this terminal, played in a scratch folder so the source tree stays clean. A run
+# the sysop ends (F8, Ctrl-C) ends with code 1 and its reason on the terminal: no failure of make.
 run: build
 	mkdir -p $(RUN_DIR)
 	cp -n examples/game.cfg examples/DOOR.SYS $(RUN_DIR)/ 2>/dev/null || true
-	cd $(RUN_DIR) && ../zidivozo game.cfg
+	cd $(RUN_DIR) && { ../zidivozo game.cfg || [ $$? -eq 1 ]; }
 
 # A door on COM1 that waits for one telnet caller; `telnet 127.0.0.1 2323` in another terminal
 # plays it. This terminal shows the sysop's screen once the caller is in.
@@ -38,7 +39,7 @@ run-remote: build
 	cp examples/DOOR-COM1.SYS $(REMOTE_DIR)/DOOR.SYS
 	@echo "The door waits for a caller on $(REMOTE): in another terminal, telnet $(subst :, ,$(REMOTE))"
 	@echo "(Ctrl-C here stops the wait.)"
-	cd $(REMOTE_DIR) && ZIDIVOZO_COM1=listen:$(REMOTE),telnet,utf8 ../zidivozo game.cfg
+	cd $(REMOTE_DIR) && { ZIDIVOZO_COM1=listen:$(REMOTE),telnet,utf8 ../zidivozo game.cfg || [ $$? -eq 1 ]; }
 
 # The binary, its manual page and the sample files under PREFIX (DESTDIR is honoured too).
 install: build
