@@ -5,12 +5,29 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "host/terminal.h"
+
 namespace host {
 namespace {
 
 volatile sig_atomic_t stderr_wire = 0;
 
 constexpr char kPrefix[] = "zidivozo: ";
+
+// While the sysop's terminal is taken over, a line written to it would land on the door's raw
+// screen and be gone with it: such lines are held, and written once the terminal is given back.
+char held[4096];
+volatile sig_atomic_t held_length = 0;
+
+void write_all(const char* data, size_t n) {
+  size_t done = 0;
+  while (done < n) {
+    ssize_t w = write(2, data + done, n - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) break;
+    done += static_cast<size_t>(w);
+  }
+}
 
 }  // namespace
 
@@ -35,14 +52,20 @@ void report_to_stderr(const char* text) {
     line[n++] = *p == '\n' || *p == '\r' ? ' ' : *p;
   }
   line[n++] = '\n';
-  size_t done = 0;
-  while (done < n) {
-    ssize_t w = write(2, line + done, n - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) break;
-    done += static_cast<size_t>(w);
+  if (terminal_active() && isatty(2)) {
+    size_t at = static_cast<size_t>(held_length);
+    for (size_t i = 0; i < n && at < sizeof held; ++i) held[at++] = line[i];
+    held_length = static_cast<sig_atomic_t>(at);
+  } else {
+    write_all(line, n);
   }
   errno = saved_errno;
+}
+
+void stderr_release_held() {
+  size_t n = static_cast<size_t>(held_length);
+  held_length = 0;
+  if (n > 0 && !stderr_wire) write_all(held, n);
 }
 
 void standard_fds_guard() {

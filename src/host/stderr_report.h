@@ -10,8 +10,11 @@ namespace host {
 void stderr_set_wire(bool is_wire);
 bool stderr_is_wire();
 
-// Writes the line, cut to fit 1 KB, unless standard error is a wire. Async-signal-safe.
+// Writes the line, cut to fit 1 KB, unless standard error is a wire. While the sysop's terminal is
+// taken over and standard error is a terminal, the line is held until the terminal is given back
+// (stderr_release_held, which terminal_leave calls). Async-signal-safe.
 void report_to_stderr(const char* text);
+void stderr_release_held();
 
 // Opens /dev/null on standard input, output or error where one is closed, so that no file the
 // door opens later (PCBOARD.SYS, the score table) takes its number and receives a report.

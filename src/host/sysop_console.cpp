@@ -128,13 +128,13 @@ void console_close(SysopConsole& c, bool leave_text) {
   }
   c.must_paint = true;
   console_paint(c, c.last_paint_us);
-  terminal_leave();
+  std::string text;
   if (leave_text) {
     ScreenImage image;
     screen_image_capture(image);
-    std::string text = screen_image_text(image);
-    terminal_write(text.data(), text.size());
+    text = screen_image_text(image);
   }
+  terminal_leave(text.data(), text.size());
   c.alive = false;
 }
 

@@ -6,6 +6,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "host/stderr_report.h"
+
 namespace host {
 namespace {
 
@@ -69,12 +71,14 @@ void terminal_reenter() {
   if (term.have_saved && !term.active) take_over();
 }
 
-void terminal_leave() {
+void terminal_leave(const char* text, unsigned long n) {
   if (!term.active) return;
   term.active = 0;
   int saved_errno = errno;
   write_all(term.out_fd, kLeave, sizeof kLeave - 1);
   tcsetattr(term.in_fd, TCSANOW, &term.saved);
+  if (text) write_all(term.out_fd, text, n);
+  stderr_release_held();
   errno = saved_errno;
 }
 

@@ -9,9 +9,10 @@ namespace host {
 bool terminal_enter(int in_fd, int out_fd);
 // Takes it over again after terminal_leave, with the modes saved by terminal_enter.
 void terminal_reenter();
-// Puts the saved modes and the normal screen back. Async-signal-safe; does nothing when the
-// terminal is not taken over.
-void terminal_leave();
+// Puts the saved modes and the normal screen back, writes text there when given, and then the
+// reports held for standard error meanwhile (the last thing the sysop reads). Async-signal-safe;
+// does nothing when the terminal is not taken over.
+void terminal_leave(const char* text = nullptr, unsigned long n = 0);
 bool terminal_active();
 
 // The bytes that take a terminal's screen over (the alternate screen, no autowrap, cleared) and
