@@ -27,8 +27,7 @@ struct CommandLine : ::testing::Test {
   }
   // The sample DOOR.SYS and a configuration that names drop_path.
   void install(const std::string& drop_path) {
-    fs::copy_file(fs::path(ZIDIVOZO_SOURCE_DIR) / "examples" / "DOOR.SYS",
-                  fs::path(dir) / "DOOR.SYS");
+    testing_pc::copy_example("DOOR.SYS", dir + "/DOOR.SYS");
     testing_pc::write_file(fs::path(dir) / "game.cfg",
                            "ZIDIVOZO!\r\n" + drop_path + "\r\nThe Owl BBS\r\nJane Sysop\r\n");
   }

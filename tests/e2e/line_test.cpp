@@ -26,10 +26,9 @@ struct Line : ::testing::Test {
   int port = e2e::free_tcp_port();
 
   void SetUp() override {
-    fs::path examples = fs::path(ZIDIVOZO_SOURCE_DIR) / "examples";
-    fs::copy_file(examples / "game.cfg", fs::path(dir) / "game.cfg");
+    testing_pc::copy_example("game.cfg", dir + "/game.cfg");
     // A remote caller on COM1 at 38400 bps.
-    fs::copy_file(examples / "DOOR-COM1.SYS", fs::path(dir) / "DOOR.SYS");
+    testing_pc::copy_example("DOOR-COM1.SYS", dir + "/DOOR.SYS");
   }
   void TearDown() override {
     e2e::caller_hang_up(caller);

@@ -20,9 +20,8 @@ struct PtyGame : ::testing::Test {
   PtyRun run;
 
   void SetUp() override {
-    fs::path examples = fs::path(ZIDIVOZO_SOURCE_DIR) / "examples";
-    fs::copy_file(examples / "game.cfg", fs::path(dir) / "game.cfg");
-    fs::copy_file(examples / "DOOR.SYS", fs::path(dir) / "DOOR.SYS");
+    testing_pc::copy_example("game.cfg", dir + "/game.cfg");
+    testing_pc::copy_example("DOOR.SYS", dir + "/DOOR.SYS");
   }
   void TearDown() override { e2e::pty_close(run); }
   bool exists(const char* name) { return testing_pc::file_exists(fs::path(dir) / name); }
@@ -107,8 +106,7 @@ TEST_F(PtyGame, HangUpOfTheTerminalEndsTheRun) {
 // A BBS whose SIGTERM gets no answer at once sends another signal: the run ends within a second,
 // and still removes its busy lock, writes PCBOARD.SYS back and gives the terminal back.
 TEST_F(PtyGame, TwoSignalsAtThePresentsScreenEndTheRunAtOnce) {
-  fs::path examples = fs::path(ZIDIVOZO_SOURCE_DIR) / "examples";
-  fs::copy_file(examples / "PCBOARD.SYS", fs::path(dir) / "PCBOARD.SYS");
+  testing_pc::copy_example("PCBOARD.SYS", dir + "/PCBOARD.SYS");
   testing_pc::write_file(fs::path(dir) / "game.cfg",
                          "ZIDIVOZO!\r\nPCBOARD.SYS\r\nThe Sample Board BBS\r\nSample Sysop\r\n");
   const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(24);

@@ -27,9 +27,8 @@ struct PtySysop : ::testing::Test {
   PtyRun run;
 
   void SetUp() override {
-    fs::path examples = fs::path(ZIDIVOZO_SOURCE_DIR) / "examples";
-    fs::copy_file(examples / "game.cfg", fs::path(dir) / "game.cfg");
-    fs::copy_file(examples / "DOOR.SYS", fs::path(dir) / "DOOR.SYS");
+    testing_pc::copy_example("game.cfg", dir + "/game.cfg");
+    testing_pc::copy_example("DOOR.SYS", dir + "/DOOR.SYS");
   }
   void TearDown() override { e2e::pty_close(run); }
   bool exists(const std::string& name) { return testing_pc::file_exists(fs::path(dir) / name); }

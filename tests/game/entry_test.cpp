@@ -171,9 +171,7 @@ TEST_F(EntryTest, BusyLockThatIsNotAFileIsAnError) {
 TEST_F(EntryTest, BreakAtThePresentsScreenEndsTheRunAtOnce) {
   for (bool held : {false, true}) {
     write_file("game.cfg", "ZIDIVOZO!\r\nPCBOARD.SYS\r\nThe Owl BBS\r\nJane Sysop\r\n");
-    std::filesystem::copy_file(
-        std::filesystem::path(ZIDIVOZO_SOURCE_DIR) / "examples" / "PCBOARD.SYS", "PCBOARD.SYS",
-        std::filesystem::copy_options::overwrite_existing);
+    testing_pc::copy_example("PCBOARD.SYS", "PCBOARD.SYS");
     const auto long_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
     std::filesystem::last_write_time("PCBOARD.SYS", long_ago);
     const int64_t start = pc.wiring.now();

@@ -48,6 +48,11 @@ bool file_exists(const std::string& name) {
   return std::filesystem::exists(name);
 }
 
+void copy_example(const std::string& name, const std::string& target) {
+  std::filesystem::copy_file(std::filesystem::path(ZIDIVOZO_SOURCE_DIR) / "examples" / name, target,
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
 FullDisk::FullDisk(size_t limit) {
   previous_handler_ = signal(SIGXFSZ, SIG_IGN);
   getrlimit(RLIMIT_FSIZE, &previous_);

@@ -28,6 +28,9 @@ class ScratchFolder {
 void write_file(const std::string& name, const std::string& bytes);
 std::string read_file(const std::string& name);
 bool file_exists(const std::string& name);
+// Copies the project's sample file examples/name to target (a name relative to the current folder
+// or a full path), over whatever is there.
+void copy_example(const std::string& name, const std::string& target);
 
 // While it lives, no file this process writes grows past limit bytes, as on a full disk: a write
 // across the limit writes what fits, the next one fails (a file-size limit, its signal ignored).
