@@ -17,17 +17,13 @@ bool SerialDeviceWire::connect(std::string& reason) {
     reason = std::strerror(errno);
     return false;
   }
-  termios modes{};
-  if (tcgetattr(fd, &modes) != 0) {
+  descriptor_take(modes_, fd, CLOCAL | CREAD);
+  if (!modes_.terminal) {
     reason = "not a serial device";
+    descriptor_give_back(modes_);
     ::close(fd);
     return false;
   }
-  terminal_.fd = fd;
-  terminal_.saved = modes;
-  wire_raw_modes(modes);
-  modes.c_cflag |= CLOCAL | CREAD;
-  tcsetattr(fd, TCSANOW, &modes);
   fd_ = in_fd_ = out_fd_ = fd;
   int bits = 0;
   modem_lines_ = ioctl(fd, TIOCMGET, &bits) == 0;
@@ -36,7 +32,7 @@ bool SerialDeviceWire::connect(std::string& reason) {
 }
 
 void SerialDeviceWire::disconnect() {
-  wire_terminal_give_back(terminal_);
+  descriptor_give_back(modes_);
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
 }

@@ -6,8 +6,8 @@
 // carrier does not hang the device up under the door; every mode is put back at the end. A
 // terminal without modem lines (a pseudo-terminal) shows them all on while it is there.
 #pragma once
+#include "host/descriptor_modes.h"
 #include "host/wire.h"
-#include "host/wire_terminal.h"
 
 namespace host {
 
@@ -31,7 +31,7 @@ class SerialDeviceWire : public Wire {
   void read_lines();
 
   int fd_ = -1;
-  TerminalModes terminal_;
+  DescriptorModes modes_;
   bool modem_lines_ = false;  // the device has them
   int64_t last_lines_us_ = INT64_MIN / 2;
 };

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "host/descriptor_modes.h"
 #include "host/stderr_report.h"
 #include "host/terminal.h"
 
@@ -49,6 +50,7 @@ void on_break(int sig) {
 }
 
 void on_last_resort(int) {
+  descriptors_give_back_all();
   terminal_leave();
   report_to_stderr(
       end_now_signal == SIGHUP   ? "ended by a second signal (SIGHUP) without closing the run"
@@ -85,6 +87,7 @@ void on_continue(int) {
 }
 
 void on_crash(int sig, siginfo_t* info, void*) {
+  descriptors_give_back_all();
   terminal_leave();
   for (size_t i = 0; i < sizeof kCrashSignals / sizeof kCrashSignals[0]; ++i) {
     if (kCrashSignals[i] == sig) sigaction(sig, &crash_previous[i], nullptr);

@@ -46,25 +46,17 @@ bool StreamWire::connect(std::string& reason) {
       return false;
     }
   }
-  inherited_[0] = in;
-  inherited_[1] = out;
-  // Both first, as both may be one open file: the second saved must not be the first's change.
-  saved_flags_[0] = fcntl(in, F_GETFL);
-  saved_flags_[1] = fcntl(out, F_GETFL);
-  fcntl(in, F_SETFL, saved_flags_[0] | O_NONBLOCK);
-  fcntl(out, F_SETFL, saved_flags_[1] | O_NONBLOCK);
-  if (!wire_terminal_take(terminal_, in) && out != in) wire_terminal_take(terminal_, out);
+  descriptor_take(inherited_[0], in);
+  if (out != in) descriptor_take(inherited_[1], out);
   in_fd_ = in;
   out_fd_ = out;
   return true;
 }
 
 void StreamWire::let_go() {
-  wire_terminal_give_back(terminal_);
-  for (int i = 0; i < 2; ++i) {
-    if (inherited_[i] >= 0) fcntl(inherited_[i], F_SETFL, saved_flags_[i]);
-    inherited_[i] = -1;
-  }
+  // The last taken first: both may be one open file, or one terminal.
+  descriptor_give_back(inherited_[1]);
+  descriptor_give_back(inherited_[0]);
 }
 
 void StreamWire::disconnect() {

@@ -5,8 +5,8 @@
 // the caller. A descriptor that is a terminal is in raw mode while the wire uses it; inherited
 // descriptors get their modes and blocking mode back as found.
 #pragma once
+#include "host/descriptor_modes.h"
 #include "host/wire.h"
-#include "host/wire_terminal.h"
 
 namespace host {
 
@@ -24,10 +24,8 @@ class StreamWire : public Wire {
   // Puts an inherited descriptor's modes back and stops using it.
   void let_go();
 
-  int own_fd_ = -1;                // a socket of the wire's own
-  int saved_flags_[2] = {-1, -1};  // the blocking modes of inherited in_fd_ and out_fd_
-  int inherited_[2] = {-1, -1};
-  TerminalModes terminal_;
+  int own_fd_ = -1;               // a socket of the wire's own
+  DescriptorModes inherited_[2];  // in_fd_ and out_fd_ when inherited, the second if not in_fd_
 };
 
 }  // namespace host

@@ -2,12 +2,17 @@
 // installed.
 #include "host/signals.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
+
+#include "host/descriptor_modes.h"
 
 namespace {
 
@@ -61,6 +66,57 @@ TEST(Signals, SecondBreakEndsAProgramThatIsStuck) {
                 },
                 10),
             1);
+}
+
+// A door that dies, or is ended from the handler, gives the caller's terminal back as it found it:
+// a BBS gets its line back in its own modes, blocking as before.
+int caller_terminal = -1;
+
+TEST(Signals, ADoorThatDiesGivesTheCallersTerminalBack) {
+  struct Case {
+    const char* what;
+    int (*body)();
+    int exit_code;
+  };
+  const Case cases[] = {
+      {"a crash",
+       []() -> int {
+         static host::DescriptorModes modes;
+         host::descriptor_take(modes, caller_terminal);
+         raise(SIGSEGV);
+         return 0;
+       },
+       128 + SIGSEGV},
+      {"a door stuck after the second break",
+       []() -> int {
+         static host::DescriptorModes modes;
+         host::descriptor_take(modes, caller_terminal);
+         raise(SIGTERM);
+         raise(SIGTERM);
+         for (;;) pause();
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    int master = -1;
+    ASSERT_EQ(openpty(&master, &caller_terminal, nullptr, nullptr, nullptr), 0);
+    termios found{};
+    ASSERT_EQ(tcgetattr(caller_terminal, &found), 0);
+    ASSERT_TRUE(found.c_lflag & ICANON);
+    int flags = fcntl(caller_terminal, F_GETFL);
+    ASSERT_FALSE(flags & O_NONBLOCK);
+
+    EXPECT_EQ(in_child(c.body, 10), c.exit_code) << c.what;
+    termios after{};
+    ASSERT_EQ(tcgetattr(caller_terminal, &after), 0);
+    EXPECT_EQ(after.c_lflag, found.c_lflag) << c.what;
+    EXPECT_EQ(after.c_iflag, found.c_iflag) << c.what;
+    EXPECT_EQ(after.c_oflag, found.c_oflag) << c.what;
+    EXPECT_TRUE(std::equal(after.c_cc, after.c_cc + NCCS, found.c_cc)) << c.what;
+    EXPECT_EQ(fcntl(caller_terminal, F_GETFL), flags) << c.what;
+    close(master);
+    close(caller_terminal);
+  }
 }
 
 }  // namespace
