@@ -247,7 +247,8 @@ int create(const char* path, bool must_be_new, uint16_t& handle) {
 }
 
 // A file's whole contents replaced in one step: the new contents go to a new file beside the
-// old one, which is then renamed over it.
+// old one, which is then renamed over it. A file that has more names than one is written where
+// it stands instead, as is one in a folder that takes no new file.
 
 constexpr int kMaxLinks = 40;  // as the kernel follows them
 constexpr int kMaxTempNames = 100;
@@ -456,6 +457,13 @@ int dos_replace_file(const char* path, const void* bytes, uint16_t count) {
     if (read_only(old)) return failed(kDosAccessDenied, kReadOnly);
     in_place = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (in_place < 0) return failed_errno(error_code(errno), errno);
+  }
+
+  // A file under several names (hard links) stays one file: a new one would part them.
+  if (had_old && old.st_nlink > 1) {
+    int rc = write_in_place(in_place, data, count);
+    ::close(in_place);
+    return rc;
   }
 
   int rc = kDosOk;

@@ -287,6 +287,17 @@ TEST_F(ScoreTableTest, LinkedTableIsReplacedWhereTheLinkPoints) {
   }
 }
 
+// A table shared under a second name (a hard link from another door's folder) stays one file.
+TEST_F(ScoreTableTest, HardLinkedTableStaysShared) {
+  std::filesystem::create_directories("door2");
+  write_file("roravoro.scr", kept_table());
+  ASSERT_EQ(link("roravoro.scr", "door2/roravoro.scr"), 0);
+  EXPECT_EQ(new_result(), -1);
+  EXPECT_EQ(read_file("roravoro.scr"), kept_table_and_new_row());
+  EXPECT_EQ(read_file("door2/roravoro.scr"), kept_table_and_new_row());
+  EXPECT_EQ(stat_of("roravoro.scr").st_nlink, 2u);
+}
+
 // A folder that lets no new file be made, or no file of another user's be replaced (a sticky
 // folder), still lets a table that is writable itself be written in place.
 TEST_F(ScoreTableTest, TableIsWrittenInPlaceWhereItCannotBeReplaced) {
