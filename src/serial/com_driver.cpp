@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "pc/cpu.h"
+#include "pc/machine.h"
 #include "serial/com_port.h"
 #include "serial/tick.h"
 #include "state/door_state.h"
@@ -18,6 +19,9 @@ constexpr uint8_t kTimedOut = 0x80;    // after 01h: the byte was not taken
 constexpr uint8_t kRoomToSend = 0x20;  // after 03h
 
 constexpr uint8_t kCarrier = 0x80;  // DCD in the modem status byte (AL)
+
+// A close gives up on output that has not moved for this long: the BBS gets its line back.
+constexpr int64_t kCloseStallUs = 10'000'000;
 
 uint16_t with_byte(uint8_t function, uint8_t byte) {
   return pc::hilo(function, byte);
@@ -133,6 +137,17 @@ void com_driver_close() {
     return;
   }
   // The free space is largest when nothing waits to be sent.
-  while (static_cast<int16_t>(com_driver_call(0x1200).ax) < com_port.multiport_free_at_open)
-    if (door_state.must_end) return;
+  int16_t most_free = INT16_MIN;
+  int64_t give_up = 0;
+  for (;;) {
+    const auto free_now = static_cast<int16_t>(com_driver_call(0x1200).ax);
+    if (free_now >= com_port.multiport_free_at_open || door_state.must_end) return;
+    if (free_now > most_free) {
+      most_free = free_now;
+      give_up = pc::now_us() + kCloseStallUs;
+    } else if (pc::now_us() >= give_up) {
+      return;
+    }
+    pc::idle();
+  }
 }

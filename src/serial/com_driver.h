@@ -27,5 +27,6 @@ uint8_t com_driver_modem_status();
 bool com_driver_carrier();
 void com_driver_raise_dtr();
 void com_driver_lower_dtr();
-// Lets queued output leave and releases the port.
+// Lets queued output leave and releases the port; output that stops moving for ten seconds is
+// given up on.
 void com_driver_close();

@@ -176,5 +176,25 @@ TEST_F(DoorTest, AMultiportRunEndingOnALostCarrierDoesNotWaitForItsOutput) {
   EXPECT_EQ(com_port.hooks_installed, 0);
 }
 
+// A normal end on a multiport line that takes nothing more: the close waits ten seconds for the
+// output to move, idling, then hands the line back.
+TEST_F(DoorTest, AMultiportCloseGivesUpOnOutputThatNeverMoves) {
+  write_file("DOOR.SYS", crlf(door_sys_lines()));
+  pc::set_vector(0x14, stuck_multiport);
+  multiport_carrier = true;
+  char path[] = "DOOR.SYS";
+  ASSERT_EQ(door_open(path, "PORT:D:1"), DOOR_OPEN_OK);
+  ASSERT_EQ(com_port.mode, PortMode::multiport);
+  const int64_t start = wiring().now();
+  const int calls_before = multiport_free_calls;
+  door_close();
+  const int64_t waited = wiring().now() - start;
+  EXPECT_GE(waited, 10 * testing_pc::kSecond);
+  EXPECT_LT(waited, 11 * testing_pc::kSecond);
+  EXPECT_LT(multiport_free_calls - calls_before, 400) << "the wait idles between its looks";
+  EXPECT_EQ(com_port.hooks_installed, 0);
+  EXPECT_EQ(door_state.exit_reason, 0);
+}
+
 }  // namespace
 }  // namespace door_test
