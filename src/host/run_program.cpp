@@ -25,7 +25,8 @@ bool program_start(Program& p, const std::string& path, int tty_fd) {
       if (tty_fd > 2) close(tty_fd);
     }
     // Dispositions the door set must not reach the child; ignored ones would survive exec.
-    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT, SIGPIPE}) {
+    for (int sig :
+         {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT, SIGPIPE, SIGXFSZ}) {
       signal(sig, SIG_DFL);
     }
     char* argv[] = {const_cast<char*>(path.c_str()), nullptr};

@@ -125,6 +125,8 @@ void signals_install() {
   set_handler(SIGTSTP, on_stop);
   set_handler(SIGCONT, on_continue);
   set_handler(SIGPIPE, SIG_IGN);  // a closed wire or terminal is seen as a failed write
+  // A file grown past the size limit is a failed write, as on a full disk.
+  set_handler(SIGXFSZ, SIG_IGN);
   for (size_t i = 0; i < sizeof kCrashSignals / sizeof kCrashSignals[0]; ++i) {
     struct sigaction sa {};
     sa.sa_sigaction = on_crash;

@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 
 #include "host/descriptor_modes.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -66,6 +69,25 @@ TEST(Signals, SecondBreakEndsAProgramThatIsStuck) {
                 },
                 10),
             1);
+}
+
+// A file that would grow past the size limit the BBS set is a write that fails, as on a full
+// disk: the door goes on to its end (and removes its busy lock) instead of dying of the signal.
+TEST(Signals, AFileSizeLimitIsAFailedWriteNotTheEnd) {
+  testing_pc::ScratchFolder folder;
+  EXPECT_EQ(in_child(
+                []() -> int {
+                  rlimit limit{16, 16};
+                  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+                  int fd = open("grown", O_WRONLY | O_CREAT, 0600);
+                  if (fd < 0) return 11;
+                  const char bytes[32] = {};
+                  if (write(fd, bytes, sizeof bytes) != 16) return 12;
+                  if (write(fd, bytes, sizeof bytes) != -1 || errno != EFBIG) return 13;
+                  return 0;
+                },
+                10),
+            0);
 }
 
 // A door that dies, or is ended from the handler, gives the caller's terminal back as it found it:
