@@ -98,7 +98,7 @@ TEST(Signals, ADoorThatDiesGivesTheCallersTerminalBack) {
   struct Case {
     const char* what;
     int (*body)();
-    int exit_code;
+    int exit_code;  // 0: any failure (a crash may end in a sanitizer's own handler)
   };
   const Case cases[] = {
       {"a crash",
@@ -108,7 +108,7 @@ TEST(Signals, ADoorThatDiesGivesTheCallersTerminalBack) {
          raise(SIGSEGV);
          return 0;
        },
-       128 + SIGSEGV},
+       0},
       {"a door stuck after the second break",
        []() -> int {
          static host::DescriptorModes modes;
@@ -128,7 +128,12 @@ TEST(Signals, ADoorThatDiesGivesTheCallersTerminalBack) {
     int flags = fcntl(caller_terminal, F_GETFL);
     ASSERT_FALSE(flags & O_NONBLOCK);
 
-    EXPECT_EQ(in_child(c.body, 10), c.exit_code) << c.what;
+    const int exit_code = in_child(c.body, 10);
+    if (c.exit_code == 0) {
+      EXPECT_GT(exit_code, 0) << c.what;
+    } else {
+      EXPECT_EQ(exit_code, c.exit_code) << c.what;
+    }
     termios after{};
     ASSERT_EQ(tcgetattr(caller_terminal, &after), 0);
     EXPECT_EQ(after.c_lflag, found.c_lflag) << c.what;
