@@ -12,6 +12,7 @@
 #include "host/stderr_wire.h"
 #include "host/terminal.h"
 #include "pc/keyboard.h"
+#include "pc/video.h"
 
 namespace host {
 namespace {
@@ -109,6 +110,7 @@ void HostWiring::idle_until(int64_t deadline_us) {
   int r = ppoll(fds.data(), fds.size(), &ts, nullptr);
   if (r < 0) return;
   int64_t now = real_monotonic_us();
+  if (r > 0) last_activity_us_ = now;
   for (Wire* w : wires_) w->poll_seen(fds, now);
   if (r == 0) return;
   if (fds[0].revents & POLLIN) signals_drain();
@@ -119,6 +121,17 @@ void HostWiring::idle_until(int64_t deadline_us) {
     // A hung-up terminal stays readable (end of file) for ever: stop using it, or idling ends.
     if (ev & (POLLHUP | POLLERR | POLLNVAL)) console_.alive = false;
   }
+}
+
+void HostWiring::idle_until_tick(int64_t deadline_us, int64_t latest_us) {
+  const int64_t now = real_monotonic_us();
+  uint64_t activity = pc::video_generation();
+  for (const Wire* w : wires_) activity += w->traffic();
+  if (activity != seen_activity_) {
+    seen_activity_ = activity;
+    last_activity_us_ = now;
+  }
+  idle_until(now - last_activity_us_ >= kQuietBeforeLongerSleepsUs ? latest_us : deadline_us);
 }
 
 void HostWiring::service(int64_t now_us) {

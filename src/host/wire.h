@@ -68,6 +68,8 @@ class Wire : public pc::SerialLine {
   bool opened() const { return state_ == State::open; }
   bool carrier_up() const { return up_; }
   bool output_waiting() const { return out_.size() > out_pos_; }
+  // Bytes the PC has sent on the wire and taken from it, since it was made.
+  uint64_t traffic() const { return traffic_; }
   bool uses_file(dev_t dev, ino_t ino) const;
   const std::string& label() const { return label_; }
   const WireName& name() const { return name_; }
@@ -118,6 +120,7 @@ class Wire : public pc::SerialLine {
   bool readable_ = false, writable_ = false;
   int poll_in_ = -1, poll_out_ = -1;  // this wire's entries in the last poll
   int64_t last_transfer_us_ = INT64_MIN / 2;
+  uint64_t traffic_ = 0;
 };
 
 // Every wire that exists now, in the order they were made.

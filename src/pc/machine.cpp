@@ -19,6 +19,9 @@ namespace {
 
 Wiring* current = nullptr;
 
+// How far a quiet PC may sleep on past its next tick.
+constexpr uint64_t kQuietIdleTicks = 4;
+
 }  // namespace
 
 void power_on(Wiring& w) {
@@ -55,7 +58,10 @@ int64_t now_us() {
 
 void idle() {
   safe_point();
-  current->idle_until(timer_next_tick_us());
+  const int64_t next = timer_next_tick_us();
+  // Ticks still to be raised come first: sleeping on would leave the PC further behind.
+  const bool behind = timer_behind(current->monotonic_us());
+  current->idle_until_tick(next, behind ? next : timer_tick_ahead_us(kQuietIdleTicks));
   safe_point();
 }
 

@@ -9,7 +9,8 @@ namespace {
 
 struct Timer {
   int64_t start_us = 0;     // time of tick 0
-  uint64_t ticks = 0;       // ticks raised
+  uint64_t ticks = 0;       // ticks due
+  uint64_t owed = 0;        // of those, the ones not raised yet
   uint32_t bios_ticks = 0;  // ticks the BIOS handler counted
   // channel 2
   uint8_t access = 3;  // 1 low byte, 2 high byte, 3 low then high
@@ -27,6 +28,7 @@ int64_t tick_time_us(uint64_t n) {
 
 // A PC that falls far behind (a stopped process) loses ticks, as the hardware would.
 constexpr int64_t kMaxBacklogUs = 2'000'000;
+constexpr uint64_t kMaxOwedTicks = kMaxBacklogUs * kPitHz / kTickDivisor / 1'000'000;
 
 uint8_t timer_in(void*, uint16_t port) {
   if (port == 0x61) return timer.port61;
@@ -72,20 +74,33 @@ void timer_reset(int64_t now_us) {
 
 void timer_catch_up(int64_t now_us) {
   int64_t next = tick_time_us(timer.ticks + 1);
-  if (now_us < next) return;
-  if (now_us - next > kMaxBacklogUs) {
-    // Resynchronise: the ticks in between are lost.
-    timer.start_us = now_us - (tick_time_us(timer.ticks + 1) - tick_time_us(0));
+  if (now_us >= next) {
+    if (now_us - next > kMaxBacklogUs) {
+      // Resynchronise: the ticks in between are lost.
+      timer.start_us = now_us - (tick_time_us(timer.ticks + 1) - tick_time_us(0));
+    }
+    ++timer.ticks;
+    if (timer.owed < kMaxOwedTicks) ++timer.owed;
   }
-  ++timer.ticks;
-  pic_raise(0);
+  // A tick the CPU has not taken yet (masked, or the last one still in service) would swallow the
+  // next: that one waits for a later safe point.
+  if (timer.owed > 0 && !(pic_requests(0) & 1)) {
+    --timer.owed;
+    pic_raise(0);
+  }
 }
 
 int64_t timer_next_tick_us() {
   return tick_time_us(timer.ticks + 1);
 }
+int64_t timer_tick_ahead_us(uint64_t n) {
+  return tick_time_us(timer.ticks + n);
+}
 uint64_t timer_ticks() {
-  return timer.ticks;
+  return timer.ticks - timer.owed;
+}
+bool timer_behind(int64_t now_us) {
+  return timer.owed > 0 || now_us >= tick_time_us(timer.ticks + 1);
 }
 
 bool speaker_sounding() {

@@ -11,12 +11,15 @@ constexpr int64_t kPitHz = 1193182;
 constexpr int64_t kTickDivisor = 65536;
 
 // Raise IRQ 0 for the next tick when the clock has reached it (one tick a call, so that every
-// tick is delivered even after the clock jumped).
+// tick is delivered even after the clock jumped, each once the CPU has taken the one before).
 void timer_catch_up(int64_t now_us);
-// The monotonic time of the next tick.
+// The monotonic time of the next tick, and of the one n ticks after the last raised.
 int64_t timer_next_tick_us();
+int64_t timer_tick_ahead_us(uint64_t n);
 // Ticks raised since power on.
 uint64_t timer_ticks();
+// Ticks that are due but wait to be raised, or that the clock has reached but not yet counted.
+bool timer_behind(int64_t now_us);
 
 // Speaker: port 61h bit 0 gates channel 2, bit 1 feeds its output to the speaker.
 bool speaker_sounding();

@@ -27,6 +27,13 @@ class Wiring {
   // Sleep until the deadline, or until something from outside (a key, a byte on a wire, a signal)
   // may have arrived, whichever comes first. A virtual clock jumps straight to the next event.
   virtual void idle_until(int64_t deadline_us) = 0;
+  // As idle_until, for a PC with nothing to do before its next tick, due at deadline_us. A wiring
+  // that has seen nothing happen for a while may sleep on to latest_us, a few ticks later, to wake
+  // less often: the ticks in between are raised on waking, one a safe point, so none is lost.
+  virtual void idle_until_tick(int64_t deadline_us, int64_t latest_us) {
+    (void)latest_us;
+    idle_until(deadline_us);
+  }
   // Called at safe points with the time just read: take in what arrived, without waiting.
   virtual void service(int64_t now_us) { (void)now_us; }
   // The speaker started sounding, or the BIOS rang the bell.

@@ -46,6 +46,37 @@ TEST(Timer, TicksWaitWhileInterruptsAreOff) {
   EXPECT_EQ(pc::bios_tick_count(), 1u);
 }
 
+// A wiring that may sleep past the next tick does so; the ticks in between are all raised on
+// waking, each after the one before has been taken.
+TEST(Timer, AQuietPcSleepsThroughTicksAndRaisesThemOnWaking) {
+  testing_pc::VirtualPc machine;
+  machine.wiring.sleeps_through_ticks = true;
+  pc::idle();
+  EXPECT_EQ(machine.wiring.now(), 219701);  // 4 * 65536 / 1193182 s
+  EXPECT_EQ(pc::bios_tick_count(), 4u);
+  pc::idle();
+  EXPECT_EQ(machine.wiring.now(), 439403);
+  EXPECT_EQ(pc::bios_tick_count(), 8u);
+}
+
+// A tick routine that runs long (it waits inside) does not swallow the ticks that fall due
+// meanwhile: each is raised after it ends.
+int long_routine_runs = 0;
+void long_tick_routine(pc::Regs&) {
+  if (++long_routine_runs == 1) {
+    pc::delay_ms(1000);  // about 18 ticks
+  }
+  pc::outb(0x20, 0x20);
+}
+
+TEST(Timer, TicksDueWhileOneIsInServiceAreEachRaisedAfterIt) {
+  testing_pc::VirtualPc machine;
+  long_routine_runs = 0;
+  pc::set_vector(0x08, long_tick_routine);
+  pc::idle();
+  EXPECT_EQ(long_routine_runs, 1 + 18);
+}
+
 TEST(Speaker, RingsWhenItStartsSoundingAndKeepsItsDivisor) {
   testing_pc::VirtualPc machine;
   pc::outb(0x43, 0xB6);

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "pc/machine.h"
+#include "pc/timer.h"
 #include "serial/com_port.h"
 #include "serial/tick.h"
 #include "serial_fixture.h"
@@ -18,6 +20,7 @@ using testing_pc::kSecond;
 constexpr int kFirstCheck = 10;  // interrupts after installation
 constexpr int kBetweenChecks = 9;
 constexpr int kTicksPerIdleMinute = 19 * 59;
+constexpr double kPitHzPerTick = 1193182.0 / 65536.0;  // ticks a second
 
 class CarrierWatch : public SerialTest {
  protected:
@@ -77,6 +80,19 @@ TEST_F(CarrierWatch, AWarningToACallerWhoseLineTakesNothingDoesNotHoldTheTick) {
   while (!door_state.must_end && seconds() < 400) run_ticks(1);
   EXPECT_EQ(door_state.exit_reason, EXIT_KEYBOARD_TIMEOUT);
   EXPECT_LT(seconds(), 380.0) << "each later bell waited a second at most";
+}
+
+// A quiet PC may sleep through a few ticks at a time: each is still raised, late but in order, so
+// the silence is timed as before, and a byte from the caller still ends it when it comes.
+TEST_F(CarrierWatch, APcSleepingThroughQuietTicksStillCountsEachOne) {
+  machine.wiring.sleeps_through_ticks = true;
+  door_set_keyboard_timeout(2, 6);
+  machine.wiring.at(100 * kSecond, [&] { modem.caller_sends("k"); });
+  while (!door_state.must_end && seconds() < 800) pc::idle();
+  EXPECT_EQ(door_state.exit_reason, EXIT_KEYBOARD_TIMEOUT);
+  EXPECT_NEAR(seconds(), 100 + 369.5, 1.0);
+  EXPECT_EQ(modem.sent(), "\a\a\a\a\a");
+  EXPECT_NEAR(static_cast<double>(pc::timer_ticks()), seconds() * kPitHzPerTick, 4.0);
 }
 
 }  // namespace

@@ -21,6 +21,9 @@ class VirtualWiring : public pc::Wiring {
   int64_t monotonic_us() override { return now_; }
   pc::LocalTime local_time() override;
   void idle_until(int64_t deadline_us) override;
+  void idle_until_tick(int64_t deadline_us, int64_t latest_us) override {
+    idle_until(sleeps_through_ticks ? latest_us : deadline_us);
+  }
   void beep() override { ++beeps; }
   void standard_output(uint8_t byte) override { standard_output_bytes += static_cast<char>(byte); }
   int run_program(const std::string& path) override;
@@ -33,6 +36,8 @@ class VirtualWiring : public pc::Wiring {
   int64_t now() const { return now_; }
 
   int beeps = 0;
+  // The PC waiting for its next tick sleeps as long as a wiring may (as a quiet host does).
+  bool sleeps_through_ticks = false;
   std::string standard_output_bytes;               // what DOS wrote to its standard output
   std::function<int(const std::string&)> program;  // stands in for the command processor
   std::string last_program;
