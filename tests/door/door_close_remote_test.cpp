@@ -160,13 +160,18 @@ void stuck_multiport(pc::Regs& r) {
   }
 }
 
-TEST_F(DoorTest, AMultiportRunEndingOnALostCarrierDoesNotWaitForItsOutput) {
+// A remote run on that driver's port 0, its carrier up.
+void open_on_stuck_multiport() {
   write_file("DOOR.SYS", crlf(door_sys_lines()));
   pc::set_vector(0x14, stuck_multiport);
   multiport_carrier = true;
   char path[] = "DOOR.SYS";
   ASSERT_EQ(door_open(path, "PORT:D:1"), DOOR_OPEN_OK);
   ASSERT_EQ(com_port.mode, PortMode::multiport);
+}
+
+TEST_F(DoorTest, AMultiportRunEndingOnALostCarrierDoesNotWaitForItsOutput) {
+  ASSERT_NO_FATAL_FAILURE(open_on_stuck_multiport());
   multiport_carrier = false;
   for (int i = 0; i < 10000 && !door_state.must_end; ++i) pc::idle();
   ASSERT_EQ(com_port.carrier_lost, 1);
@@ -179,12 +184,7 @@ TEST_F(DoorTest, AMultiportRunEndingOnALostCarrierDoesNotWaitForItsOutput) {
 // A normal end on a multiport line that takes nothing more: the close waits ten seconds for the
 // output to move, idling, then hands the line back.
 TEST_F(DoorTest, AMultiportCloseGivesUpOnOutputThatNeverMoves) {
-  write_file("DOOR.SYS", crlf(door_sys_lines()));
-  pc::set_vector(0x14, stuck_multiport);
-  multiport_carrier = true;
-  char path[] = "DOOR.SYS";
-  ASSERT_EQ(door_open(path, "PORT:D:1"), DOOR_OPEN_OK);
-  ASSERT_EQ(com_port.mode, PortMode::multiport);
+  ASSERT_NO_FATAL_FAILURE(open_on_stuck_multiport());
   const int64_t start = wiring().now();
   const int calls_before = multiport_free_calls;
   door_close();

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "pty_harness.h"
+#include "sample_door_test.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -14,17 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using e2e::PtyRun;
 
-struct PtyGame : ::testing::Test {
-  testing_pc::ScratchFolder folder;
-  std::string dir = folder.path();
-  PtyRun run;
-
-  void SetUp() override {
-    testing_pc::copy_example("game.cfg", dir + "/game.cfg");
-    testing_pc::copy_example("DOOR.SYS", dir + "/DOOR.SYS");
-  }
-  void TearDown() override { e2e::pty_close(run); }
-  bool exists(const char* name) { return testing_pc::file_exists(fs::path(dir) / name); }
+struct PtyGame : e2e::SampleDoorTest {
   // The program's last output is this line, after it left the alternate screen.
   bool ends_with_line_after_the_terminal(const std::string& text) {
     std::string line = text + "\r\n";

@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "pty_harness.h"
+#include "sample_door_test.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -21,17 +22,7 @@ constexpr char kF5[] = "\x1b[15~";
 constexpr char kF8[] = "\x1b[19~";
 constexpr char kF10[] = "\x1b[21~";
 
-struct PtySysop : ::testing::Test {
-  testing_pc::ScratchFolder folder;
-  std::string dir = folder.path();
-  PtyRun run;
-
-  void SetUp() override {
-    testing_pc::copy_example("game.cfg", dir + "/game.cfg");
-    testing_pc::copy_example("DOOR.SYS", dir + "/DOOR.SYS");
-  }
-  void TearDown() override { e2e::pty_close(run); }
-  bool exists(const std::string& name) { return testing_pc::file_exists(fs::path(dir) / name); }
+struct PtySysop : e2e::SampleDoorTest {
   // A small program for the sysop's shell.
   std::string program(const std::string& name, const std::string& script) {
     std::string path = dir + "/" + name;
