@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "state/door_state.h"
 #include "door/time_limits.h"
 #include "pc/dos.h"
+#include "state/door_state.h"
 
 namespace {
 

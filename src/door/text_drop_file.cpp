@@ -4,9 +4,9 @@
 #include <memory>
 #include <new>
 
-#include "state/door_state.h"
 #include "door/time_limits.h"
 #include "pc/dos.h"
+#include "state/door_state.h"
 
 namespace {
 

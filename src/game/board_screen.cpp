@@ -1,10 +1,10 @@
 #include "game/board_screen.h"
 
-#include "state/door_state.h"
 #include "game/board.h"
 #include "game/game_io.h"
 #include "game/moves.h"
 #include "game/run_control.h"
+#include "state/door_state.h"
 #include "term/output.h"
 
 namespace {

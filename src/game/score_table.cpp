@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "state/door_state.h"
 #include "game/board.h"
 #include "game/end_of_game.h"
 #include "game/error_report.h"
 #include "game/game_io.h"
 #include "game/run_control.h"
 #include "pc/dos.h"
+#include "state/door_state.h"
 #include "term/output.h"
 
 ScoreTable score_table;

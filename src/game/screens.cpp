@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "state/door_state.h"
 #include "game/busy_lock.h"
 #include "game/game_io.h"
 #include "game/run_control.h"
+#include "state/door_state.h"
 #include "term/output.h"
 
 namespace {

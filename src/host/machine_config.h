@@ -28,7 +28,7 @@ constexpr int kComPorts = 4;
 
 struct MachineConfig {
   Display display = Display::none;
-  std::string display_path;  // the socket of unix:PATH
+  std::string display_path;                // the socket of unix:PATH
   std::optional<WireName> com[kComPorts];  // none: nothing behind the UART
   std::optional<WireName> fossil[pc::kDriverPorts];
   std::optional<WireName> digi[pc::kDriverPorts];

@@ -6,10 +6,10 @@
 #include <tuple>
 #include <vector>
 
-#include "state/door_state.h"
 #include "door/time_limits.h"
 #include "door_fixture.h"
 #include "pc/dos.h"
+#include "state/door_state.h"
 
 namespace door_test {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "state/door_state.h"
 #include "door_fixture.h"
+#include "state/door_state.h"
 
 namespace door_test {
 namespace {

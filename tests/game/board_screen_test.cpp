@@ -1,10 +1,10 @@
 #include <string>
 #include <vector>
 
-#include "state/door_state.h"
 #include "game/board.h"
 #include "game/board_screen.h"
 #include "game_fixture.h"
+#include "state/door_state.h"
 #include "support/virtual_pc.h"
 #include "term/output.h"
 

@@ -5,10 +5,10 @@
 #include <functional>
 #include <string>
 
-#include "state/door_state.h"
 #include "game/busy_lock.h"
 #include "game/run_control.h"
 #include "game_fixture.h"
+#include "state/door_state.h"
 
 namespace game_test {
 namespace {

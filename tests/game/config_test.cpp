@@ -1,8 +1,8 @@
 #include <string>
 
-#include "state/door_state.h"
 #include "game/config.h"
 #include "game_fixture.h"
+#include "state/door_state.h"
 
 namespace game_test {
 namespace {

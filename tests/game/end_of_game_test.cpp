@@ -2,13 +2,13 @@
 #include <cstring>
 #include <string>
 
-#include "state/door_state.h"
 #include "game/board.h"
 #include "game/board_screen.h"
 #include "game/end_of_game.h"
 #include "game/moves.h"
 #include "game/score_table.h"
 #include "game_fixture.h"
+#include "state/door_state.h"
 #include "support/virtual_pc.h"
 #include "term/output.h"
 

@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <string>
 
-#include "state/door_state.h"
 #include "game/busy_lock.h"
 #include "game/error_report.h"
 #include "game/exit_cause.h"
 #include "game_fixture.h"
+#include "state/door_state.h"
 #include "term/output.h"
 
 namespace game_test {

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "state/door_state.h"
 #include "game/board.h"
 #include "game/entry.h"
 #include "pc/dos.h"
+#include "state/door_state.h"
 #include "support/local_run.h"
 #include "term/output.h"
 #include "term/upcalls.h"

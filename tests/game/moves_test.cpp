@@ -1,12 +1,12 @@
 #include <string>
 
-#include "state/door_state.h"
 #include "game/board.h"
 #include "game/board_screen.h"
 #include "game/end_of_game.h"
 #include "game/game_io.h"
 #include "game/moves.h"
 #include "game_fixture.h"
+#include "state/door_state.h"
 #include "support/virtual_pc.h"
 
 namespace game_test {

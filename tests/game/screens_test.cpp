@@ -2,13 +2,13 @@
 #include <functional>
 #include <string>
 
-#include "state/door_state.h"
 #include "game/busy_lock.h"
 #include "game/screens.h"
 #include "game_fixture.h"
 #include "pc/keyboard.h"
 #include "serial/com_modem.h"
 #include "serial/com_setup.h"
+#include "state/door_state.h"
 #include "support/virtual_pc.h"
 
 namespace game_test {
