@@ -134,6 +134,9 @@ int attach_main(int argc, char** argv) {
   }
   std::string hello;
   if (!size_message(hello)) hello = attach_size_message(pc::kRows, pc::kCols);
+  const char* term = getenv("TERM");
+  if (term && attach_terminal_type_ok(term))
+    hello += attach_message(AttachMessage::terminal_type, term);
   Ending ending = send_all(sock, hello) ? relay(sock) : Ending::run_ended;
   close(sock);
   terminal_leave();

@@ -37,7 +37,8 @@ std::string attach_size_message(int rows, int cols) {
 AttachTake attach_take_message(std::string& buffer, AttachMessage& type, std::string& payload) {
   if (buffer.empty()) return AttachTake::none;
   auto t = static_cast<AttachMessage>(buffer[0]);
-  if (t != AttachMessage::size && t != AttachMessage::keys && t != AttachMessage::repaint)
+  if (t != AttachMessage::size && t != AttachMessage::keys && t != AttachMessage::repaint &&
+      t != AttachMessage::terminal_type)
     return AttachTake::bad;
   if (buffer.size() < 3) return AttachTake::none;
   size_t n = static_cast<size_t>(get16(buffer, 1));
@@ -52,6 +53,16 @@ AttachTake attach_take_message(std::string& buffer, AttachMessage& type, std::st
 void attach_size_of(const std::string& payload, int& rows, int& cols) {
   rows = get16(payload, 0);
   cols = get16(payload, 2);
+}
+
+bool attach_terminal_type_ok(const std::string& type) {
+  if (type.empty() || type.size() > 64) return false;
+  for (char ch : type) {
+    bool ok = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+              ch == '.' || ch == '_' || ch == '+' || ch == '-';
+    if (!ok) return false;
+  }
+  return true;
 }
 
 }  // namespace host

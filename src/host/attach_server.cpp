@@ -102,6 +102,9 @@ void take_messages(AttachServer& s, AttachClient& c, int64_t now_us, std::vector
         term_view_forget(c.view);
         c.must_paint = true;
         break;
+      case AttachMessage::terminal_type:
+        if (attach_terminal_type_ok(payload)) c.terminal_type = payload;
+        break;
       case AttachMessage::keys:
         s.key_fd = c.fd;
         s.key_rows = c.rows;

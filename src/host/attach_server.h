@@ -23,7 +23,8 @@ struct AttachClient {
   std::string out;  // terminal bytes the console has not taken yet
   KeyDecoder decoder;
   TermView view;
-  int rows = 0, cols = 0;  // 0 until the console has said
+  int rows = 0, cols = 0;     // 0 until the console has said
+  std::string terminal_type;  // its TERM, when it has said
   uint64_t painted_generation = 0;
   bool must_paint = true;
   bool gone = false;

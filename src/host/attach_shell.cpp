@@ -60,8 +60,12 @@ int attach_server_run_program(AttachServer& s, const std::string& path) {
   int master = -1, slave = -1;
   if (!open_pty(master, slave)) return -1;
   set_size(master, s.key_rows, s.key_cols);
+  // The console that typed F5 is the program's terminal: its type, not the node's own.
+  std::string terminal_type;
+  for (const AttachClient& c : s.clients)
+    if (c.fd == s.key_fd) terminal_type = c.terminal_type;
   Program program;
-  bool started = program_start(program, path, slave);
+  bool started = program_start(program, path, slave, terminal_type);
   close(slave);
   if (!started) {
     close(master);

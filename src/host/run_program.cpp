@@ -7,11 +7,24 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "host/signals.h"
 
 namespace host {
 
-bool program_start(Program& p, const std::string& path, int tty_fd) {
+bool program_start(Program& p, const std::string& path, int tty_fd,
+                   const std::string& terminal_type) {
+  // The environment is made before the fork: the child only calls what is safe there.
+  std::string term = "TERM=" + terminal_type;
+  std::vector<char*> env;
+  if (!terminal_type.empty()) env.push_back(term.data());
+  for (char** e = environ; *e; ++e) {
+    if (terminal_type.empty() || strncmp(*e, "TERM=", 5) != 0) env.push_back(*e);
+  }
+  env.push_back(nullptr);
   // The child tells through this pipe, closed by a successful exec, that it could not start.
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) return false;
@@ -30,7 +43,7 @@ bool program_start(Program& p, const std::string& path, int tty_fd) {
       signal(sig, SIG_DFL);
     }
     char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-    execv(path.c_str(), argv);
+    execve(path.c_str(), argv, env.data());
     int e = errno;
     ssize_t w = write(report[1], &e, sizeof e);
     (void)w;

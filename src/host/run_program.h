@@ -16,8 +16,10 @@ struct Program {
 };
 
 // Starts it; with tty_fd >= 0, as the leader of a new session whose controlling terminal and
-// standard input, output and error that terminal is. False when it could not be started.
-bool program_start(Program& p, const std::string& path, int tty_fd);
+// standard input, output and error that terminal is, with TERM set to terminal_type unless that
+// is empty. False when it could not be started.
+bool program_start(Program& p, const std::string& path, int tty_fd,
+                   const std::string& terminal_type = "");
 // Whether it has ended, waiting for that when wait is set; then result is as for run_foreground.
 bool program_ended(Program& p, bool wait, int& result);
 

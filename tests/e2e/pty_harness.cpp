@@ -156,7 +156,9 @@ std::vector<std::string> child_environment(const std::vector<std::string>& extra
   for (char** e = environ; *e; ++e) {
     if (strncmp(*e, "ZIDIVOZO_", 9) != 0 && strncmp(*e, "TERM=", 5) != 0) environment.push_back(*e);
   }
-  environment.push_back("TERM=xterm");
+  bool term_given = false;
+  for (const std::string& e : extra) term_given = term_given || e.rfind("TERM=", 0) == 0;
+  if (!term_given) environment.push_back("TERM=xterm");
   for (const std::string& e : extra) environment.push_back(e);
   return environment;
 }

@@ -123,10 +123,11 @@ std::string node_screen(const PtyRun& r) {
 TEST_F(PtySysop, HeadlessNodeWatchedAndWorkedFromTwoConsoles) {
   std::string socket = dir + "/node.sock";
   std::string shell = program("shell.sh",
-                              "echo SHELL ON A TERMINAL: $(tty)\nread line\n"
+                              "echo SHELL ON A TERMINAL: $(tty) OF TYPE $TERM\nread line\n"
                               "echo GOT $line\n");
+  // A node a BBS started without a terminal of its own.
   ASSERT_TRUE(e2e::pty_start(run, {"game.cfg"}, dir,
-                             {"ZIDIVOZO_DISPLAY=unix:" + socket, "COMSPEC=" + shell}));
+                             {"ZIDIVOZO_DISPLAY=unix:" + socket, "COMSPEC=" + shell, "TERM=dumb"}));
   for (int i = 0; i < 100 && !exists("node.sock"); ++i) e2e::pty_read_until(run, "-", 50);
   ASSERT_TRUE(exists("node.sock"));
   struct stat st {};
@@ -134,7 +135,7 @@ TEST_F(PtySysop, HeadlessNodeWatchedAndWorkedFromTwoConsoles) {
   EXPECT_EQ(st.st_mode & 0777, 0600u) << "the owner's only";
 
   PtyRun a, b;
-  ASSERT_TRUE(e2e::pty_start(a, {"--attach", socket}, dir));
+  ASSERT_TRUE(e2e::pty_start(a, {"--attach", socket}, dir, {"TERM=xterm-256color"}));
   ASSERT_TRUE(e2e::pty_start(b, {"--attach", socket}, dir, {}, 30, 100));
   ASSERT_TRUE(e2e::pty_wait_screen(a, "ALT-H=Help", 10000)) << e2e::pty_screen_text(a.screen);
   ASSERT_TRUE(both_show(a, b, "PRESS ANY KEY TO START", 60000)) << e2e::pty_screen_text(b.screen);
@@ -152,9 +153,11 @@ TEST_F(PtySysop, HeadlessNodeWatchedAndWorkedFromTwoConsoles) {
   }
   EXPECT_EQ(node_screen(a), node_screen(b));
 
-  // F5 over an attached console: the shell runs on a terminal of its own, relayed to it.
+  // F5 over an attached console: the shell runs on a terminal of its own, relayed to it, of the
+  // console's type.
   e2e::pty_send(a, kF5);
   ASSERT_TRUE(e2e::pty_read_until(a, "SHELL ON A TERMINAL: /dev/pts/", 10000)) << a.output;
+  ASSERT_TRUE(e2e::pty_read_until(a, "OF TYPE xterm-256color", 10000)) << a.output;
   e2e::pty_send(a, "typed\r");
   ASSERT_TRUE(e2e::pty_read_until(a, "GOT typed", 10000)) << a.output;
   ASSERT_TRUE(both_show(a, b, "Sysop has returned. Thanks for waiting.", 10000))

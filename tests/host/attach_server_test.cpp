@@ -204,4 +204,24 @@ TEST(AttachProtocol, MessagesWholeAndInPieces) {
   EXPECT_EQ(host::attach_take_message(bad, type, payload), host::AttachTake::bad);
 }
 
+// A console's terminal type reaches a program's environment only when it is a name.
+TEST(AttachProtocol, OnlyATerminalTypeNameIsTaken) {
+  const struct {
+    std::string type;
+    bool ok;
+  } cases[] = {
+      {"xterm-256color", true},
+      {"screen.xterm-new", true},
+      {"rxvt+unicode_x", true},
+      {std::string(64, 'x'), true},
+      {"", false},
+      {std::string(65, 'x'), false},
+      {"xterm;reboot", false},
+      {"a b", false},
+      {"x\nPATH=/", false},
+      {"../x", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(host::attach_terminal_type_ok(c.type), c.ok) << c.type;
+}
+
 }  // namespace
