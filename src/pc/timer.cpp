@@ -28,6 +28,7 @@ int64_t tick_time_us(uint64_t n) {
 
 // A PC that falls far behind (a stopped process) loses ticks, as the hardware would.
 constexpr int64_t kMaxBacklogUs = 2'000'000;
+// Ticks that wait to be raised (the routine of the last one still running) are kept for as long.
 constexpr uint64_t kMaxOwedTicks = kMaxBacklogUs * kPitHz / kTickDivisor / 1'000'000;
 
 uint8_t timer_in(void*, uint16_t port) {
