@@ -92,6 +92,18 @@ bool driver_port_live(const DriverPort& p) {
   return p.active && p.opened;
 }
 
+void driver_ports_install(DriverPort (&ports)[kDriverPorts],
+                          SerialLine* const lines[kDriverPorts]) {
+  for (int i = 0; i < kDriverPorts; ++i) {
+    ports[i] = DriverPort{};
+    ports[i].line = lines[i];
+  }
+}
+
+void driver_ports_poll(DriverPort (&ports)[kDriverPorts]) {
+  for (DriverPort& p : ports) driver_port_poll(p);
+}
+
 void driver_port_poll(DriverPort& p) {
   if (!driver_port_live(p)) return;
   send_to_line(p);

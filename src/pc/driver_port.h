@@ -51,6 +51,11 @@ bool driver_port_live(const DriverPort& p);
 // At safe points: output to the line as far as it takes it, then what the line has received.
 void driver_port_poll(DriverPort& p);
 
+// A driver's ports at its installation: each fresh, on its line (null: no such port).
+void driver_ports_install(DriverPort (&ports)[kDriverPorts], SerialLine* const lines[kDriverPorts]);
+// driver_port_poll for each of them.
+void driver_ports_poll(DriverPort (&ports)[kDriverPorts]);
+
 bool driver_port_carrier(DriverPort& p);
 // Puts the byte in the output buffer, waiting (idling) for room; false when it was dropped: no
 // carrier, or the line stalled.

@@ -78,10 +78,7 @@ void fossil_int(Regs& r) {
 }  // namespace
 
 void fossil_install(SerialLine* const lines[kDriverPorts]) {
-  for (int i = 0; i < kDriverPorts; ++i) {
-    fossil.ports[i] = DriverPort{};
-    fossil.ports[i].line = lines[i];
-  }
+  driver_ports_install(fossil.ports, lines);
   if (get_vector(0x14) != fossil_int) fossil.next = get_vector(0x14);
   set_vector(0x14, fossil_int);
   fossil.installed = true;
@@ -89,7 +86,7 @@ void fossil_install(SerialLine* const lines[kDriverPorts]) {
 
 void fossil_poll() {
   if (!fossil.installed) return;
-  for (DriverPort& p : fossil.ports) driver_port_poll(p);
+  driver_ports_poll(fossil.ports);
 }
 
 void fossil_reset() {

@@ -99,10 +99,7 @@ void multiport_int(Regs& r) {
 }  // namespace
 
 void multiport_install(SerialLine* const lines[kDriverPorts]) {
-  for (int i = 0; i < kDriverPorts; ++i) {
-    board.ports[i] = DriverPort{};
-    board.ports[i].line = lines[i];
-  }
+  driver_ports_install(board.ports, lines);
   if (get_vector(0x14) != multiport_int) board.next = get_vector(0x14);
   set_vector(0x14, multiport_int);
   board.installed = true;
@@ -110,7 +107,7 @@ void multiport_install(SerialLine* const lines[kDriverPorts]) {
 
 void multiport_poll() {
   if (!board.installed) return;
-  for (DriverPort& p : board.ports) driver_port_poll(p);
+  driver_ports_poll(board.ports);
 }
 
 void multiport_reset() {

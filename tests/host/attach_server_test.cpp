@@ -68,12 +68,6 @@ struct AttachServerTest : ::testing::Test {
       pc::int86(0x10, r);
     }
   }
-  static uint16_t bios_read() {
-    pc::Regs r;
-    r.ax = 0;
-    pc::int86(0x16, r);
-    return r.ax;
-  }
 };
 
 TEST_F(AttachServerTest, SocketIsTheOwnersOnlyAndGoneAfterTheRun) {
@@ -139,8 +133,8 @@ TEST_F(AttachServerTest, EveryConsoleSeesTheScreenAndTypesOnTheKeyboard) {
   service();
   send_bytes(b, host::attach_message(host::AttachMessage::keys, "\x1b[15~"));
   service();
-  EXPECT_EQ(bios_read(), 0x1071);
-  EXPECT_EQ(bios_read(), 0x3F00);
+  EXPECT_EQ(testing_pc::read_key(), 0x1071);
+  EXPECT_EQ(testing_pc::read_key(), 0x3F00);
 
   // A console that asks is painted whole again; the others are not.
   send_bytes(a, host::attach_message(host::AttachMessage::repaint));

@@ -29,12 +29,6 @@ struct ConsoleOnPipe : ::testing::Test {
   void type(const std::string& bytes) {
     ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
-  uint16_t bios_read() {
-    pc::Regs r;
-    r.ax = 0;
-    pc::int86(0x16, r);
-    return r.ax;
-  }
 };
 
 TEST_F(ConsoleOnPipe, PasteLargerThanTheBiosBufferLosesNothing) {
@@ -46,7 +40,7 @@ TEST_F(ConsoleOnPipe, PasteLargerThanTheBiosBufferLosesNothing) {
   EXPECT_EQ(pc::keyboard_free_slots(), 0);
   std::string got;
   while (got.size() < text.size()) {
-    got += static_cast<char>(bios_read() & 0xFF);
+    got += static_cast<char>(testing_pc::read_key() & 0xFF);
     console_feed_keyboard(console);
   }
   EXPECT_EQ(got, text);
@@ -66,7 +60,7 @@ TEST_F(ConsoleOnPipe, CtrlCIsCtrlBreakAndKeysTypedBeforeItGo) {
   console_read_keys(console, 0);
   console_feed_keyboard(console);
   EXPECT_EQ(breaks, 1);
-  EXPECT_EQ(bios_read(), 0x1500 | 'y');
+  EXPECT_EQ(testing_pc::read_key(), 0x1500 | 'y');
   EXPECT_FALSE(pc::keyboard_has_key());
 }
 
@@ -77,7 +71,7 @@ TEST_F(ConsoleOnPipe, LoneEscIsTypedOnceItsWaitRunsOut) {
   EXPECT_FALSE(pc::keyboard_has_key());
   console_read_keys(console, host::kKeyTimeoutUs);
   console_feed_keyboard(console);
-  EXPECT_EQ(bios_read(), 0x011B);
+  EXPECT_EQ(testing_pc::read_key(), 0x011B);
 }
 
 }  // namespace

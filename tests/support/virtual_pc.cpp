@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "pc/cpu.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/video.h"
@@ -80,6 +81,13 @@ void type_scan(uint8_t scan) {
 }
 void type_text(const std::string& text) {
   for (char c : text) type_char(c);
+}
+
+uint16_t read_key() {
+  pc::Regs r;
+  r.ax = 0;
+  pc::int86(0x16, r);
+  return r.ax;
 }
 
 }  // namespace testing_pc

@@ -65,5 +65,7 @@ uint8_t screen_attr(int row, int col);
 void type_char(char ch);
 void type_scan(uint8_t scan);
 void type_text(const std::string& text);
+// The next key as a program reads it (BIOS function 00h): scan code high, character low.
+uint16_t read_key();
 
 }  // namespace testing_pc
