@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr char kAttributesReset[] = "\x1b[0m";
+
 // The drop file a path names, looked for anywhere in it in this order, so a folder called PCBOARD
 // makes any file in it a PCBOARD.SYS.
 DropKind drop_kind_of(const char* path) {
@@ -126,6 +128,9 @@ void door_close() {
     if (d.color_on) door_set_color(d.close_color);
     message = exit_message(d.exit_reason);
     door_puts_ansi(message);
+    // These are the last bytes the caller gets from the door: the BBS's own screens must not
+    // go on in the goodbye's colour.
+    if (d.color_on) door_puts_ansi(kAttributesReset);
   }
 
   // The drain inside the shutdown stops on must_end. The multiport driver's wait has no other
