@@ -45,14 +45,18 @@ run: door
 	cd $(RUN_DIR) && { ../zidivozo game.cfg || [ $$? -eq 1 ]; }
 
 # A door on COM1 that waits for one telnet caller; `telnet 127.0.0.1 2323` in another terminal
-# plays it. This terminal shows the sysop's screen once the caller is in.
+# plays it. This terminal shows the sysop's screen once the caller is in. The run's log is
+# run.log there: a run that ends with code 1 fails make only when the log holds a failure (a
+# port already taken), not when the sysop or the caller ended it.
 run-remote: door
 	mkdir -p $(REMOTE_DIR)
 	cp -n examples/game.cfg $(REMOTE_DIR)/ 2>/dev/null || true
 	cp examples/DOOR-COM1.SYS $(REMOTE_DIR)/DOOR.SYS
+	rm -f $(REMOTE_DIR)/run.log
 	@echo "The door waits for a caller on $(REMOTE): in another terminal, telnet $(subst :, ,$(REMOTE))"
 	@echo "(Ctrl-C here stops the wait.)"
-	cd $(REMOTE_DIR) && { ZIDIVOZO_COM1=listen:$(REMOTE),telnet,utf8 ../zidivozo game.cfg || [ $$? -eq 1 ]; }
+	cd $(REMOTE_DIR) && { ZIDIVOZO_LOG=run.log ZIDIVOZO_COM1=listen:$(REMOTE),telnet,utf8 \
+	  ../zidivozo game.cfg || { [ $$? -eq 1 ] && ! grep -q ': failure: ' run.log; }; }
 
 # The binary, its manual page and the sample files under PREFIX (DESTDIR is honoured too).
 install: door

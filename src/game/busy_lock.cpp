@@ -1,17 +1,13 @@
 #include "game/busy_lock.h"
 
+#include "game/exit_cause.h"
 #include "game/game_io.h"
 #include "game/run_control.h"
 #include "pc/dos.h"
 #include "term/output.h"
 
+const char kBusyLockFile[] = "doorbusy.fil";
 int16_t busy_lock_owned = 0;
-
-namespace {
-
-constexpr char kBusyLockFile[] = "doorbusy.fil";
-
-}  // namespace
 
 BusyLockResult take_busy_lock() {
   // One exclusive create is both the test and the taking: two nodes starting in the same instant
@@ -47,5 +43,6 @@ void show_busy_and_leave() {
   door_goto_xy(24, 80);
   pause_seconds(5);
   door_clear_screen();
+  note_busy();
   end_program(0);
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "host/descriptor_modes.h"
+#include "host/run_log.h"
 #include "host/stderr_report.h"
 #include "host/terminal.h"
 
@@ -52,10 +53,12 @@ void on_break(int sig) {
 void on_last_resort(int) {
   descriptors_give_back_all();
   terminal_leave();
-  report_to_stderr(
+  const char* why =
       end_now_signal == SIGHUP   ? "ended by a second signal (SIGHUP) without closing the run"
       : end_now_signal == SIGINT ? "ended by a second signal (SIGINT) without closing the run"
-                                 : "ended by a second signal (SIGTERM) without closing the run");
+                                 : "ended by a second signal (SIGTERM) without closing the run";
+  run_log_end_from_handler(why, 1);
+  report_to_stderr(why);
   _exit(1);
 }
 

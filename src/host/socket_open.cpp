@@ -131,6 +131,14 @@ int socket_connect(const std::string& host, const std::string& port, std::string
   return fd;
 }
 
+std::string socket_peer_text(int fd) {
+  sockaddr_storage peer{};
+  socklen_t len = sizeof peer;
+  if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0) return "";
+  if (peer.ss_family != AF_INET && peer.ss_family != AF_INET6) return "";
+  return address_text(reinterpret_cast<sockaddr*>(&peer));
+}
+
 int socket_accept_caller(const std::string& host, const std::string& port,
                          const std::function<void(const std::string& where)>& waiting,
                          std::string& reason) {

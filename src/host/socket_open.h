@@ -18,4 +18,8 @@ int socket_accept_caller(const std::string& host, const std::string& port,
                          const std::function<void(const std::string& where)>& waiting,
                          std::string& reason);
 
+// The address and port at the other end of a network socket ("192.0.2.7:40312", "[::1]:2323");
+// empty for anything else (a local socket, a pipe, a terminal).
+std::string socket_peer_text(int fd);
+
 }  // namespace host

@@ -56,6 +56,8 @@ constexpr char kUsage[] =
     "                  none: no local screen; unix:PATH: served on a Unix socket\n"
     "                  for zidivozo --attach PATH. Default tty when standard input\n"
     "                  and output are a terminal that is no wire, else none\n"
+    "  ZIDIVOZO_LOG    a file the run appends a line to for each of its events\n"
+    "                  (start, caller, failures, end); nodes may share it\n"
     "  COMSPEC         the shell the sysop's F5 runs (default $SHELL, else /bin/sh)\n"
     "\n"
     "Wires: a serial device (/dev/ttyS0, /dev/ttyUSB0), tcp:HOST:PORT (connect\n"

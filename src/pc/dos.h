@@ -67,6 +67,9 @@ int dos_replace_file(const char* path, const void* bytes, uint16_t count);
 // The host's own words for why the last file call that failed did so ("No such file or
 // directory"), for the sysop: DOS's codes are coarser. Empty until one fails.
 const char* dos_last_error_text();
+// The current folder, where relative names are found (int 21h 47h), named as the host names it,
+// for the sysop's messages.
+std::string dos_current_directory();
 
 // The environment: the host's, with what the PC sets over it; empty string and false when the
 // variable is not set.

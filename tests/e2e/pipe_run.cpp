@@ -1,6 +1,7 @@
 #include "pipe_run.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,8 +11,10 @@
 #include "pty_harness.h"
 
 namespace e2e {
-bool pipe_run(PipeRun& run, const std::vector<std::string>& args, const std::string& dir,
-              const std::vector<std::string>& env, int timeout_ms) {
+namespace {
+
+bool run_piped(PipeRun& run, int uid, const std::vector<std::string>& args,
+               const std::string& dir, const std::vector<std::string>& env, int timeout_ms) {
   int out[2], err[2];
   if (pipe2(out, O_CLOEXEC) != 0) return false;
   if (pipe2(err, O_CLOEXEC) != 0) {
@@ -28,9 +31,13 @@ bool pipe_run(PipeRun& run, const std::vector<std::string>& args, const std::str
     // A session of its own: no controlling terminal, as under a BBS that captures the output.
     setsid();
     int null = open("/dev/null", O_RDONLY);
-    if (null < 0 || dup2(null, 0) < 0 || dup2(out[1], 1) < 0 || dup2(err[1], 2) < 0 ||
-        chdir(dir.c_str()) != 0)
+    if (null < 0 || dup2(null, 0) < 0 || dup2(out[1], 1) < 0 || dup2(err[1], 2) < 0)
       _exit(126);
+    if (uid >= 0 && geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(uid)) != 0 ||
+         setuid(static_cast<uid_t>(uid)) != 0))
+      _exit(126);
+    if (chdir(dir.c_str()) != 0) _exit(126);
     execve(command.argv[0], command.argv.data(), command.envp.data());
     _exit(127);
   }
@@ -68,6 +75,18 @@ bool pipe_run(PipeRun& run, const std::vector<std::string>& args, const std::str
   if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) run.exit_signal = WTERMSIG(status);
   return run.exited;
+}
+
+}  // namespace
+
+bool pipe_run(PipeRun& run, const std::vector<std::string>& args, const std::string& dir,
+              const std::vector<std::string>& env, int timeout_ms) {
+  return run_piped(run, -1, args, dir, env, timeout_ms);
+}
+
+bool pipe_run_as(PipeRun& run, uid_t uid, const std::vector<std::string>& args,
+                 const std::string& dir, const std::vector<std::string>& env, int timeout_ms) {
+  return run_piped(run, static_cast<int>(uid), args, dir, env, timeout_ms);
 }
 
 }  // namespace e2e

@@ -1,6 +1,8 @@
 // Runs the door's binary as a BBS or a script does, without a terminal: standard input from
 // /dev/null, standard output and standard error each into a pipe of its own.
 #pragma once
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -18,5 +20,10 @@ struct PipeRun {
 // environment, until it ends; false when it had not ended after timeout_ms (it is then killed).
 bool pipe_run(PipeRun& run, const std::vector<std::string>& args, const std::string& dir,
               const std::vector<std::string>& env = {}, int timeout_ms = 20000);
+// The same as the user uid, in its own group of that number, when this process is the superuser
+// (one that is not is such a user already, and runs it as itself).
+bool pipe_run_as(PipeRun& run, uid_t uid, const std::vector<std::string>& args,
+                 const std::string& dir, const std::vector<std::string>& env = {},
+                 int timeout_ms = 20000);
 
 }  // namespace e2e
