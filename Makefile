@@ -56,7 +56,7 @@ run-remote: door
 	@echo "The door waits for a caller on $(REMOTE): in another terminal, telnet $(subst :, ,$(REMOTE))"
 	@echo "(Ctrl-C here stops the wait.)"
 	cd $(REMOTE_DIR) && { ZIDIVOZO_LOG=run.log ZIDIVOZO_COM1=listen:$(REMOTE),telnet,utf8 \
-	  ../zidivozo game.cfg || { [ $$? -eq 1 ] && ! grep -q ': failure: ' run.log; }; }
+	  $(abspath $(BUILD))/zidivozo game.cfg || { [ $$? -eq 1 ] && ! grep -q ': failure: ' run.log; }; }
 
 # The binary, its manual page and the sample files under PREFIX (DESTDIR is honoured too).
 install: door
