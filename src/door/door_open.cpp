@@ -79,11 +79,13 @@ int16_t door_open(char* drop_file_path, const char* port_setting) {
     if (result != DOOR_OPEN_OK) return result;
   }
 
+  // The port first: a line that waits for its caller (a listening socket) waits at its first
+  // use, and the caller's time starts once the caller is there.
+  com_open(d.com_number);
+
   read_date_text(d.date_text);
   read_clock_text(d.clock_text);
   read_clock_text(d.start_time_text);
-
-  com_open(d.com_number);
 
   status_blank();
   status_drawing = 0;
