@@ -12,6 +12,7 @@
 #include <string>
 
 #include "host/attach_protocol.h"
+#include "host/peer_check.h"
 #include "host/signals.h"
 #include "host/stderr_report.h"
 #include "host/terminal.h"
@@ -122,8 +123,9 @@ int attach_main(int argc, char** argv) {
   }
   std::string error;
   int sock = connect_to(path, error);
-  if (sock < 0) {
+  if (sock < 0 || !node_trusted(sock, path, error)) {
     report_to_stderr(error.c_str());
+    if (sock >= 0) close(sock);
     return 1;
   }
   signals_install();
