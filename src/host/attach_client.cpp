@@ -144,7 +144,8 @@ int attach_main(int argc, char** argv) {
   terminal_leave();
   switch (ending) {
     case Ending::detached:
-      printf("Detached from %s; the node runs on.\n", path);
+      // Cleared first: the normal screen may still hold a shell's output relayed from the node.
+      printf("\x1b[H\x1b[2JDetached from %s; the node runs on.\n", path);
       break;
     case Ending::run_ended:
       printf("The node on %s has ended its run.\n", path);
