@@ -109,6 +109,12 @@ TEST_F(AttachServerTest, WhatIsNotASocketIsLeftAlone) {
   EXPECT_FALSE(host::attach_server_open(server, path, error));
   EXPECT_NE(error.find("not a socket"), std::string::npos) << error;
   EXPECT_EQ(testing_pc::read_file(path), "the sysop's notes");
+  // Nor is a symbolic link followed, even to where nothing is yet.
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  ASSERT_EQ(symlink("elsewhere.sock", path.c_str()), 0);
+  EXPECT_FALSE(host::attach_server_open(server, path, error));
+  EXPECT_NE(error.find("not a socket"), std::string::npos) << error;
+  EXPECT_FALSE(testing_pc::file_exists(folder.path() + "/elsewhere.sock"));
   EXPECT_FALSE(
       host::attach_server_open(server, folder.path() + "/" + std::string(120, 'n'), error));
   EXPECT_NE(error.find("too long"), std::string::npos) << error;
