@@ -49,8 +49,8 @@ int16_t refuse(int16_t code) {
 void set_line(uint16_t line) {
   const uint8_t within = static_cast<uint8_t>(line & 7);
   com_port.irq = line;
-  com_port.vector = static_cast<uint8_t>(line < 8 ? 0x08 + line : kFirstSlaveVector + within);
-  com_port.eoi_command = static_cast<uint8_t>(kPicSpecificEoi + within);
+  com_port.vector = static_cast<uint8_t>(line < 8 ? pc::kFirstMasterVector + line : pc::kFirstSlaveVector + within);
+  com_port.eoi_command = static_cast<uint8_t>(pc::kPicSpecificEoi + within);
   com_port.pic_mask_bit = static_cast<uint8_t>(1u << within);
 }
 
@@ -68,12 +68,12 @@ int16_t take_driver(const PortSetting& setting) {
 void unmask_line() {
   const uint8_t keep = static_cast<uint8_t>(~com_port.pic_mask_bit);
   if (!com_on_slave()) {
-    pc::outb(kPicMasterMask, pc::inb(kPicMasterMask) & keep);
+    pc::outb(pc::kPicMasterMask, pc::inb(pc::kPicMasterMask) & keep);
     return;
   }
-  pc::outb(kPicSlaveMask, pc::inb(kPicSlaveMask) & keep);
-  pc::outb(kPicMasterMask, com_port.saved_master_mask & static_cast<uint8_t>(~kPicCascadeBit));
-  pc::outb(kPicSlaveCommand, kPicEndOfInterrupt);
+  pc::outb(pc::kPicSlaveMask, pc::inb(pc::kPicSlaveMask) & keep);
+  pc::outb(pc::kPicMasterMask, com_port.saved_master_mask & static_cast<uint8_t>(~pc::kPicCascadeBit));
+  pc::outb(pc::kPicSlaveCommand, pc::kPicEndOfInterrupt);
 }
 
 void install_hooks() {
@@ -144,11 +144,11 @@ void com_open(int16_t com_number) {
       dos_set_vector(com_port.vector, com_isr);
       com_port.saved_lcr = uart_read(pc::kUartLcr);
       com_port.saved_mcr = uart_read(pc::kUartMcr);
-      com_port.saved_master_mask = pc::inb(kPicMasterMask);
-      if (com_on_slave()) com_port.saved_slave_mask = pc::inb(kPicSlaveMask);
+      com_port.saved_master_mask = pc::inb(pc::kPicMasterMask);
+      if (com_on_slave()) com_port.saved_slave_mask = pc::inb(pc::kPicSlaveMask);
       com_reinit_uart();
       unmask_line();
-      pc::outb(kPicMasterCommand, kPicEndOfInterrupt);
+      pc::outb(pc::kPicMasterCommand, pc::kPicEndOfInterrupt);
     }
   }
 
