@@ -20,16 +20,16 @@ constexpr uint8_t kFossilActivate = 0x1C;
 constexpr uint8_t kFossilActivateOld = 0x04;  // drivers that do not know 1Ch
 constexpr uint8_t kFossilDeactivate = 0x1D;   // each activation's deactivation is one higher
 constexpr uint8_t kFossilDeactivateOld = 0x05;
-constexpr uint8_t kFossilDtr = 0x06;    // AL 1 raise, 0 lower
-constexpr uint8_t kFossilDrain = 0x08;  // waits until all output has left
-constexpr uint8_t kFossilPeek = 0x0C;   // AX the next byte, not taken
-constexpr uint16_t kFossilSignature = 0x1954;   // what an activation answers in AX
+constexpr uint8_t kFossilDtr = 0x06;                // AL 1 raise, 0 lower
+constexpr uint8_t kFossilDrain = 0x08;              // waits until all output has left
+constexpr uint8_t kFossilPeek = 0x0C;               // AX the next byte, not taken
+constexpr uint16_t kFossilSignature = 0x1954;       // what an activation answers in AX
 constexpr uint16_t kFossilNothingWaiting = 0xFFFF;  // what a look-ahead answers with none
 constexpr uint8_t kFossilModemAlwaysSet = 0x08;     // bit 3 of its modem status
 
 // The multiport driver's.
 constexpr uint16_t kMultiportIdentify = 0x06FF;  // ES:BX its name, which begins "DIGI"
-constexpr uint8_t kMultiportSetUp = 0x20;  // called with AL 01h; it and the next give nothing
+constexpr uint8_t kMultiportSetUp = 0x20;        // called with AL 01h; it and the next give nothing
 constexpr uint8_t kMultiportSetUpToo = 0x09;
 constexpr uint16_t kMultiportModemStatus = 0x0500;  // AL the modem status alone
 constexpr uint8_t kMultiportWaiting = 0x0A;         // AX the bytes waiting to be read

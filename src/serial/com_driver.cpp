@@ -103,8 +103,8 @@ uint8_t com_driver_modem_status() {
 }
 
 bool com_driver_carrier() {
-  return pc::al(com_driver_call(multiport() ? pc::kMultiportModemStatus
-                                           : ax_for(pc::kInt14Status))) &
+  return pc::al(
+             com_driver_call(multiport() ? pc::kMultiportModemStatus : ax_for(pc::kInt14Status))) &
          pc::kMsrDcd;
 }
 

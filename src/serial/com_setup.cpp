@@ -49,7 +49,8 @@ int16_t refuse(int16_t code) {
 void set_line(uint16_t line) {
   const uint8_t within = static_cast<uint8_t>(line & 7);
   com_port.irq = line;
-  com_port.vector = static_cast<uint8_t>(line < 8 ? pc::kFirstMasterVector + line : pc::kFirstSlaveVector + within);
+  com_port.vector = static_cast<uint8_t>(line < 8 ? pc::kFirstMasterVector + line
+                                                  : pc::kFirstSlaveVector + within);
   com_port.eoi_command = static_cast<uint8_t>(pc::kPicSpecificEoi + within);
   com_port.pic_mask_bit = static_cast<uint8_t>(1u << within);
 }
@@ -72,7 +73,8 @@ void unmask_line() {
     return;
   }
   pc::outb(pc::kPicSlaveMask, pc::inb(pc::kPicSlaveMask) & keep);
-  pc::outb(pc::kPicMasterMask, com_port.saved_master_mask & static_cast<uint8_t>(~pc::kPicCascadeBit));
+  pc::outb(pc::kPicMasterMask,
+           com_port.saved_master_mask & static_cast<uint8_t>(~pc::kPicCascadeBit));
   pc::outb(pc::kPicSlaveCommand, pc::kPicEndOfInterrupt);
 }
 

@@ -240,8 +240,7 @@ TEST_F(PortSettingAndCards, ACardAnswersWhereTheDoorLooks) {
 
 TEST_F(PortSettingAndCards, ASettingTheDoorRefusesLeavesTheCardsAlone) {
   const std::vector<host::UartJumper> standard = host::uart_jumpers(nullptr);
-  for (const char* setting :
-       {"PORT:0:4", "PORT:20:4", "PORT:3F8:16", "PORT:3F8", "PORT:3G8:4"}) {
+  for (const char* setting : {"PORT:0:4", "PORT:20:4", "PORT:3F8:16", "PORT:3F8", "PORT:3G8:4"}) {
     SCOPED_TRACE(setting);
     EXPECT_EQ(open_with(setting), DOOR_OPEN_PORT_SYNTAX);
     EXPECT_EQ(cards, standard);
