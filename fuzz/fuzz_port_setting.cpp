@@ -15,6 +15,7 @@
 #include "pc/regs.h"
 #include "serial/com_port.h"
 #include "serial/com_setup.h"
+#include "serial/serial_reset.h"
 #include "setting/port_setting.h"
 #include "state/door_state.h"
 #include "support/fuzz_pc.h"
@@ -41,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string first = rest.substr(0, nul);
   const std::string second = nul == std::string::npos ? "" : rest.substr(nul + 1);
 
-  door_state = DoorState{};
-  com_port = ComPort{};
+  door_state_reset();
+  serial_reset();
   const int16_t result = com_parse_port_setting(first.c_str(), second.c_str());
   if (result != DOOR_OPEN_OK && result != DOOR_OPEN_PORT_SYNTAX && result != DOOR_OPEN_NO_DRIVER)
     __builtin_trap();
