@@ -183,17 +183,17 @@ TEST_F(Uart, AByteThatFindsTheFifoFullForACharactersTimeIsAnOverrunAndIsKept) {
   const std::string sent = "seventeen bytes!!";
   modem.caller_sends(sent);
   in(kUartScr);
-  EXPECT_EQ(in(kUartIir) & 0x0F, kIirReceivedData) << "a burst at once is no overrun";
+  EXPECT_EQ(in(kUartIir)&0x0F, kIirReceivedData) << "a burst at once is no overrun";
   machine.wiring.advance(900);  // at 9600 bps a character takes 1042 us
   in(kUartScr);
-  EXPECT_EQ(in(kUartIir) & 0x0F, kIirReceivedData);
+  EXPECT_EQ(in(kUartIir)&0x0F, kIirReceivedData);
   machine.wiring.advance(200);
   in(kUartScr);
-  EXPECT_EQ(in(kUartIir) & 0x0F, kIirLineStatus) << "above received data";
+  EXPECT_EQ(in(kUartIir)&0x0F, kIirLineStatus) << "above received data";
   EXPECT_TRUE(irq_requested());
   EXPECT_EQ(in(kUartLsr) & (kLsrErrors | kLsrDataReady), kLsrOverrun | kLsrDataReady);
-  EXPECT_EQ(in(kUartLsr) & kLsrErrors, 0) << "reading the line status clears it";
-  EXPECT_EQ(in(kUartIir) & 0x0F, kIirReceivedData);
+  EXPECT_EQ(in(kUartLsr)&kLsrErrors, 0) << "reading the line status clears it";
+  EXPECT_EQ(in(kUartIir)&0x0F, kIirReceivedData);
   EXPECT_EQ(read_all(), sent) << "the byte that overran waited for room";
 }
 
