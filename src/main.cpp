@@ -1,4 +1,5 @@
 // Wires the host into the PC and starts the door.
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -8,13 +9,13 @@
 #include "game/entry.h"
 #include "game/exit_cause.h"
 #include "game/run_events.h"
-#include "host/attach_client.h"
+#include "host/attach/attach_client.h"
 #include "host/dos_environment.h"
 #include "host/host_wiring.h"
 #include "host/machine_config.h"
-#include "host/run_log.h"
-#include "host/signals.h"
-#include "host/stderr_report.h"
+#include "host/process/signals.h"
+#include "host/report/run_log.h"
+#include "host/report/stderr_report.h"
 #include "host/uart_jumpers.h"
 #include "host/usage.h"
 #include "host/wire_set.h"
@@ -77,15 +78,16 @@ DoorLine door_line() {
     if (driver_port) line.wire = run_wires->digi[n];
     return line;
   }
+  // Named as the door was told: by the drop file's COM number, or by the PORT setting's address.
   line.port = "COM" + std::to_string(n);
+  if (com_port.port_given) {
+    char at[32];
+    std::snprintf(at, sizeof at, "the UART at %Xh", com_port.uart_base);
+    line.port = at;
+  }
   for (const host::UartJumper& u : uart_cards) {
-    if (com_port.uart_base == 0 || u.base != com_port.uart_base) continue;
-    if (u.com < 0 || host::uart_standard_jumper(u.com).base != u.base) {
-      char at[32];
-      std::snprintf(at, sizeof at, "the UART at %Xh", u.base);
-      line.port = at;
-    }
-    if (u.com >= 0) line.wire = run_wires->com[u.com];
+    if (com_port.uart_base != 0 && u.base == com_port.uart_base && u.com >= 0)
+      line.wire = run_wires->com[u.com];
   }
   return line;
 }
@@ -124,6 +126,10 @@ void log_door_opened() {
 
 void log_failure(const char* text) {
   host::report_to_log(host::Report::failure, text);
+}
+
+void log_notice(const char* text) {
+  host::report_to_log(host::Report::notice, text);
 }
 
 // The door's wire could not be opened, which its own line has said: no caller ever came.
@@ -188,13 +194,15 @@ int main(int argc, char** argv) {
   run_wires = &wires;
   run_events.door_opened = log_door_opened;
   run_events.failure = log_failure;
+  run_events.notice = log_notice;
   int code = pc::dos_run(game_main, argc, argv);
   wiring.stop();
   host::wire_set_close(wires);
   bool tell = false;
   const std::string why = end_text(code, wires, tell);
-  host::run_log_end(why.c_str(), code);
-  // Only now, with the sysop's terminal given back, can the line be read.
-  if (tell) host::report_to_stderr(why.c_str());
+  host::run_log_end(exit_line(why).c_str(), code);
+  // Only now, with the sysop's terminal given back, can the lines be read.
+  for (const std::string& line : exit_lines(code, tell ? why : ""))
+    host::report_to_stderr(line.c_str());
   return code;
 }

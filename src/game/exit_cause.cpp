@@ -41,6 +41,29 @@ void note_busy() {
   if (first()) exit_cause.cause = EXIT_CAUSE_BUSY;
 }
 
+void note_for_sysop(const std::string& line) {
+  exit_cause.notes.push_back(line);
+  tell_notice(line);
+}
+
+void note_busy_lock_kept(const char* file, const char* reason) {
+  exit_cause.lock_kept = std::string("the busy lock ") + file + " could not be removed";
+  if (reason && *reason) exit_cause.lock_kept += std::string(": ") + reason;
+  tell_failure(exit_cause.lock_kept);
+}
+
+std::string exit_line(const std::string& reason_text) {
+  if (exit_cause.lock_kept.empty()) return reason_text;
+  return reason_text.empty() ? exit_cause.lock_kept : reason_text + "; " + exit_cause.lock_kept;
+}
+
+std::vector<std::string> exit_lines(int code, const std::string& reason_text) {
+  std::vector<std::string> lines = exit_cause.notes;
+  const std::string last = exit_line(code == 1 ? reason_text : "");
+  if (!last.empty()) lines.push_back(last);
+  return lines;
+}
+
 std::string exit_cause_text() {
   switch (exit_cause.cause) {
     case EXIT_CAUSE_NO_ARGUMENT:

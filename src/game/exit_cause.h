@@ -1,10 +1,11 @@
-// Why the program ends, noted where the game decides to end so: for the one line the sysop finds
+// Why the program ends, noted where the game decides to end so: for the lines the sysop finds
 // on standard error once the terminal is back (exit code 1), and for the end of the run log. The
 // first cause noted stands: a break during the pause before an error's end does not hide the
 // error.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum ExitCause : uint8_t {
   EXIT_CAUSE_NONE,         // nothing noted: the game's end, or DOS's own Ctrl-C handler
@@ -20,6 +21,10 @@ struct ExitCauseRecord {
   int16_t error_code = 0;   // EXIT_CAUSE_ERROR_FILE
   uint8_t exit_reason = 0;  // EXIT_CAUSE_MUST_END: DoorState's exit_reason when it was seen
   std::string text;         // EXIT_CAUSE_FAILURE
+  // Whatever the exit code: lines the sysop must read (a busy lock taken over), and why the busy
+  // lock could not be removed, with its file, which the exit line of a failed run also says.
+  std::vector<std::string> notes;
+  std::string lock_kept;
 };
 
 extern ExitCauseRecord exit_cause;
@@ -30,9 +35,18 @@ void note_failure(const std::string& text);
 void note_error_report(int16_t code);
 void note_must_end(uint8_t exit_reason);
 void note_busy();
+// Both told at once as well: the note as it stands, the kept lock as a failure.
+void note_for_sysop(const std::string& line);
+void note_busy_lock_kept(const char* file, const char* reason);
 
 // The line for the sysop, without the program's name.
 std::string exit_cause_text();
+// The run's last word: the reason (empty when it has been said already) with a kept busy lock.
+std::string exit_line(const std::string& reason_text);
+// The lines for the sysop once the run is over, without the program's name: the notes, then for
+// exit code 1 the reason (reason_text, which the host may know better than the game; empty when
+// the host has said it already) with a kept busy lock, for any other code the kept lock alone.
+std::vector<std::string> exit_lines(int code, const std::string& reason_text);
 // The run ended by a break (Ctrl-Break, or a signal the host turned into one).
 bool exit_cause_is_break();
 // The door layer ended the run because the caller's carrier was gone (or never there).

@@ -20,6 +20,10 @@ void tell_failure(const std::string& text) {
   if (run_events.failure) run_events.failure(text.c_str());
 }
 
+void tell_notice(const std::string& text) {
+  if (run_events.notice) run_events.notice(text.c_str());
+}
+
 void run_events_reset() {
   last_failure.clear();
 }

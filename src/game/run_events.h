@@ -9,6 +9,8 @@ struct RunEvents {
   void (*door_opened)() = nullptr;
   // A failure, as one line that names the file and the system's reason.
   void (*failure)(const char* text) = nullptr;
+  // Something else the sysop must read (a busy lock taken over).
+  void (*notice)(const char* text) = nullptr;
 };
 
 extern RunEvents run_events;
@@ -17,6 +19,7 @@ void tell_door_opened();
 // The same failure twice in a row (the drop file that neither the game's own check nor door_open
 // could open) is told once.
 void tell_failure(const std::string& text);
+void tell_notice(const std::string& text);
 // Forgets the failure last told (a fresh run, in tests); the hooks stay.
 void run_events_reset();
 

@@ -1,6 +1,6 @@
 // The run log's lines: each one whole, with the date, time, node and process, also when several
 // nodes append to one log at the same time.
-#include "host/run_log.h"
+#include "host/report/run_log.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
