@@ -1,5 +1,6 @@
 #include "support/door_records.h"
 
+#include "door/upcalls.h"
 #include "serial/com_port.h"
 #include "serial/com_queue.h"
 #include "serial/tick.h"
@@ -17,6 +18,7 @@ void reset_door_records() {
   tick_state = TickState{};
   status_refresh_due = 0;
   term_upcalls = TermUpcalls{};
+  door_upcalls = DoorUpcalls{};
   term_reset();
 }
 
