@@ -65,7 +65,7 @@ TEST_F(DoorOpenTest, EverySampleDropFileOpensALocalRun) {
   } cases[] = {
       {"DOOR.SYS", "SAMPLE SYSOP"},     {"DORINFO1.DEF", "SAMPLE SYSOP"},
       {"CALLINFO.BBS", "SAMPLE SYSOP"}, {"GENERIC.SYS", ""},
-      {"PCBOARD.SYS", "SAMPLE SYSOP "},
+      {"PCBOARD.SYS", "SAMPLE SYSOP "}, {"door32.sys", "SAMPLE SYSOP"},
   };
   for (const Case& c : cases) {
     testing_pc::reset_door_records();
