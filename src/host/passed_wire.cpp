@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "host/stderr_report.h"
-#include "host/stderr_wire.h"
+#include "host/report/stderr_report.h"
+#include "host/wire/stderr_wire.h"
+#include "host/wire/wire_make.h"
 #include "pc/uart.h"
 
 namespace host {
