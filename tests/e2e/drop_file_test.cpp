@@ -89,12 +89,22 @@ struct DropFiles : ::testing::Test {
     ASSERT_TRUE(e2e::pty_wait_exit(sysop, 15000));
     EXPECT_EQ(sysop.exit_code, 0);
   }
-  // The sysop's status line names the caller as the drop file does.
+  // The sysop's status line names the caller as the drop file does. The sysop's screen is painted
+  // apart from the caller's, so it is read (and the caller's line with it) until it shows so.
+  bool sysop_row_shows(int row, const std::string& text) {
+    for (int64_t end = e2e::now_ms() + 10000; e2e::now_ms() < end;) {
+      if (e2e::pty_screen_row(sysop.screen, row).find(text) != std::string::npos) return true;
+      if (caller.fd >= 0) {
+        e2e::caller_wait_bytes(caller, std::string::npos, 50, &sysop);
+      } else {
+        e2e::pty_wait_screen(sysop, text, 50);
+      }
+    }
+    return false;
+  }
   void expect_status_line(const std::string& row24, const std::string& row25) {
-    EXPECT_NE(e2e::pty_screen_row(sysop.screen, 24).find(row24), std::string::npos)
-        << e2e::pty_screen_text(sysop.screen);
-    EXPECT_NE(e2e::pty_screen_row(sysop.screen, 25).find(row25), std::string::npos)
-        << e2e::pty_screen_text(sysop.screen);
+    EXPECT_TRUE(sysop_row_shows(24, row24)) << e2e::pty_screen_text(sysop.screen);
+    EXPECT_TRUE(sysop_row_shows(25, row25)) << e2e::pty_screen_text(sysop.screen);
   }
 };
 
@@ -155,18 +165,26 @@ TEST_F(DropFiles, AStandardIoDoor32SysOfTypeZeroServesTheCallerOnTheNamedWire) {
   EXPECT_EQ(bbs.exit_code, 0);
 }
 
-// The BBS passed no connection and the sysop named no wire: one line says so and how to name it.
-TEST_F(DropFiles, NoConnectionPassedIsReportedWithHowToNameTheWire) {
+// The BBS passed no connection, or one that is not open, and the sysop named no wire: a line on
+// standard error says so, and the run ends as one that finds no carrier.
+TEST_F(DropFiles, NoConnectionPassedIsReportedAsAWireThatCannotBeOpened) {
+  const std::pair<int, const char*> cases[] = {
+      {-1,
+       "zidivozo: COM1: the BBS passed no connection in DOOR32.SYS (comm handle -1); name the "
+       "caller's wire in ZIDIVOZO_COM1"},
+      {57, "zidivozo: DOOR32.SYS=fd:57,telnet: cannot be opened: descriptor 57 is not open"},
+  };
   config("door32.sys");
-  testing_pc::write_file("door32.sys", door32_sys(2, -1));
-  ASSERT_TRUE(e2e::pty_start(sysop, {"game.cfg"}, dir));
-  ASSERT_TRUE(e2e::pty_wait_exit(sysop, 10000));
-  EXPECT_EQ(sysop.exit_code, 1);
-  EXPECT_NE(sysop.output.find("zidivozo: COM1: the BBS passed no connection in DOOR32.SYS (comm "
-                              "handle -1); name the caller's wire in ZIDIVOZO_COM1"),
-            std::string::npos)
-      << sysop.output;
-  EXPECT_FALSE(testing_pc::file_exists(dir + "/doorbusy.fil"));
+  for (const auto& [handle, report] : cases) {
+    testing_pc::write_file("door32.sys", door32_sys(2, handle));
+    PtyRun run;
+    ASSERT_TRUE(e2e::pty_start(run, {"game.cfg"}, dir));
+    ASSERT_TRUE(e2e::pty_wait_exit(run, 10000));
+    EXPECT_EQ(run.exit_code, 1) << handle;
+    EXPECT_NE(run.output.find(report), std::string::npos) << run.output;
+    EXPECT_FALSE(testing_pc::file_exists(dir + "/doorbusy.fil")) << handle;
+    e2e::pty_close(run);
+  }
 }
 
 TEST_F(DropFiles, ARemoteCallerServedFromADoorSysWithLfLineEnds) {
