@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "build_version.h"
+#include "door/upcalls.h"
 #include "game/config.h"
 #include "game/entry.h"
 #include "game/exit_cause.h"
@@ -13,6 +14,7 @@
 #include "host/dos_environment.h"
 #include "host/host_wiring.h"
 #include "host/machine_config.h"
+#include "host/passed_wire.h"
 #include "host/process/signals.h"
 #include "host/report/run_log.h"
 #include "host/report/stderr_report.h"
@@ -56,6 +58,25 @@ void install_serial(const host::MachineConfig& config, const host::WireSet& wire
   }
   if (wires.any_fossil) pc::fossil_install(fossil);
   if (wires.any_digi) pc::multiport_install(digi);
+}
+
+// What the door asks about COM1's wire, for a drop file that passes the caller's connection.
+struct PassedWireHost {
+  const host::MachineConfig* config = nullptr;
+  host::WireSet* wires = nullptr;
+  host::HostWiring* wiring = nullptr;
+  bool none = false;  // the BBS passed no connection, which has been said
+} passed_wire_host;
+
+void door_upcalls_install(const host::MachineConfig& config, host::WireSet& wires,
+                          host::HostWiring& wiring) {
+  passed_wire_host = {&config, &wires, &wiring};
+  door_upcalls.com1_wire_named = [] { return passed_wire_host.config->com_named[0]; };
+  door_upcalls.com1_wire_passed = [](int handle, bool telnet) {
+    host::Wire* passed = host::wire_set_pass_com1(*passed_wire_host.wires, handle, telnet);
+    if (passed) passed_wire_host.wiring->attach_wire(*passed);
+    passed_wire_host.none = passed == nullptr;
+  };
 }
 
 // The port the door opened and the wire behind it (none: nothing stands behind the port).
@@ -132,11 +153,12 @@ void log_notice(const char* text) {
   host::report_to_log(host::Report::notice, text);
 }
 
-// The door's wire could not be opened, which its own line has said: no caller ever came.
-bool wire_failed(const host::WireSet& wires) {
+// The door's wire could not be opened, or the BBS passed none, which has been said: no caller
+// ever came.
+bool no_line(const host::WireSet& wires) {
   for (const auto& w : wires.wires)
     if (w->failed()) return true;
-  return false;
+  return passed_wire_host.none;
 }
 
 // Why the run ended, and whether standard error is still to be told.
@@ -144,7 +166,7 @@ std::string end_text(int code, const host::WireSet& wires, bool& tell) {
   tell = code == 1;
   if (code == 0)
     return exit_cause.cause == EXIT_CAUSE_BUSY ? exit_cause_text() : "the game ended normally";
-  if (exit_cause_is_carrier_lost() && wire_failed(wires)) {
+  if (exit_cause_is_carrier_lost() && no_line(wires)) {
     tell = false;
     const char* signal = host::signals_break_text();
     return signal ? signal : "the caller's line could not be opened";
@@ -191,6 +213,7 @@ int main(int argc, char** argv) {
   pc::power_on(wiring);
   host::dos_environment_install();
   install_serial(config, wires, argc > 2 ? argv[2] : nullptr);
+  door_upcalls_install(config, wires, wiring);
   run_wires = &wires;
   run_events.door_opened = log_door_opened;
   run_events.failure = log_failure;

@@ -51,9 +51,7 @@ struct Line {
 void append(const char* head, const char* text) {
   if (log_fd < 0) return;
   const int saved_errno = errno;
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  const long local = static_cast<long>(now.tv_sec) + zone_offset_s;
+  const long local = static_cast<long>(time(nullptr)) + zone_offset_s;
   long days = local / 86400, second_of_day = local % 86400;
   if (second_of_day < 0) {
     second_of_day += 86400;
