@@ -83,8 +83,10 @@ int attach_server_run_program(AttachServer& s, const std::string& path) {
     if (output_open) fds.push_back(pollfd{master, POLLIN, 0});
     attach_server_poll_add(s, fds);
     poll(fds.data(), fds.size(), kWaitMs);
+    int64_t now = real_monotonic_us();
+    attach_server_poll_seen(s, fds, now);
     if (output_open) output_open = relay_output(s, master);
-    attach_server_transfer(s, real_monotonic_us());
+    attach_server_transfer(s, now);
     // The console typing last decides the terminal's size.
     if (s.key_rows != rows || s.key_cols != cols) {
       rows = s.key_rows;
@@ -97,8 +99,7 @@ int attach_server_run_program(AttachServer& s, const std::string& path) {
   s.shell_fd = -1;
   for (AttachClient& c : s.clients) {
     attach_client_send(c, terminal_enter_sequence());
-    term_view_forget(c.view);
-    c.must_paint = true;
+    view_forget(c.view);
   }
   return result;
 }
