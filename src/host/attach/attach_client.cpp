@@ -12,6 +12,7 @@
 #include <string>
 
 #include "host/attach/attach_protocol.h"
+#include "host/attach/peer_check.h"
 #include "host/console/terminal.h"
 #include "host/process/signals.h"
 #include "host/report/stderr_report.h"
@@ -122,8 +123,9 @@ int attach_main(int argc, char** argv) {
   }
   std::string error;
   int sock = connect_to(path, error);
-  if (sock < 0) {
+  if (sock < 0 || !node_trusted(sock, path, error)) {
     report_to_stderr(error.c_str());
+    if (sock >= 0) close(sock);
     return 1;
   }
   signals_install();
@@ -142,7 +144,8 @@ int attach_main(int argc, char** argv) {
   terminal_leave();
   switch (ending) {
     case Ending::detached:
-      printf("Detached from %s; the node runs on.\n", path);
+      // Cleared first: the normal screen may still hold a shell's output relayed from the node.
+      printf("\x1b[H\x1b[2JDetached from %s; the node runs on.\n", path);
       break;
     case Ending::run_ended:
       printf("The node on %s has ended its run.\n", path);

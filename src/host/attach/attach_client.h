@@ -1,6 +1,7 @@
 // zidivozo --attach PATH: this terminal becomes the console of the node that serves its screen
 // on the socket PATH. It shows the node's screen and follows it, and its keys go to the node's
-// keyboard; Ctrl-] detaches and leaves the node running.
+// keyboard; Ctrl-] detaches and leaves the node running. Nothing is shown or sent before the
+// node is known to be one of the right user's.
 #pragma once
 
 namespace host {

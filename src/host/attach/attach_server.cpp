@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include "host/attach/attach_protocol.h"
+#include "host/attach/folder_check.h"
+#include "host/attach/peer_check.h"
 #include "host/console/terminal.h"
 #include "pc/keyboard.h"
 #include "pc/video.h"
@@ -54,6 +56,11 @@ void accept_consoles(AttachServer& s) {
     if (fd < 0) {
       if (errno == EINTR) continue;
       return;
+    }
+    // Only the node's user and root see its screen, whatever the socket's mode was changed to.
+    if (!console_trusted(fd)) {
+      close(fd);
+      continue;
     }
     s.clients.emplace_back();
     s.clients.back().fd = fd;
@@ -174,7 +181,7 @@ void drop_gone(AttachServer& s) {
 
 bool attach_server_open(AttachServer& s, const std::string& path, std::string& error) {
   sockaddr_un addr;
-  if (!address_of(path, addr, error)) return false;
+  if (!address_of(path, addr, error) || !socket_folder_safe(path, error)) return false;
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) {
     error = std::string("cannot make a socket for ") + path + ": " + strerror(errno);

@@ -1,8 +1,9 @@
 // A headless node's screen and keyboard served on a Unix socket (ZIDIVOZO_DISPLAY=unix:PATH):
 // every console attached with zidivozo --attach PATH is painted the PC's screen at its own size
 // and types on the PC's keyboard, sysop keys included. Any number may watch at once; with none
-// attached the node runs on as with no display. The socket is the owner's only, and one left by
-// a crashed node is taken over only when nobody answers on it.
+// attached the node runs on as with no display. The socket is the owner's only, in a folder no
+// other user may change, and only the node's user and root are served on it; one left by a
+// crashed node is taken over only when nobody answers on it.
 #pragma once
 #include <poll.h>
 #include <sys/types.h>

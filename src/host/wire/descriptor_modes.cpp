@@ -30,7 +30,7 @@ void raw_modes(termios& t) {
 
 }  // namespace
 
-void descriptor_take(DescriptorModes& m, int fd, tcflag_t extra_cflag) {
+void descriptor_take(DescriptorModes& m, int fd, tcflag_t extra_cflag, tcflag_t extra_iflag) {
   m.fd = fd;
   m.flags = fcntl(fd, F_GETFL);
   if (m.flags != -1) fcntl(fd, F_SETFL, m.flags | O_NONBLOCK);
@@ -40,6 +40,7 @@ void descriptor_take(DescriptorModes& m, int fd, tcflag_t extra_cflag) {
     m.saved = modes;
     raw_modes(modes);
     modes.c_cflag |= extra_cflag;
+    modes.c_iflag |= extra_iflag;
     tcsetattr(fd, TCSANOW, &modes);
   }
   m.slot = -1;

@@ -1,7 +1,8 @@
 // A node's screen served on a Unix socket: the socket's permissions, a stale one from a crash,
-// consoles that watch and type, and what is not a console.
+// consoles that watch and type, and what is not a console or not the node's user's.
 #include "host/attach/attach_server.h"
 
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -14,6 +15,7 @@
 #include "host/attach/attach_protocol.h"
 #include "pc/cpu.h"
 #include "pc/keyboard.h"
+#include "support/as_user.h"
 #include "support/scratch_folder.h"
 #include "support/virtual_pc.h"
 
@@ -46,13 +48,14 @@ struct AttachServerTest : ::testing::Test {
   static void send_bytes(int fd, const std::string& bytes) {
     ASSERT_EQ(send(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
   }
-  // What the node sent a console so far; "EOF" at the end once it let the console go.
+  // What the node sent a console so far; "EOF" at the end once it let the console go (a reset
+  // when it did so with the console's messages unread).
   static std::string received(int fd) {
     std::string got;
     char buf[65536];
     for (;;) {
       ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
-      if (n == 0) return got + "EOF";
+      if (n == 0 || (n < 0 && errno == ECONNRESET)) return got + "EOF";
       if (n < 0) return got;
       got.append(buf, static_cast<size_t>(n));
     }
@@ -107,6 +110,12 @@ TEST_F(AttachServerTest, WhatIsNotASocketIsLeftAlone) {
   EXPECT_FALSE(host::attach_server_open(server, path, error));
   EXPECT_NE(error.find("not a socket"), std::string::npos) << error;
   EXPECT_EQ(testing_pc::read_file(path), "the sysop's notes");
+  // Nor is a symbolic link followed, even to where nothing is yet.
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  ASSERT_EQ(symlink("elsewhere.sock", path.c_str()), 0);
+  EXPECT_FALSE(host::attach_server_open(server, path, error));
+  EXPECT_NE(error.find("not a socket"), std::string::npos) << error;
+  EXPECT_FALSE(testing_pc::file_exists(folder.path() + "/elsewhere.sock"));
   EXPECT_FALSE(
       host::attach_server_open(server, folder.path() + "/" + std::string(120, 'n'), error));
   EXPECT_NE(error.find("too long"), std::string::npos) << error;
@@ -203,6 +212,29 @@ TEST_F(AttachServerTest, APeerThatSpeaksSomethingElseIsLetGo) {
   std::string got = received(fd);
   EXPECT_EQ(got.substr(got.size() - 3), "EOF");
   close(fd);
+}
+
+TEST_F(AttachServerTest, AConsoleOfAnotherUserSeesNothingEvenWhenTheSocketIsOpenedByHand) {
+  std::string error;
+  ASSERT_TRUE(host::attach_server_open(server, path, error)) << error;
+  show("THE BOARD");
+  ASSERT_EQ(chmod(folder.path().c_str(), 0711), 0);
+  ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+  int other = testing_pc::socket_of_user(testing_pc::kNodeUserA, [this] {
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr = address();
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return -1;
+    return fd;
+  });
+  if (other < 0) GTEST_SKIP() << "a console of another user needs the superuser to be made";
+  send_bytes(other, host::attach_size_message(25, 80));
+  int own = attach();
+  service();
+  EXPECT_EQ(received(other), "EOF");
+  EXPECT_EQ(server.clients.size(), 1u);
+  EXPECT_NE(received(own).find("THE BOARD"), std::string::npos) << "the node's own user is served";
+  close(other);
+  close(own);
 }
 
 TEST(AttachProtocol, MessagesWholeAndInPieces) {
