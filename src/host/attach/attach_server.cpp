@@ -64,8 +64,12 @@ void accept_consoles(AttachServer& s) {
     }
     s.clients.emplace_back();
     s.clients.back().fd = fd;
-    // A console that comes while the shell runs shows the shell, on its normal screen.
-    if (s.shell_fd >= 0) attach_client_send(s.clients.back(), terminal_leave_sequence());
+    // A console that comes while the shell runs shows the shell as it stands, on its normal
+    // screen.
+    if (s.shell_fd >= 0) {
+      attach_client_send(s.clients.back(),
+                         terminal_leave_sequence() + transcript_replay(s.shell_output));
+    }
   }
 }
 

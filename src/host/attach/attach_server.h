@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/attach/shell_transcript.h"
 #include "host/console/console_view.h"
 #include "host/console/key_backlog.h"
 
@@ -41,7 +42,8 @@ struct AttachServer {
   bool input_ready = false;          // the last poll saw something on a console or the socket
   int64_t last_read_us = 0;          // when the consoles were last looked at, by a poll or a read
   int64_t last_paint_us = 0;
-  int shell_fd = -1;  // the pseudo-terminal of a shell the sysop runs, while it runs
+  int shell_fd = -1;             // the pseudo-terminal of a shell the sysop runs, while it runs
+  ShellTranscript shell_output;  // what that shell has written, for consoles that come later
 };
 
 // Makes the socket and listens on it; false with the reason when it cannot.
