@@ -225,8 +225,15 @@ TEST_F(SerialPty, ADeviceIsRawWithClocalAndGivenBackAsFound) {
   termios found{};
   ASSERT_EQ(tcgetattr(slave, &found), 0);
   speed_t speed = cfgetospeed(&found);
-  auto w = make_wire(path);
+  auto w = make_wire(path, "ZIDIVOZO_COM1");
+  ::testing::internal::CaptureStderr();
   ASSERT_TRUE(w->open());
+  // The sysop learns that this line will never show a hang-up.
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said.rfind("zidivozo: ZIDIVOZO_COM1=" + path + ": answers no modem-line query: ", 0),
+            0u)
+      << said;
+  EXPECT_NE(said.find("hang-up is never seen"), std::string::npos) << said;
   termios run{};
   ASSERT_EQ(tcgetattr(slave, &run), 0);
   EXPECT_FALSE(run.c_lflag & (ICANON | ECHO | ISIG));
