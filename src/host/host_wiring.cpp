@@ -5,12 +5,12 @@
 
 #include <vector>
 
-#include "host/real_clock.h"
-#include "host/run_program.h"
-#include "host/signals.h"
-#include "host/stderr_report.h"
-#include "host/stderr_wire.h"
-#include "host/terminal.h"
+#include "host/console/terminal.h"
+#include "host/process/real_clock.h"
+#include "host/process/run_program.h"
+#include "host/process/signals.h"
+#include "host/report/stderr_report.h"
+#include "host/wire/stderr_wire.h"
 #include "pc/keyboard.h"
 #include "pc/video.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "host/attach_server.h"
+#include "host/attach/attach_server.h"
+#include "host/console/sysop_console.h"
 #include "host/dos_stdout.h"
 #include "host/machine_config.h"
-#include "host/sysop_console.h"
 #include "host/wire_set.h"
 #include "pc/wiring.h"
 

@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "host/wire_name.h"
+#include "host/wire/wire_name.h"
 #include "pc/serial_line.h"
 #include "pc/uart.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/stderr_report.h"
+#include "host/report/stderr_report.h"
 
 namespace host {
 namespace {

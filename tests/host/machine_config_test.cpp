@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/uart_jumpers.h"
-#include "host/wire_name.h"
+#include "host/wire/wire_name.h"
 
 namespace host {
 

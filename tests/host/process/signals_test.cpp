@@ -1,0 +1,149 @@
+// The signals a BBS sends, each test in a child process of its own, where the door's handlers are
+// installed.
+#include "host/process/signals.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+
+#include "host/wire/descriptor_modes.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+// Runs body in a child with the door's handlers: its exit code, or -1 when it has not ended
+// within the seconds given (it is then killed).
+int in_child(int (*body)(), int seconds) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    host::signals_install();
+    _exit(body());
+  }
+  for (int i = 0; i < seconds * 100; ++i) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid)
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    usleep(10'000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+TEST(Signals, FirstBreakAsksForTheEndTheSecondForTheEndNow) {
+  EXPECT_EQ(in_child(
+                [] {
+                  raise(SIGTERM);
+                  if (!host::signals_pending() || !host::signals_take_break()) return 10;
+                  if (host::signals_take_end_now() || host::signals_pending()) return 11;
+                  raise(SIGINT);
+                  if (!host::signals_pending() || !host::signals_take_break()) return 12;
+                  if (!host::signals_take_end_now()) return 13;
+                  // Each is handed over once.
+                  if (host::signals_pending() || host::signals_take_end_now()) return 14;
+                  const char* text = host::signals_break_text();
+                  if (!text || std::string(text) != "ended at once by a second signal (SIGINT)")
+                    return 15;
+                  return 0;
+                },
+                10),
+            0);
+}
+
+// A door that cannot get to its end by itself (stuck outside the PC) is ended from the handler
+// some time after the second break, with exit code 1.
+TEST(Signals, SecondBreakEndsAProgramThatIsStuck) {
+  EXPECT_EQ(in_child(
+                []() -> int {
+                  raise(SIGTERM);
+                  raise(SIGTERM);
+                  for (;;) pause();
+                },
+                10),
+            1);
+}
+
+// A file that would grow past the size limit the BBS set is a write that fails, as on a full
+// disk: the door goes on to its end (and removes its busy lock) instead of dying of the signal.
+TEST(Signals, AFileSizeLimitIsAFailedWriteNotTheEnd) {
+  testing_pc::ScratchFolder folder;
+  EXPECT_EQ(in_child(
+                []() -> int {
+                  rlimit limit{16, 16};
+                  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+                  int fd = open("grown", O_WRONLY | O_CREAT, 0600);
+                  if (fd < 0) return 11;
+                  const char bytes[32] = {};
+                  if (write(fd, bytes, sizeof bytes) != 16) return 12;
+                  if (write(fd, bytes, sizeof bytes) != -1 || errno != EFBIG) return 13;
+                  return 0;
+                },
+                10),
+            0);
+}
+
+// A door that dies, or is ended from the handler, gives the caller's terminal back as it found it:
+// a BBS gets its line back in its own modes, blocking as before.
+int caller_terminal = -1;
+
+TEST(Signals, ADoorThatDiesGivesTheCallersTerminalBack) {
+  struct Case {
+    const char* what;
+    int (*body)();
+    int exit_code;  // 0: any failure (a crash may end in a sanitizer's own handler)
+  };
+  const Case cases[] = {
+      {"a crash",
+       []() -> int {
+         static host::DescriptorModes modes;
+         host::descriptor_take(modes, caller_terminal);
+         raise(SIGSEGV);
+         return 0;
+       },
+       0},
+      {"a door stuck after the second break",
+       []() -> int {
+         static host::DescriptorModes modes;
+         host::descriptor_take(modes, caller_terminal);
+         raise(SIGTERM);
+         raise(SIGTERM);
+         for (;;) pause();
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    int master = -1;
+    ASSERT_EQ(openpty(&master, &caller_terminal, nullptr, nullptr, nullptr), 0);
+    termios found{};
+    ASSERT_EQ(tcgetattr(caller_terminal, &found), 0);
+    ASSERT_TRUE(found.c_lflag & ICANON);
+    int flags = fcntl(caller_terminal, F_GETFL);
+    ASSERT_FALSE(flags & O_NONBLOCK);
+
+    const int exit_code = in_child(c.body, 10);
+    if (c.exit_code == 0) {
+      EXPECT_GT(exit_code, 0) << c.what;
+    } else {
+      EXPECT_EQ(exit_code, c.exit_code) << c.what;
+    }
+    termios after{};
+    ASSERT_EQ(tcgetattr(caller_terminal, &after), 0);
+    EXPECT_EQ(after.c_lflag, found.c_lflag) << c.what;
+    EXPECT_EQ(after.c_iflag, found.c_iflag) << c.what;
+    EXPECT_EQ(after.c_oflag, found.c_oflag) << c.what;
+    EXPECT_TRUE(std::equal(after.c_cc, after.c_cc + NCCS, found.c_cc)) << c.what;
+    EXPECT_EQ(fcntl(caller_terminal, F_GETFL), flags) << c.what;
+    close(master);
+    close(caller_terminal);
+  }
+}
+
+}  // namespace
