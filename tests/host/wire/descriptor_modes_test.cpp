@@ -1,6 +1,6 @@
 // The raw modes a wire puts a terminal in: byte-transparent, with the line's character format as
 // the BBS left it.
-#include "host/descriptor_modes.h"
+#include "host/wire/descriptor_modes.h"
 
 #include <gtest/gtest.h>
 #include <termios.h>
