@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
   int code = pc::dos_run(game_main, argc, argv);
   wiring.stop();
   host::wire_set_close(wires);
-  // Only now, with the sysop's terminal given back, can the line be read.
-  if (code == 1) host::report_to_stderr(failure_text().c_str());
+  // Only now, with the sysop's terminal given back, can the lines be read.
+  for (const std::string& line : exit_lines(code, code == 1 ? failure_text() : ""))
+    host::report_to_stderr(line.c_str());
   return code;
 }

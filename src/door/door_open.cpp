@@ -6,10 +6,8 @@
 #include "door/pcboard_sys.h"
 #include "door/text_drop_file.h"
 #include "door/time_limits.h"
-#include "pc/cpu.h"
 #include "serial/com_modem.h"
 #include "serial/com_port.h"
-#include "serial/com_queue.h"
 #include "serial/com_setup.h"
 #include "state/door_state.h"
 #include "term/output.h"
@@ -81,11 +79,13 @@ int16_t door_open(char* drop_file_path, const char* port_setting) {
     if (result != DOOR_OPEN_OK) return result;
   }
 
+  // The port first: a line that waits for its caller (a listening socket) waits at its first
+  // use, and the caller's time starts once the caller is there.
+  com_open(d.com_number);
+
   read_date_text(d.date_text);
   read_clock_text(d.clock_text);
   read_clock_text(d.start_time_text);
-
-  com_open(d.com_number);
 
   status_blank();
   status_drawing = 0;
@@ -101,16 +101,14 @@ void door_close() {
   DoorState& d = door_state;
   if (d.drop_kind == PCBOARD_SYS) pcboard_write_back();
 
-  // Output the caller will never take is thrown away, so the goodbye is not stuck behind it.
+  // Output the caller will never take is thrown away, so the goodbye is not stuck behind it:
+  // output held back, and output that stopped moving (an XOFF never lifted, a caller who stopped
+  // reading) once the line has taken nothing for a stall's time.
   const bool held = com_port.tx_blocked != 0;
-  if (held) {
-    pc::cli();
-    tx_queue.count = 0;
-    tx_queue.write_index = 0;
-    tx_queue.read_index = 0;
-    com_port.xoff_held = 0;
-    pc::sti();
-  }
+  if (held)
+    com_discard_output();
+  else if (!com_port.carrier_lost)
+    com_let_stalled_output_go();
 
   const char* message;
   if (com_port.carrier_lost) {

@@ -35,12 +35,9 @@ struct DriverPort {
   DriverBuffer out, in;
 };
 
-// A caller who stays on line but takes nothing (a terminal held, a client stopped) would hold a
-// driver's wait for room, or for its output to leave, and the door with it, for ever: the door
-// could not even reach its own keyboard time-out. A wait that sees the line take nothing for this
-// long gives up, and the port counts as stalled: later waits give up at once, until the line
-// takes bytes again.
-constexpr int64_t kDriverStallUs = 10'000'000;
+// A driver's wait for room, or for its output to leave, is bounded by the line's progress
+// (progress_watch.h): one that sees the line take nothing for a stall's time gives up, and the
+// port counts as stalled: later waits give up at once, until the line takes bytes again.
 
 // The port's first use opens its line, with DTR and RTS on; a later one only makes it active.
 void driver_port_start(DriverPort& p);

@@ -4,6 +4,7 @@
 
 #include "pc/cpu.h"
 #include "pc/machine.h"
+#include "pc/progress_watch.h"
 #include "serial/com_port.h"
 #include "serial/tick.h"
 #include "state/door_state.h"
@@ -19,9 +20,6 @@ constexpr uint8_t kTimedOut = 0x80;    // after 01h: the byte was not taken
 constexpr uint8_t kRoomToSend = 0x20;  // after 03h
 
 constexpr uint8_t kCarrier = 0x80;  // DCD in the modem status byte (AL)
-
-// A close gives up on output that has not moved for this long: the BBS gets its line back.
-constexpr int64_t kCloseStallUs = 10'000'000;
 
 uint16_t with_byte(uint8_t function, uint8_t byte) {
   return pc::hilo(function, byte);
@@ -136,18 +134,13 @@ void com_driver_close() {
     com_driver_call(static_cast<uint16_t>(com_port.fossil_activate + 0x0100));
     return;
   }
-  // The free space is largest when nothing waits to be sent.
-  int16_t most_free = INT16_MIN;
-  int64_t give_up = 0;
+  // The free space is largest when nothing waits to be sent. Output that stops moving is given
+  // up on: the BBS gets its line back.
+  pc::ProgressWatch watch = pc::progress_watch(INT16_MIN);
   for (;;) {
     const auto free_now = static_cast<int16_t>(com_driver_call(0x1200).ax);
     if (free_now >= com_port.multiport_free_at_open || door_state.must_end) return;
-    if (free_now > most_free) {
-      most_free = free_now;
-      give_up = pc::now_us() + kCloseStallUs;
-    } else if (pc::now_us() >= give_up) {
-      return;
-    }
+    if (pc::progress_stalled(watch, free_now)) return;
     pc::idle();
   }
 }

@@ -77,6 +77,7 @@ void transmit_step() {
       --tx_queue.count;
       ++sent;
     }
+    com_port.tx_sent += sent;
     com_port.tx_active = 1;
     // A whole burst: the transmit interrupt stays on and asks for more.
     if (sent == com_port.tx_burst) return;

@@ -9,10 +9,12 @@
 #include "door/time_limits.h"
 #include "door_fixture.h"
 #include "pc/dos.h"
+#include "pc/uart.h"
 #include "serial/com_port.h"
 #include "serial/com_queue.h"
 #include "state/door_state.h"
 #include "support/local_run.h"
+#include "support/scripted_modem.h"
 #include "term/keys.h"
 #include "term/output.h"
 #include "term/upcalls.h"
@@ -180,6 +182,29 @@ TEST_F(DoorOpenTest, LocalRunStartsTheClockAndTheStatusLine) {
   EXPECT_STREQ(door_state.logon_time, "21:05");
   EXPECT_EQ(term_upcalls.check_time, &door_check_time);
   EXPECT_EQ(com_port.hooks_installed, 1);
+}
+
+// A line that waits for its caller (a listening socket) waits at the port's first use: the
+// caller's time starts once the caller is there, so one who comes late keeps all of it.
+TEST_F(DoorOpenTest, TheCallersTimeStartsWhenALateCallerArrives) {
+  struct LateCaller : testing_pc::ScriptedModem {
+    testing_pc::VirtualWiring* clock = nullptr;
+    bool open() override {
+      clock->advance(50 * 60 * testing_pc::kSecond);  // the caller comes after 50 minutes
+      return ScriptedModem::open();
+    }
+  } line;
+  start_clock_at(10, 0);
+  line.clock = &wiring();
+  pc::uart_install(0x2F8, 3, pc::UartChip::i16550a, &line);
+  write_file("DOOR.SYS", crlf(door_sys_lines()));  // 45 minutes left
+  ASSERT_EQ(open("DOOR.SYS"), DOOR_OPEN_OK);
+  ASSERT_EQ(line.opens, 1);
+  EXPECT_STREQ(door_state.start_time_text, "10:50:00");
+  EXPECT_STREQ(door_state.clock_text, "10:50:00");
+  door_check_time();
+  EXPECT_EQ(door_state.must_end, 0) << "the caller's 45 minutes are all left";
+  close();
 }
 
 TEST_F(DoorOpenTest, OlderPcboardLayoutGetsItsAllowanceFromTheLogonTime) {
