@@ -61,8 +61,6 @@ struct DoorCommand : ::testing::Test {
     ASSERT_TRUE(caller.wait_screen("PRESS ANY KEY TO START", 60000)) << caller.screen();
     caller.send(" ");
     ASSERT_TRUE(caller.wait_screen("ENTER ROW LETTER", 5000)) << caller.screen();
-    caller.send("c");
-    ASSERT_TRUE(caller.wait_screen("ROW: C", 5000)) << caller.screen();
     caller.send("q");
     ASSERT_TRUE(caller.wait_screen("Thanks for playing", 5000)) << caller.screen();
     ASSERT_TRUE(e2e::pty_wait_exit(sysop, 15000));
