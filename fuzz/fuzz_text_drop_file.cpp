@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_pc::ensure_powered_on();
   const int kind = data[0] % 4;
   const std::string path = fuzz_pc::write_file(kNames[kind], data + 1, size - 1);
-  door_state = DoorState{};
+  door_state_reset();
   door_state.drop_kind = kKinds[kind];
   read_text_drop_file(path.c_str());
   return 0;

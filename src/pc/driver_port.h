@@ -14,11 +14,6 @@ namespace pc {
 
 constexpr int kDriverBuffer = 1024;  // bytes of each port's output and of its receive buffer
 
-// The line status a driver answers in AH has the bit layout of the UART's line status register
-// (uart.h): data ready, room to send (kLsrThrEmpty), output empty (kLsrTxIdle); bit 7 is the
-// BIOS's time-out: the byte was not taken.
-constexpr uint8_t kDriverTimeout = 0x80;
-
 struct DriverBuffer {
   uint8_t cells[kDriverBuffer] = {};
   int head = 0;  // the oldest byte
@@ -57,7 +52,7 @@ bool driver_port_carrier(DriverPort& p);
 // Puts the byte in the output buffer, waiting (idling) for room; false when it was dropped: no
 // carrier, or the line stalled.
 bool driver_port_put_waiting(DriverPort& p, uint8_t byte);
-// AH of a status call: data ready, room in the output buffer, output empty.
+// AH of a status call (int14.h): data ready, room in the output buffer, output empty.
 uint8_t driver_port_line_status(const DriverPort& p);
 // Modem status as the UART's register shows it: CTS, DSR, DCD.
 uint8_t driver_port_modem_status(DriverPort& p);

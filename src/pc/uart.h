@@ -5,7 +5,8 @@
 // request: the pending cause by priority (line status, received data or FIFO time-out,
 // transmitter empty, modem status) from the enable register and the state, raised on the line
 // only while OUT2 of the modem control register is set. The transmitter sends as fast as its line
-// takes bytes; while the line takes none, the holding register stays full.
+// takes bytes; while the line takes none, the holding register stays full. The line status
+// shows an overrun (a byte came while the receiver stayed full) and a break the line reports.
 #pragma once
 #include <cstdint>
 

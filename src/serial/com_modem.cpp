@@ -67,13 +67,13 @@ void close_uart() {
   }
   // Only the line's own mask bits go back; every other bit stays as it is now.
   if (!com_on_slave()) {
-    pc::outb(kPicMasterMask,
-             put_back(pc::inb(kPicMasterMask), com_port.saved_master_mask, com_port.pic_mask_bit));
+    pc::outb(pc::kPicMasterMask, put_back(pc::inb(pc::kPicMasterMask), com_port.saved_master_mask,
+                                          com_port.pic_mask_bit));
   } else {
-    pc::outb(kPicMasterMask,
-             put_back(pc::inb(kPicMasterMask), com_port.saved_master_mask, kPicCascadeBit));
-    pc::outb(kPicSlaveMask,
-             put_back(pc::inb(kPicSlaveMask), com_port.saved_slave_mask, com_port.pic_mask_bit));
+    pc::outb(pc::kPicMasterMask,
+             put_back(pc::inb(pc::kPicMasterMask), com_port.saved_master_mask, pc::kPicCascadeBit));
+    pc::outb(pc::kPicSlaveMask, put_back(pc::inb(pc::kPicSlaveMask), com_port.saved_slave_mask,
+                                         com_port.pic_mask_bit));
   }
   dos_set_vector(com_port.vector, com_port.saved_uart_vector);
 }

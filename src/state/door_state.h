@@ -1,7 +1,7 @@
 // DoorState: the one record of the running door, read and written by every layer of the door's
 // code (game, door, term and serial), with the small enumerations that cross those layers. A plain
-// record without operations, in a room of its own below the serial layer, so that every layer can
-// share it without depending on anything above itself.
+// record whose one operation puts it back to its start, in a room of its own below the serial
+// layer, so that every layer can share it without depending on anything above itself.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -79,3 +79,6 @@ struct DoorState {
 };
 
 extern DoorState door_state;
+
+// The record back to its start values, as at program start (a fresh run, in tests).
+void door_state_reset();

@@ -30,6 +30,7 @@ void term_attach() {
 }
 
 void term_reset() {
+  term_upcalls = TermUpcalls{};
   local_set_attr(7);
   scroll_region = ScrollRegion{};
   status_drawing = 0;

@@ -12,6 +12,7 @@
 #include "pc/uart.h"
 #include "serial/com_port.h"
 #include "serial/com_queue.h"
+#include "serial/serial_reset.h"
 #include "state/door_state.h"
 #include "support/local_run.h"
 #include "support/scripted_modem.h"
@@ -107,8 +108,8 @@ TEST_F(DoorOpenTest, DropFileIsRecognisedByNameInThisOrder) {
     EXPECT_EQ(open(c.path), c.result) << c.path;
     EXPECT_EQ(door_state.drop_kind, c.kind) << c.path;
     if (opened_) close();
-    door_state = DoorState{};
-    com_port = ComPort{};
+    door_state_reset();
+    serial_reset();
   }
 }
 
@@ -125,8 +126,8 @@ TEST_F(DoorOpenTest, DorinfoNodeComesFromTheFileName) {
     ASSERT_EQ(open(name), DOOR_OPEN_OK) << name;
     EXPECT_STREQ(door_state.node_text, node.c_str()) << name;
     close();
-    door_state = DoorState{};
-    com_port = ComPort{};
+    door_state_reset();
+    serial_reset();
   }
 }
 
@@ -154,8 +155,8 @@ TEST_F(DoorOpenTest, AnLInTheSpeedSkipsThePortSetting) {
     EXPECT_EQ(door_state.local_mode, 1) << c.speed;  // a refused port set-up reports locally too
     EXPECT_EQ(com_port.port_open, 0);
     if (opened_) close();
-    door_state = DoorState{};
-    com_port = ComPort{};
+    door_state_reset();
+    serial_reset();
   }
 }
 
@@ -236,7 +237,7 @@ TEST_F(DoorOpenTest, HeldPcboardSysKeepsASecondRunOut) {
 
   char second[] = "PCBOARD.SYS";
   DoorState first = door_state;
-  door_state = DoorState{};
+  door_state_reset();
   EXPECT_EQ(door_open(second, nullptr), DOOR_OPEN_CANNOT_OPEN);
   door_state = first;
   ASSERT_EQ(door_state.pcboard_file, handle);
@@ -316,8 +317,8 @@ TEST_F(DoorOpenTest, ExitReasonPicksTheClosingMessage) {
     EXPECT_EQ(screen_row(row).find(c.shown), 0u) << c.shown;
     EXPECT_EQ(wiring().beeps - bells, c.bells) << c.shown;
     EXPECT_EQ(door_state.must_end, c.reason != 0);  // put back after the shutdown
-    door_state = DoorState{};
-    com_port = ComPort{};
+    door_state_reset();
+    serial_reset();
   }
 }
 

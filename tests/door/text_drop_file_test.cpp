@@ -64,7 +64,7 @@ TEST_F(TextDropFileTest, DoorSysOnComZeroIsLocalAndPassesTheSpeedLineOver) {
 TEST_F(TextDropFileTest, DoorSysSpeedIsCutToFiveCharacters) {
   for (const auto& [line, speed] : std::vector<std::pair<std::string, std::string>>{
            {"14400", "14400"}, {"115200", "11520"}, {"300", "300"}}) {
-    door_state = DoorState{};
+    door_state_reset();
     std::vector<std::string> l = door_sys_lines();
     l[1] = line;
     ASSERT_EQ(read_door_sys(l), DOOR_OPEN_OK);
@@ -76,7 +76,7 @@ TEST_F(TextDropFileTest, DoorSysSpeedIsCutToFiveCharacters) {
 TEST_F(TextDropFileTest, SwitchIsOneWhenTheCharacterCodeIsOdd) {
   for (const auto& [ch, value] : std::vector<std::pair<std::string, uint16_t>>{
            {"Y", 1}, {"y", 1}, {"1", 1}, {"-", 1}, {"N", 0}, {"n", 0}, {"0", 0}, {" ", 0}}) {
-    door_state = DoorState{};
+    door_state_reset();
     std::vector<std::string> l = door_sys_lines();
     l[5] = ch;
     ASSERT_EQ(read_door_sys(l), DOOR_OPEN_OK);
@@ -88,7 +88,7 @@ TEST_F(TextDropFileTest, SwitchIsOneWhenTheCharacterCodeIsOdd) {
 TEST_F(TextDropFileTest, DoorSysGraphicsLineDecidesColour) {
   for (const auto& [line, colour] :
        std::vector<std::pair<std::string, uint16_t>>{{"GR", 1}, {"NG", 0}, {"7E", 0}}) {
-    door_state = DoorState{};
+    door_state_reset();
     std::vector<std::string> l = door_sys_lines();
     l[19] = line;
     ASSERT_EQ(read_door_sys(l), DOOR_OPEN_OK);
@@ -100,7 +100,7 @@ TEST_F(TextDropFileTest, DoorSysGraphicsLineDecidesColour) {
 TEST_F(TextDropFileTest, DoorSysShortFormsStopAfterTheirLastLine) {
   // Only the full form reaches line 38; the 31- and 35-line forms leave error_corrected alone.
   for (size_t count : {31u, 35u, 40u, 52u}) {
-    door_state = DoorState{};
+    door_state_reset();
     std::vector<std::string> l = door_sys_lines();
     l.resize(count);
     ASSERT_EQ(read_door_sys(l), DOOR_OPEN_OK) << count;
@@ -118,7 +118,7 @@ TEST_F(TextDropFileTest, DoorSysStopsByItsLineCountNotByItsLines) {
   l.resize(36);
   l[34] = "Y";
   for (size_t count : {35u, 36u}) {
-    door_state = DoorState{};
+    door_state_reset();
     ASSERT_EQ(read_door_sys({l.begin(), l.begin() + static_cast<long>(count)}), DOOR_OPEN_OK);
     EXPECT_EQ(door_state.display_on, 0) << count;
     EXPECT_EQ(door_state.printer_on, 1) << count;
@@ -146,7 +146,7 @@ TEST_F(TextDropFileTest, ShortFileLeavesTheFieldsOfMissingLinesAsTheyWere) {
       {"ends on one character of the graphics line", first(19) + "G", 1, 45},
   };
   for (const Case& c : cases) {
-    door_state = DoorState{};
+    door_state_reset();
     door_state.minutes_remaining = 77;
     door_state.color_on = 1;
     door_state.user_record_no = 9;
@@ -166,7 +166,7 @@ TEST_F(TextDropFileTest, TrailingCtrlZAndLoneLastCrAreDropped) {
   ASSERT_EQ(read(DOOR_SYS, "DOOR.SYS", crlf(l) + "JOHN Q PUBLIC\r"), DOOR_OPEN_OK);
   EXPECT_STREQ(door_state.user_name, "JOHN Q PUBLIC");
 
-  door_state = DoorState{};
+  door_state_reset();
   door_state.minutes_remaining = 77;
   ASSERT_EQ(read(GENERIC_SYS, "GENERIC.SYS", crlf({"BOARD", "COM0:"}) + "\x1a"), DOOR_OPEN_OK);
   EXPECT_EQ(door_state.minutes_remaining, 77);  // no third line
@@ -203,7 +203,7 @@ TEST_F(TextDropFileTest, DorinfoJoinsTheNamesAndReadsItsLines) {
 TEST_F(TextDropFileTest, DorinfoGraphicsIsBitOneOfTheNumber) {
   for (const auto& [line, colour] :
        std::vector<std::pair<std::string, uint16_t>>{{"0", 0}, {"1", 0}, {"2", 1}, {"3", 1}}) {
-    door_state = DoorState{};
+    door_state_reset();
     std::vector<std::string> l = dorinfo_lines();
     l[9] = line;
     ASSERT_EQ(read(DORINFO_DEF, "DORINFO1.DEF", crlf(l)), DOOR_OPEN_OK);
@@ -221,7 +221,7 @@ TEST_F(TextDropFileTest, DorinfoEdgesOfTheJoinAndTheComLine) {
   EXPECT_STREQ(door_state.user_city, "Springfield, ST");
 
   // The first name as the file's last line: nothing to join it with.
-  door_state = DoorState{};
+  door_state_reset();
   l = dorinfo_lines();
   l.resize(7);
   ASSERT_EQ(read(DORINFO_DEF, "DORINFO1.DEF", crlf(l)), DOOR_OPEN_OK);
@@ -268,7 +268,7 @@ TEST_F(TextDropFileTest, CallinfoSpeedDigit) {
       {"0", "2400"},  {"1", "300"},   {"2", "1200"}, {"3", "9600"},
       {"4", "19200"}, {"5", "Local"}, {"7", "keep"}};
   for (const auto& [digit, speed] : cases) {
-    door_state = DoorState{};
+    door_state_reset();
     std::strcpy(door_state.connect_text, "keep");
     std::vector<std::string> l = callinfo_lines();
     l[1] = digit;
@@ -296,7 +296,7 @@ TEST_F(TextDropFileTest, GenericSysHasNoCallerNameAndNoColour) {
   EXPECT_EQ(door_state.color_on, 0);
   EXPECT_EQ(door_state.display_on, 1);
 
-  door_state = DoorState{};
+  door_state_reset();
   ASSERT_EQ(read(GENERIC_SYS, "GENERIC.SYS", crlf({"BOARD", "COM2:", "30"})), DOOR_OPEN_OK);
   EXPECT_EQ(door_state.com_number, 2);
   EXPECT_STREQ(door_state.connect_text, "");
@@ -305,7 +305,7 @@ TEST_F(TextDropFileTest, GenericSysHasNoCallerNameAndNoColour) {
 TEST_F(TextDropFileTest, NumbersFollowTheAtoiRuleAndSaturate) {
   for (const auto& [line, value] : std::vector<std::pair<std::string, int16_t>>{
            {"  12x", 12}, {"-5", -5}, {"abc", 0}, {"123456", 12345}, {"99999", 32767}}) {
-    door_state = DoorState{};
+    door_state_reset();
     ASSERT_EQ(read(GENERIC_SYS, "GENERIC.SYS", crlf({"BOARD", "COM0:", line})), DOOR_OPEN_OK);
     EXPECT_EQ(door_state.minutes_remaining, value) << line;
   }

@@ -32,7 +32,7 @@ void descriptor_raw_modes(termios& t) {
   t.c_cc[VTIME] = 0;
 }
 
-void descriptor_take(DescriptorModes& m, int fd, tcflag_t extra_cflag) {
+void descriptor_take(DescriptorModes& m, int fd, tcflag_t extra_cflag, tcflag_t extra_iflag) {
   m.fd = fd;
   m.flags = fcntl(fd, F_GETFL);
   if (m.flags != -1) fcntl(fd, F_SETFL, m.flags | O_NONBLOCK);
@@ -42,6 +42,7 @@ void descriptor_take(DescriptorModes& m, int fd, tcflag_t extra_cflag) {
     m.saved = modes;
     descriptor_raw_modes(modes);
     modes.c_cflag |= extra_cflag;
+    modes.c_iflag |= extra_iflag;
     tcsetattr(fd, TCSANOW, &modes);
   }
   m.slot = -1;

@@ -17,7 +17,8 @@ bool SerialDeviceWire::connect(std::string& reason) {
     reason = std::strerror(errno);
     return false;
   }
-  descriptor_take(modes_, fd, CLOCAL | CREAD);
+  // Breaks are marked in the input (a real FF comes doubled), not lost or taken for a NUL.
+  descriptor_take(modes_, fd, CLOCAL | CREAD, PARMRK);
   if (!modes_.terminal) {
     reason = "not a serial device";
     descriptor_give_back(modes_);
@@ -25,6 +26,7 @@ bool SerialDeviceWire::connect(std::string& reason) {
     return false;
   }
   fd_ = in_fd_ = out_fd_ = fd;
+  line_marks_.emplace();
   int bits = 0;
   modem_lines_ = ioctl(fd, TIOCMGET, &bits) == 0;
   if (!modem_lines_) {

@@ -266,8 +266,11 @@ TEST_F(SerialPty, ADeviceIsRawWithClocalAndGivenBackAsFound) {
   EXPECT_TRUE(in.dcd && in.cts && in.dsr);
   w->set_outputs(true, true);
 
-  write_all(master, bytes({'q', 0x11, 0x13}));
-  EXPECT_EQ(pump_in(*w, 3), bytes({'q', 0x11, 0x13}));
+  // Breaks are marked in the input, so a real FF comes doubled and is taken once.
+  EXPECT_TRUE(run.c_iflag & PARMRK);
+  write_all(master, bytes({'q', 0x11, 0x13, 0xFF, 'z'}));
+  EXPECT_EQ(pump_in(*w, 5), bytes({'q', 0x11, 0x13, 0xFF, 'z'}));
+  EXPECT_FALSE(w->take_break());
   door_sends(*w, "ATH1\r");
   ASSERT_TRUE(pump_out(*w));
   EXPECT_EQ(read_n(master, 5), "ATH1\r");
