@@ -30,10 +30,12 @@ void close_wires_at_exit() {
 }  // namespace
 
 void HostWiring::attach_wires(const WireSet& set) {
-  for (const auto& w : set.wires) {
-    wires_.push_back(w.get());
-    if (w->name().kind == WireKind::stdio) stdio_wire_ = true;
-  }
+  for (const auto& w : set.wires) attach_wire(*w);
+}
+
+void HostWiring::attach_wire(Wire& wire) {
+  wires_.push_back(&wire);
+  if (wire.name().kind == WireKind::stdio) stdio_wire_ = true;
   stderr_set_wire(stderr_among_wires());
 }
 

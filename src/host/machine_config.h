@@ -30,6 +30,7 @@ struct MachineConfig {
   Display display = Display::none;
   std::string display_path;                // the socket of unix:PATH
   std::optional<WireName> com[kComPorts];  // none: nothing behind the UART
+  bool com_named[kComPorts] = {};          // the variable is set (even empty), not the default
   std::optional<WireName> fossil[pc::kDriverPorts];
   std::optional<WireName> digi[pc::kDriverPorts];
   pc::UartChip uart = pc::UartChip::i16550a;

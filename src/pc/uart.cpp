@@ -376,6 +376,13 @@ void uart_install(uint16_t base, int irq, UartChip chip, SerialLine* line) {
   io_map(base, static_cast<uint16_t>(base + 7), &u, uart_in, uart_out);
 }
 
+void uart_rewire(SerialLine* from, SerialLine* to) {
+  for (int i = 0; i < uart_count; ++i) {
+    Uart& u = uarts[i];
+    if (u.line == from && !u.first_access_done) u.line = to;
+  }
+}
+
 void uart_poll_all() {
   for (int i = 0; i < uart_count; ++i) poll(uarts[i]);
 }

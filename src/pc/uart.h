@@ -87,6 +87,9 @@ constexpr int kMaxUarts = 8;
 // attached; every modem input reads off and what is sent is lost). The line is opened when the
 // UART is first accessed.
 void uart_install(uint16_t base, int irq, UartChip chip, SerialLine* line);
+// Puts another line (null: none) behind every UART that has `from` behind it and has not been
+// used yet, as a wire named late (by a drop file) is plugged in before the door opens its port.
+void uart_rewire(SerialLine* from, SerialLine* to);
 // At safe points: takes in what the lines sent, sends what they take, follows their modem lines.
 void uart_poll_all();
 void uart_reset_all();

@@ -56,7 +56,7 @@ class DoorOpenTest : public DoorTest {
     opened_ = false;
     door_close();
   }
-  char path_[64] = "";
+  char path_[256] = "";
   bool opened_ = false;
 };
 
@@ -68,7 +68,7 @@ TEST_F(DoorOpenTest, EverySampleDropFileOpensALocalRun) {
   } cases[] = {
       {"DOOR.SYS", "SAMPLE SYSOP"},     {"DORINFO1.DEF", "SAMPLE SYSOP"},
       {"CALLINFO.BBS", "SAMPLE SYSOP"}, {"GENERIC.SYS", ""},
-      {"PCBOARD.SYS", "SAMPLE SYSOP "},
+      {"PCBOARD.SYS", "SAMPLE SYSOP "}, {"door32.sys", "SAMPLE SYSOP"},
   };
   for (const Case& c : cases) {
     testing_pc::reset_door_records();
@@ -90,15 +90,19 @@ TEST_F(DoorOpenTest, DropFileIsRecognisedByNameInThisOrder) {
     int16_t result;
   };
   const std::vector<Case> cases = {
-      // A folder called PCBOARD wins over the file's own name: read as PCBOARD.SYS, too short.
-      {"pcboard\\door.sys", "pcboard/DOOR.SYS", crlf({"COM0:", "0", "8"}), PCBOARD_SYS,
-       DOOR_OPEN_CANNOT_READ},
+      // The file's own name decides, not the folders a BBS keeps its nodes in.
+      {"pcboard\\door.sys", "pcboard/DOOR.SYS", local_door_sys(), DOOR_SYS, DOOR_OPEN_OK},
+      {"/srv/bbs/pcboard/node2/door.sys", nullptr, "", DOOR_SYS, DOOR_OPEN_CANNOT_OPEN},
+      {"C:PCBOARD.SYS", nullptr, "", PCBOARD_SYS, DOOR_OPEN_CANNOT_OPEN},
       {"door.sys", "DOOR.SYS", local_door_sys(), DOOR_SYS, DOOR_OPEN_OK},
       {"CALLINFO.BBS", "CALLINFO.BBS", crlf({"NAME", "5"}), CALLINFO_BBS, DOOR_OPEN_OK},
       {"DORINFO1.DEF", "DORINFO1.DEF", crlf({"B", "S", "O", "COM0"}), DORINFO_DEF, DOOR_OPEN_OK},
       {"GENERIC.SYS", "GENERIC.SYS", crlf({"B", "COM0:", "30"}), GENERIC_SYS, DOOR_OPEN_OK},
       {"DOORS\\GENERIC.SYS\\DOOR.SYS", "DOORS/GENERIC.SYS/DOOR.SYS", local_door_sys(), DOOR_SYS,
        DOOR_OPEN_OK},
+      // DOOR32.SYS comes after the other five, so a name holding one of them is that one.
+      {"node2/door32.sys", "node2/door32.sys", crlf({"0", "-1"}), DOOR32_SYS, DOOR_OPEN_OK},
+      {"DOOR.SYS.DOOR32.SYS", nullptr, "", DOOR_SYS, DOOR_OPEN_CANNOT_OPEN},
       // Not a drop file: refused before anything is opened, so a missing file is not result 1.
       {"USERS.DAT", nullptr, "", NO_DROP_FILE, DOOR_OPEN_UNKNOWN_KIND},
       {"DOOR.SY", nullptr, "", NO_DROP_FILE, DOOR_OPEN_UNKNOWN_KIND},
@@ -121,7 +125,10 @@ TEST_F(DoorOpenTest, PathIsUpperCasedInPlace) {
 
 TEST_F(DoorOpenTest, DorinfoNodeComesFromTheFileName) {
   for (const auto& [name, node] : std::vector<std::pair<std::string, std::string>>{
-           {"DORINFO1.DEF", "1"}, {"DORINFO.DEF", "."}, {"dorinfoa.def", "A"}}) {
+           {"DORINFO1.DEF", "1"},
+           {"DORINFO.DEF", "."},
+           {"dorinfoa.def", "A"},
+           {"dorinfo9/dorinfo2.def", "2"}}) {
     write_file(name, crlf({"B", "S", "O", "COM0"}));
     ASSERT_EQ(open(name), DOOR_OPEN_OK) << name;
     EXPECT_STREQ(door_state.node_text, node.c_str()) << name;
