@@ -1,6 +1,7 @@
 // The sample door commands, each run as its BBS runs it: copied into the door's folder and
 // started there with the caller handed over its way. The caller plays and quits.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -117,6 +118,27 @@ TEST_F(DoorCommand, ASocketToConnectBackTo) {
   e2e::caller_send(caller, e2e::kTelnetClientAnswers);
   plays_and_quits(on_socket(caller));
   EXPECT_TRUE(e2e::caller_wait_closed(caller, 5000, &sysop));
+  e2e::caller_hang_up(caller);
+}
+
+// The BBS writes DOOR32.SYS with the caller's socket as its handle and starts the command with
+// that socket open; a COM1 wire left in the environment is not the caller's.
+TEST_F(DoorCommand, AnInheritedSocketThatDoor32SysNames) {
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  Caller caller;
+  caller.fd = fds[0];
+  fcntl(caller.fd, F_SETFD, FD_CLOEXEC);
+  e2e::pty_screen_reset(caller.screen, 25, 80);
+  testing_pc::write_file(dir + "/game.cfg", "ZIDIVOZO!\r\ndoor32.sys\r\nTEST BBS\r\nTHE SYSOP\r\n");
+  testing_pc::write_file(dir + "/door32.sys", "2\n" + std::to_string(fds[1]) +
+                                                  "\n38400\nTest BBS 1.0\n1\nA Caller\ncaller\n"
+                                                  "100\n60\n1\n1\n");
+  ASSERT_TRUE(e2e::pty_start_command(sysop, {script("door-door32.sh")}, dir,
+                                     environment({"ZIDIVOZO_COM1=/dev/no-such-modem"})));
+  close(fds[1]);  // the door's now
+  e2e::caller_send(caller, e2e::kTelnetClientAnswers);
+  plays_and_quits(on_socket(caller));
   e2e::caller_hang_up(caller);
 }
 
