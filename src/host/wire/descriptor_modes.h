@@ -29,6 +29,9 @@ struct DescriptorModes {
 // found first.
 void descriptor_take(DescriptorModes& m, int fd, tcflag_t extra_cflag = 0,
                      tcflag_t extra_iflag = 0);
+// Turns the modes found into those of a byte-transparent line, keeping the speed and the
+// character format (data bits, parity, stop bits) the BBS set.
+void descriptor_raw_modes(termios& t);
 // Puts back what was found, if anything was taken.
 void descriptor_give_back(DescriptorModes& m);
 // Puts back every descriptor still taken, last taken first; safe in a signal handler.
