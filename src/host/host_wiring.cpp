@@ -27,6 +27,9 @@ void close_wires_at_exit() {
   for (Wire* w : wires_all()) w->close();
 }
 
+// What the door wrote to its standard output last gets this long to reach a slow reader.
+constexpr int kLastOutputWaitMs = 200;
+
 }  // namespace
 
 void HostWiring::attach_wires(const WireSet& set) {
@@ -67,7 +70,7 @@ void HostWiring::stop() {
   if (console_.in_fd >= 0) console_close(console_, true);
   attach_server_paint(attach_, real_monotonic_us());
   attach_server_close(attach_);
-  dos_stdout_flush(stdout_);
+  dos_stdout_flush(stdout_, kLastOutputWaitMs);
 }
 
 int64_t HostWiring::monotonic_us() {

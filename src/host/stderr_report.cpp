@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "host/terminal.h"
+#include "host/write_without_waiting.h"
 
 namespace host {
 namespace {
@@ -19,14 +20,12 @@ constexpr char kPrefix[] = "zidivozo: ";
 char held[4096];
 volatile sig_atomic_t held_length = 0;
 
+// A reader that is slow gets the line; one that takes nothing (a pipe nobody reads) loses it
+// rather than keep the run, or its end, waiting.
+constexpr int kReportWaitMs = 200;
+
 void write_all(const char* data, size_t n) {
-  size_t done = 0;
-  while (done < n) {
-    ssize_t w = write(2, data + done, n - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) break;
-    done += static_cast<size_t>(w);
-  }
+  write_without_waiting(2, data, n, kReportWaitMs);
 }
 
 }  // namespace

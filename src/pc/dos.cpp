@@ -32,7 +32,6 @@ void console_output(uint8_t ch) {
     Regs regs;
     int86(0x23, regs);
   }
-  wiring().standard_output(ch);
   console_put(ch);
 }
 
@@ -51,7 +50,12 @@ void write_to_handle(Regs& regs) {
     regs.ax = kDosAccessDenied;
     return;
   }
-  for (uint16_t i = 0; i < count; ++i) console_output(bytes[i]);
+  // What the program writes to its standard output handles may be redirected by the host; the
+  // console's own output (function 02h, the screen's escape sequences) stays on the screen.
+  for (uint16_t i = 0; i < count; ++i) {
+    wiring().standard_output(bytes[i]);
+    console_output(bytes[i]);
+  }
   regs.carry = false;
   regs.ax = count;
 }
