@@ -3,6 +3,7 @@
 #include "game/game_io.h"
 #include "game/run_control.h"
 #include "pc/dos.h"
+#include "pc/sudden_end.h"
 #include "term/output.h"
 
 int16_t busy_lock_owned = 0;
@@ -21,6 +22,8 @@ BusyLockResult take_busy_lock() {
   if (rc == pc::kDosOk) {
     pc::dos_close(handle);
     busy_lock_owned = 1;
+    // A run cut off before its end still lets the next caller in.
+    pc::sudden_end_remove(kBusyLockFile);
     return BUSY_LOCK_TAKEN;
   }
   // Only a lock that is a file means another player; a folder, a link to nothing or anything else

@@ -10,6 +10,7 @@
 #include "host/attach_server.h"
 #include "host/real_clock.h"
 #include "host/run_program.h"
+#include "host/signals.h"
 #include "host/terminal.h"
 
 namespace host {
@@ -79,6 +80,11 @@ int attach_server_run_program(AttachServer& s, const std::string& path) {
   bool output_open = true;
   int rows = s.key_rows, cols = s.key_cols;
   while (!program_ended(program, false, result)) {
+    // A run that must end (a signal) ends the shell first.
+    if (signals_run_ending()) {
+      program_end(program, result);
+      break;
+    }
     std::vector<pollfd> fds;
     if (output_open) fds.push_back(pollfd{master, POLLIN, 0});
     attach_server_poll_add(s, fds);

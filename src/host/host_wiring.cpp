@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "host/last_resort.h"
 #include "host/real_clock.h"
 #include "host/run_program.h"
 #include "host/signals.h"
@@ -54,9 +55,10 @@ bool HostWiring::start(std::string& error) {
     // with the wait's notice on it and Ctrl-C a signal that ends the wait.
     wire_wait_hooks([this] { console_suspend(console_); }, [this] { console_resume(console_); });
   } else {
-    if (config_.display == Display::unix_socket &&
-        !attach_server_open(attach_, config_.display_path, error))
-      return false;
+    if (config_.display == Display::unix_socket) {
+      if (!attach_server_open(attach_, config_.display_path, error)) return false;
+      last_resort_socket(attach_.path.c_str(), attach_.dev, attach_.ino);
+    }
     dos_stdout_open(stdout_, 1, [this](dev_t dev, ino_t ino) {
       for (const Wire* w : wires_)
         if (w->uses_file(dev, ino)) return true;
@@ -69,6 +71,7 @@ bool HostWiring::start(std::string& error) {
 void HostWiring::stop() {
   if (console_.in_fd >= 0) console_close(console_, true);
   attach_server_paint(attach_, real_monotonic_us());
+  last_resort_socket_gone();
   attach_server_close(attach_);
   dos_stdout_flush(stdout_, kLastOutputWaitMs);
 }
@@ -168,10 +171,12 @@ void HostWiring::beep() {
 }
 
 int HostWiring::run_program(const std::string& path) {
+  // What the door sent before reaches its callers while the program runs.
+  for (Wire* w : wires_) w->flush();
   if (config_.display == Display::unix_socket) return attach_server_run_program(attach_, path);
   bool had_tty = tty();
   if (had_tty) console_suspend(console_);
-  int status = run_foreground(path);
+  int status = run_foreground(path, had_tty ? console_.in_fd : -1);
   if (had_tty) console_resume(console_);
   return status;
 }

@@ -12,6 +12,7 @@
 #include "pc/dos_files.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "pc/sudden_end.h"
 
 namespace pc {
 namespace {
@@ -177,6 +178,7 @@ int dos_run(int (*entry)(int, char**), int argc, char** argv) {
 
 void dos_reset() {
   dos_close_all();
+  sudden_end_reset();
   dos = Dos{};
 }
 

@@ -41,9 +41,8 @@ struct HeadlessOutput : ::testing::Test {
   void play_and_end(int out_fd) {
     int err = open((dir + "/err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     ASSERT_GE(err, 0);
-    pid = e2e::headless_start({"game.cfg"}, dir,
-                              {"ZIDIVOZO_COM1=listen:127.0.0.1:" + std::to_string(port)}, out_fd,
-                              err);
+    pid = e2e::headless_start(
+        {"game.cfg"}, dir, {"ZIDIVOZO_COM1=listen:127.0.0.1:" + std::to_string(port)}, out_fd, err);
     close(err);
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(e2e::caller_connect(caller, port, 10000));

@@ -4,8 +4,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,6 +71,36 @@ TEST(Signals, SecondBreakEndsAProgramThatIsStuck) {
                 },
                 10),
             1);
+}
+
+// While the sysop's shell runs in the foreground, the Ctrl-C typed on the door's terminal is the
+// shell's; a SIGINT anybody sends the door is a break as ever, and so is Ctrl-C once it is over.
+TEST(Signals, TheKeyboardsCtrlCWhileAProgramRunsIsTheProgramsOwn) {
+  EXPECT_EQ(in_child(
+                []() -> int {
+                  // A terminal of this process's own, as the sysop's is the door's.
+                  int master, slave;
+                  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return 10;
+                  if (setsid() < 0 || ioctl(slave, TIOCSCTTY, 0) != 0) return 11;
+                  auto ctrl_c = [&] {
+                    host::signals_drain();
+                    ssize_t w = write(master, "\x03", 1);  // the terminal raises SIGINT
+                    (void)w;
+                    pollfd p{host::signals_wake_fd(), POLLIN, 0};
+                    poll(&p, 1, 500);
+                  };
+                  host::signals_child_started();
+                  ctrl_c();
+                  if (host::signals_take_break()) return 12;
+                  raise(SIGINT);
+                  if (!host::signals_take_break()) return 13;
+                  host::signals_child_ended();
+                  ctrl_c();
+                  if (!host::signals_take_break()) return 14;
+                  return 0;
+                },
+                10),
+            0);
 }
 
 // A file that would grow past the size limit the BBS set is a write that fails, as on a full
