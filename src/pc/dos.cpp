@@ -10,9 +10,12 @@
 #include "pc/console.h"
 #include "pc/cpu.h"
 #include "pc/dos_files.h"
+#include "pc/fossil.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "pc/multiport.h"
 #include "pc/sudden_end.h"
+#include "pc/uart.h"
 
 namespace pc {
 namespace {
@@ -59,6 +62,19 @@ void write_to_handle(Regs& regs) {
   }
   regs.carry = false;
   regs.ax = count;
+}
+
+// While another program runs, the PC stands still, its interrupts with it: what the program sent
+// to its serial lines just before would reach the caller only afterwards. So it gets a moment to
+// go out first, bounded, as a line that takes nothing (or a Ctrl-Break) must not hold the start.
+constexpr int64_t kExecDrainUs = 2'000'000;
+constexpr uint32_t kExecDrainStepMs = 10;
+
+void drain_serial_output() {
+  const int64_t until = now_us() + kExecDrainUs;
+  while ((uart_output_waiting() || fossil_output_waiting() || multiport_output_waiting()) &&
+         !keyboard_break_waiting() && now_us() < until)
+    delay_ms(kExecDrainStepMs);
 }
 
 }  // namespace
@@ -137,6 +153,7 @@ void dos_unsetenv(const std::string& name) {
 int dos_exec(const std::string& path) {
   safe_point();
   dos_check_break();
+  drain_serial_output();
   return wiring().run_program(path);
 }
 
