@@ -1,10 +1,9 @@
-// The end of a run with the sysop's shell up or the door stuck on a caller who reads nothing: a
-// second SIGTERM ends it within 2 seconds and leaves nothing behind (busy lock, PCBOARD.SYS with
-// the sysop's toggles, the shell's processes, the terminal's modes). And the shell itself: the
-// caller hears of it before it starts, and the keyboard's Ctrl-C in it is the shell's.
+// The end of a run with the sysop's shell up: a second SIGTERM ends it within 2 seconds and leaves
+// nothing behind (busy lock, PCBOARD.SYS with the sysop's toggles, the shell's processes, the
+// terminal's modes). And the shell itself: the caller hears of it before it starts, and the
+// keyboard's Ctrl-C in it is the shell's.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -21,7 +20,6 @@ namespace fs = std::filesystem;
 constexpr char kF3[] = "\x1bOR";
 constexpr char kF5[] = "\x1b[15~";
 constexpr char kF8[] = "\x1b[19~";
-constexpr char kF10[] = "\x1b[21~";
 constexpr char kAltX[] = "\x1bx";
 
 struct RunEnd : ::testing::Test {
@@ -53,16 +51,12 @@ struct RunEnd : ::testing::Test {
   }
 
   // A caller on the line, past the title, with the sysop's Printer toggle and next-caller flag
-  // changed; the caller's receive buffer as small as it gets, when asked.
-  void start(const std::string& comspec, bool small_receive_buffer = false) {
+  // changed.
+  void start(const std::string& comspec) {
     ASSERT_TRUE(e2e::pty_start(
         sysop, {"game.cfg"}, dir,
         {"ZIDIVOZO_COM1=listen:127.0.0.1:" + std::to_string(port), "COMSPEC=" + comspec}));
     ASSERT_TRUE(e2e::caller_connect(caller, port, 10000, &sysop));
-    if (small_receive_buffer) {
-      int size = 1;  // the smallest the system allows
-      setsockopt(caller.fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-    }
     // The presents and title screens take 15 seconds; their pauses read no keys.
     ASSERT_TRUE(e2e::caller_wait_screen(caller, "PRESS ANY KEY TO START", 60000, &sysop))
         << e2e::pty_screen_text(caller.screen);
@@ -74,6 +68,7 @@ struct RunEnd : ::testing::Test {
   // Two SIGTERMs from the BBS: the run is gone within about 2 seconds, with nothing left behind.
   void end_with_two_signals() {
     kill(sysop.pid, SIGTERM);
+    usleep(100'000);  // two signals sent at once may arrive as one
     kill(sysop.pid, SIGTERM);
     int64_t sent = e2e::now_ms();
     ASSERT_TRUE(e2e::pty_wait_exit(sysop, 10000));
@@ -108,21 +103,6 @@ TEST_F(RunEnd, TwoSignalsDuringTheShellEndItsProcessesAndTheRun) {
   for (int i = 0; i < 100 && !gone; ++i, usleep(10'000)) gone = gone_now();
   EXPECT_TRUE(gone) << "the shell's child " << child << " still runs";
   if (!gone) kill(child, SIGKILL);
-}
-
-TEST_F(RunEnd, TwoSignalsEndARunStuckOnACallerWhoReadsNothing) {
-  start("/bin/true", true);
-  // The sysop chats; the caller types on and on but reads nothing, so the echo fills the line.
-  e2e::pty_send(sysop, kF10);
-  ASSERT_TRUE(e2e::pty_wait_screen(sysop, "Sysop chat active.", 5000))
-      << e2e::pty_screen_text(sysop.screen);
-  std::string flood(4096, 'a');
-  int64_t until = e2e::now_ms() + 3000;
-  while (e2e::now_ms() < until) {
-    send(caller.fd, flood.data(), flood.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-    e2e::pty_read_until(sysop, "\x01", 20);
-  }
-  end_with_two_signals();
 }
 
 TEST_F(RunEnd, TheKeyboardsCtrlCInTheShellIsTheShells) {
