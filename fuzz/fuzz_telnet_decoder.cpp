@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/telnet_decoder.h"
+#include "host/wire/telnet_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/utf8_decoder.h"
+#include "host/wire/utf8_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "host/write_without_waiting.h"
+#include "host/report/write_without_waiting.h"
 
 namespace host {
 namespace {

@@ -5,13 +5,13 @@
 
 #include <vector>
 
-#include "host/last_resort.h"
-#include "host/real_clock.h"
-#include "host/run_program.h"
-#include "host/signals.h"
-#include "host/stderr_report.h"
-#include "host/stderr_wire.h"
-#include "host/terminal.h"
+#include "host/console/terminal.h"
+#include "host/process/last_resort.h"
+#include "host/process/real_clock.h"
+#include "host/process/run_program.h"
+#include "host/process/signals.h"
+#include "host/report/stderr_report.h"
+#include "host/wire/stderr_wire.h"
 #include "pc/keyboard.h"
 #include "pc/video.h"
 
@@ -34,10 +34,12 @@ constexpr int kLastOutputWaitMs = 200;
 }  // namespace
 
 void HostWiring::attach_wires(const WireSet& set) {
-  for (const auto& w : set.wires) {
-    wires_.push_back(w.get());
-    if (w->name().kind == WireKind::stdio) stdio_wire_ = true;
-  }
+  for (const auto& w : set.wires) attach_wire(*w);
+}
+
+void HostWiring::attach_wire(Wire& wire) {
+  wires_.push_back(&wire);
+  if (wire.name().kind == WireKind::stdio) stdio_wire_ = true;
   stderr_set_wire(stderr_among_wires());
 }
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "host/attach_server.h"
+#include "host/attach/attach_server.h"
+#include "host/console/sysop_console.h"
 #include "host/dos_stdout.h"
 #include "host/machine_config.h"
-#include "host/sysop_console.h"
 #include "host/wire_set.h"
 #include "pc/wiring.h"
 
@@ -30,6 +30,8 @@ class HostWiring : public pc::Wiring {
   // The wires whose I/O this wiring does; before start(). Reports on standard error stay quiet
   // from now on when it is one of them.
   void attach_wires(const WireSet& set);
+  // One more wire, made once the run has begun (the connection a drop file passes).
+  void attach_wire(Wire& wire);
 
   // Installs the signal handlers and takes the terminal over; false with a message when the
   // configured display cannot be had.

@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "host/wire_name.h"
+#include "host/wire/wire_name.h"
 #include "pc/serial_line.h"
 #include "pc/uart.h"
 
@@ -30,6 +30,7 @@ struct MachineConfig {
   Display display = Display::none;
   std::string display_path;                // the socket of unix:PATH
   std::optional<WireName> com[kComPorts];  // none: nothing behind the UART
+  bool com_named[kComPorts] = {};          // the variable is set (even empty), not the default
   std::optional<WireName> fossil[pc::kDriverPorts];
   std::optional<WireName> digi[pc::kDriverPorts];
   pc::UartChip uart = pc::UartChip::i16550a;

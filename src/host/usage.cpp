@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/stderr_report.h"
+#include "host/report/stderr_report.h"
 
 namespace host {
 namespace {
@@ -21,8 +21,8 @@ constexpr char kUsage[] =
     "\n"
     "  CONFIG          the game configuration file, four lines: the game's name,\n"
     "                  the path of the BBS drop file (PCBOARD.SYS, DOOR.SYS,\n"
-    "                  DORINFOx.DEF, CALLINFO.BBS or GENERIC.SYS), the BBS's name,\n"
-    "                  the sysop's name\n"
+    "                  DORINFOx.DEF, CALLINFO.BBS, GENERIC.SYS or DOOR32.SYS), the\n"
+    "                  BBS's name, the sysop's name\n"
     "  PORT-SETTING    PORT:address:line for a UART at a hexadecimal address and\n"
     "                  interrupt line (PORT:2E8:5); PORT:F:n for the FOSSIL\n"
     "                  driver's port n-1 (PORT:F:1 is ZIDIVOZO_FOSSIL0); PORT:D:n\n"
@@ -43,7 +43,9 @@ constexpr char kUsage[] =
     "Machine configuration, from the environment:\n"
     "  ZIDIVOZO_COM1 .. ZIDIVOZO_COM4\n"
     "                  the wire behind the UART of COM1..COM4\n"
-    "                  (default /dev/ttyS0 .. /dev/ttyS3)\n"
+    "                  (default /dev/ttyS0 .. /dev/ttyS3); unset, COM1's wire is\n"
+    "                  the descriptor a DOOR32.SYS passes (fd:N, with ,telnet for\n"
+    "                  its comm type 2)\n"
     "  ZIDIVOZO_FOSSIL0 .. ZIDIVOZO_FOSSIL9\n"
     "                  the wire behind FOSSIL port n; any of them set installs the\n"
     "                  FOSSIL driver (none by default)\n"

@@ -1,14 +1,8 @@
 #include "host/wire_set.h"
 
-#include "host/serial_device_wire.h"
-#include "host/stream_wire.h"
+#include "host/wire/wire_make.h"
 
 namespace host {
-
-std::unique_ptr<Wire> wire_make(const std::string& label, const WireName& name) {
-  if (name.kind == WireKind::device) return std::make_unique<SerialDeviceWire>(label, name);
-  return std::make_unique<StreamWire>(label, name);
-}
 
 void wire_set_build(const MachineConfig& cfg, WireSet& set) {
   auto wire_for = [&](const std::string& label, const std::optional<WireName>& name) -> Wire* {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/machine_config.h"
-#include "host/wire.h"
+#include "host/wire/wire.h"
 
 namespace host {
 
@@ -18,8 +18,6 @@ struct WireSet {
   bool any_fossil = false, any_digi = false;
 };
 
-// The wire of one name: a serial device's, or a connection's.
-std::unique_ptr<Wire> wire_make(const std::string& label, const WireName& name);
 void wire_set_build(const MachineConfig& cfg, WireSet& set);
 // Closes every wire: last output out, modes put back.
 void wire_set_close(WireSet& set);

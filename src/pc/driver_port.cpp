@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pc/machine.h"
+#include "pc/progress_watch.h"
 #include "pc/uart.h"
 
 namespace pc {
@@ -44,17 +45,13 @@ void send_to_line(DriverPort& p) {
 }
 
 // Idles while the output cannot move on (done() false); false when it gave up: no carrier, or
-// the line took nothing for kDriverStallUs (the port is then stalled).
+// the line took nothing for a stall's time (the port is then stalled).
 template <typename Done>
 bool wait_for_output(DriverPort& p, Done done) {
-  int64_t give_up = now_us() + kDriverStallUs;
-  int left = p.out.count;
+  ProgressWatch watch = progress_watch(-p.out.count);
   while (!done()) {
     if (!driver_port_carrier(p) || p.stalled) return false;
-    if (p.out.count < left) {
-      left = p.out.count;
-      give_up = now_us() + kDriverStallUs;
-    } else if (now_us() >= give_up) {
+    if (progress_stalled(watch, -p.out.count)) {
       p.stalled = true;
       return false;
     }

@@ -38,6 +38,8 @@ class SerialLine {
   virtual ModemInputs inputs() = 0;
   // DTR and RTS as the port drives them. Lowering DTR hangs a modem up.
   virtual void set_outputs(bool dtr, bool rts) = 0;
+  // True once for each break the far end sent (a serial break, a telnet BREAK) since last asked.
+  virtual bool take_break() { return false; }
 };
 
 }  // namespace pc

@@ -84,6 +84,25 @@ TEST_F(Line, ACallerOnASocketPlaysAGameToTheEndAndSeesWhatTheSysopSees) {
   EXPECT_FALSE(exists("doorbusy.fil"));
 }
 
+// A caller who sent XOFF and never XON holds the door's goodbye: SIGTERM still ends the run once
+// the line has taken nothing for ten seconds, with the goodbye offered to the line.
+TEST_F(Line, SigtermEndsARunWhoseCallerHoldsXoffWithTheGoodbyeOffered) {
+  ASSERT_TRUE(e2e::pty_start(sysop, {"game.cfg"}, dir, {listen_wire()}));
+  ASSERT_TRUE(e2e::caller_connect(caller, port, 10000, &sysop));
+  ASSERT_TRUE(e2e::caller_wait_screen(caller, "PRESS ANY KEY TO START", 60000, &sysop));
+  e2e::caller_send(caller, "\x13");
+  e2e::caller_settle(caller, 200, &sysop);
+  const int64_t ended = e2e::now_ms();
+  kill(sysop.pid, SIGTERM);
+  ASSERT_TRUE(e2e::caller_wait_screen(caller, "Returning to system, Please wait...", 15000, &sysop))
+      << e2e::pty_screen_text(caller.screen);
+  ASSERT_TRUE(e2e::pty_wait_exit(sysop, 5000));
+  EXPECT_LT(e2e::now_ms() - ended, 12000);
+  EXPECT_EQ(sysop.exit_code, 1);
+  EXPECT_NE(sysop.output.find("zidivozo: ended by SIGTERM"), std::string::npos) << sysop.output;
+  EXPECT_FALSE(exists("doorbusy.fil"));
+}
+
 // PCBOARD.SYS of the examples made remote: 38400 bps on COM1.
 std::string remote_pcboard_sys() {
   std::string image =

@@ -168,7 +168,11 @@ TEST_F(PtySysop, HeadlessNodeWatchedAndWorkedFromTwoConsoles) {
   e2e::pty_send(b, "\x1d");
   ASSERT_TRUE(e2e::pty_wait_exit(b, 5000));
   EXPECT_EQ(b.exit_code, 0);
-  EXPECT_NE(b.output.find("Detached from"), std::string::npos) << b.output;
+  // On a cleared screen: the shell's output relayed to the normal screen is gone.
+  EXPECT_EQ(row(b, 1).rfind("Detached from " + socket + "; the node runs on.", 0), 0u)
+      << e2e::pty_screen_text(b.screen);
+  EXPECT_EQ(e2e::pty_screen_text(b.screen).find("SHELL ON A TERMINAL"), std::string::npos)
+      << e2e::pty_screen_text(b.screen);
   EXPECT_TRUE(e2e::pty_same_modes(b.modes_at_start, e2e::pty_modes(b)));
 
   // F8 from the other ends the run: the console says so, the socket is gone.

@@ -7,9 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "host/signals.h"
-#include "host/stderr_report.h"
-#include "wire_fixture.h"
+#include "host/process/signals.h"
+#include "host/report/stderr_report.h"
+#include "support/wire_fixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/uart_jumpers.h"
-#include "host/wire_name.h"
+#include "host/wire/wire_name.h"
 
 namespace host {
 
@@ -331,7 +331,11 @@ const std::vector<JumperCase> kJumpers = {
     {"Port:2F8:07", {{0x3F8, 4, 0}, {0x2F8, 7, 1}, {0x3E8, 4, 2}, {0x2E8, 3, 3}}},
     {"PORT:2F0:5", {{0x3F8, 4, -1}, {0x2F8, 3, 1}, {0x3E8, 4, 2}, {0x2E8, 3, 3}, {0x2F0, 5, 0}}},
     {"PORT:3F8:15", {{0x3F8, 15, 0}, {0x2F8, 3, 1}, {0x3E8, 4, 2}, {0x2E8, 3, 3}}},
-    // Not a UART setting, or not one as written: the jumpers stay.
+    // As the door reads it: only the first 4 address and 2 line characters count.
+    {"PORT:12345:4", {{0x3F8, 4, -1}, {0x2F8, 3, 1}, {0x3E8, 4, 2}, {0x2E8, 3, 3}, {0x1234, 4, 0}}},
+    {"PORT:2F8:3x", {{0x3F8, 4, 0}, {0x2F8, 3, 1}, {0x3E8, 4, 2}, {0x2E8, 3, 3}}},
+    {"PORT:3F8:100", {{0x3F8, 10, 0}, {0x2F8, 3, 1}, {0x3E8, 4, 2}, {0x2E8, 3, 3}}},
+    // Not a UART setting, or one the door refuses: the jumpers stay.
     {"PORT:F:1", kStandard},
     {"PORT:D:2", kStandard},
     {"PORT:F00:4", kStandard},  // the door reads an F first as the FOSSIL form
@@ -340,10 +344,8 @@ const std::vector<JumperCase> kJumpers = {
     {"PORT:3F8:4:0", kStandard},
     {"PORT:3F8:", kStandard},
     {"PORT::4", kStandard},
-    {"PORT:12345:4", kStandard},
     {"PORT:3G8:4", kStandard},
     {"PORT:20:4", kStandard},  // the interrupt controller's ports
-    {"PORT:2F0:5x", kStandard},
     {"COM:2F0:5", kStandard},
 };
 

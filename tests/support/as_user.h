@@ -22,4 +22,9 @@ enum class AsUser { ran, cannot_switch };
 AsUser run_as_user(uid_t uid, gid_t gid, const std::vector<gid_t>& groups,
                    const std::function<void()>& fn);
 
+// As the superuser: a socket that make opens in a child run as uid (with primary group uid and
+// no others), handed back here open; the kernel keeps it the child's (its peer credentials, the
+// owner of a file it bound). -1 when not the superuser or the child could not become the user.
+int socket_of_user(uid_t uid, const std::function<int()>& make);
+
 }  // namespace testing_pc

@@ -1,0 +1,27 @@
+#include "host/process/real_clock.h"
+
+#include <time.h>
+
+namespace host {
+
+int64_t real_monotonic_us() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
+}
+
+pc::LocalTime real_local_time() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  // The door reads the time on every key poll: the calendar is worked out once a second.
+  static time_t second = -1;
+  static tm t{};
+  if (ts.tv_sec != second) {
+    localtime_r(&ts.tv_sec, &t);
+    second = ts.tv_sec;
+  }
+  return pc::local_time_of(t, static_cast<int>(ts.tv_nsec / 10'000'000),
+                           static_cast<int64_t>(ts.tv_sec));
+}
+
+}  // namespace host

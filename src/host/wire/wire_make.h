@@ -1,0 +1,12 @@
+// The wire of one name: a serial device's, or a connection's (made, not opened).
+#pragma once
+#include <memory>
+#include <string>
+
+#include "host/wire/wire.h"
+
+namespace host {
+
+std::unique_ptr<Wire> wire_make(const std::string& label, const WireName& name);
+
+}  // namespace host

@@ -1,0 +1,21 @@
+#include "pc/progress_watch.h"
+
+#include "pc/machine.h"
+
+namespace pc {
+
+ProgressWatch progress_watch(int64_t figure) {
+  return ProgressWatch{figure, now_us()};
+}
+
+bool progress_stalled(ProgressWatch& watch, int64_t figure) {
+  const int64_t now = now_us();
+  if (figure > watch.best) {
+    watch.best = figure;
+    watch.moved_us = now;
+    return false;
+  }
+  return now - watch.moved_us >= kStallUs;
+}
+
+}  // namespace pc
