@@ -45,14 +45,14 @@ TEST_F(DisplayVariable, NamedDisplaysAndTheDefault) {
   host::MachineConfig cfg;
   std::string error;
   setenv("ZIDIVOZO_DISPLAY", "none", 1);
-  cfg.display = host::Display::tty;
+  cfg.display = host::DisplayKind::tty;
   ASSERT_TRUE(host::machine_config_read(cfg, error));
-  EXPECT_EQ(cfg.display, host::Display::none);
+  EXPECT_EQ(cfg.display, host::DisplayKind::none);
 
   unsetenv("ZIDIVOZO_DISPLAY");
   ASSERT_TRUE(host::machine_config_read(cfg, error));
   bool terminal = isatty(0) && isatty(1);
-  EXPECT_EQ(cfg.display, terminal ? host::Display::tty : host::Display::none);
+  EXPECT_EQ(cfg.display, terminal ? host::DisplayKind::tty : host::DisplayKind::none);
 
   setenv("ZIDIVOZO_DISPLAY", "tty", 1);
   EXPECT_EQ(host::machine_config_read(cfg, error), terminal);
@@ -77,7 +77,7 @@ TEST_F(DisplayVariable, UnixSocketTakesThePathAfterItsPrefix) {
   std::string error;
   setenv("ZIDIVOZO_DISPLAY", "unix:/run/node:1.sock", 1);
   ASSERT_TRUE(host::machine_config_read(cfg, error));
-  EXPECT_EQ(cfg.display, host::Display::unix_socket);
+  EXPECT_EQ(cfg.display, host::DisplayKind::unix_socket);
   EXPECT_EQ(cfg.display_path, "/run/node:1.sock");
 }
 
@@ -94,7 +94,7 @@ int display_on_a_terminal(const std::vector<std::pair<const char*, const char*>>
     host::MachineConfig cfg;
     std::string error;
     if (!host::machine_config_read(cfg, error)) _exit(2);
-    _exit(cfg.display == host::Display::tty ? 0 : 1);
+    _exit(cfg.display == host::DisplayKind::tty ? 0 : 1);
   }
   close(slave);
   int status = 0;
