@@ -197,11 +197,11 @@ int main(int argc, char** argv) {
   const bool configured = host::machine_config_read(config, error);
   // A native door's standard error is its caller's line: nothing may be written there.
   host::stderr_set_wire(host::machine_config_wire_uses(config, 2));
-  if (std::string reason; !config.log_path.empty() &&
-                          !host::run_log_open(config.log_path.c_str(), reason)) {
-    host::report(host::Report::failure,
-                 ("cannot open the run log ZIDIVOZO_LOG=" + config.log_path + ": " + reason)
-                     .c_str());
+  if (std::string reason;
+      !config.log_path.empty() && !host::run_log_open(config.log_path.c_str(), reason)) {
+    host::report(
+        host::Report::failure,
+        ("cannot open the run log ZIDIVOZO_LOG=" + config.log_path + ": " + reason).c_str());
   }
   log_start(argc, argv);
   if (!configured) return refuse(error);

@@ -7,6 +7,7 @@
 #include "game/game_io.h"
 #include "game/run_control.h"
 #include "pc/dos.h"
+#include "pc/sudden_end.h"
 #include "state/door_state.h"
 #include "term/output.h"
 
@@ -87,6 +88,8 @@ void hold(uint16_t handle) {
   pc::dos_write(handle, nullptr, 0, written);  // the file ends with the record
   lock_handle = handle;
   busy_lock_owned = 1;
+  // A run cut off before its end still lets the next caller in.
+  pc::sudden_end_remove(kBusyLockFile);
 }
 
 enum class Found { in_use, taken, gone };

@@ -83,9 +83,10 @@ void report_error(int16_t code) {
   bool written = pc::dos_create(kErrorFile, handle) == pc::kDosOk;
   if (written) {
     if (code == 110) {
-      written = write_text(handle,
-                           "Cannot find BBS system file.  Check game configuration file\r\n", why) &&
-                write_text(handle, "for proper path and filename.\r\n", why);
+      written =
+          write_text(handle, "Cannot find BBS system file.  Check game configuration file\r\n",
+                     why) &&
+          write_text(handle, "for proper path and filename.\r\n", why);
     } else {
       written = write_text(handle, error_message(code), why);
     }

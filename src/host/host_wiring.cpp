@@ -21,6 +21,9 @@ void close_wires_at_exit() {
   for (Wire* w : wires_all()) w->close();
 }
 
+// What the door wrote to its standard output last gets this long to reach a slow reader.
+constexpr int kLastOutputWaitMs = 200;
+
 }  // namespace
 
 HostWiring::HostWiring(const MachineConfig& config)
@@ -54,7 +57,7 @@ bool HostWiring::start(std::string& error) {
 
 void HostWiring::stop() {
   display_->close();
-  dos_stdout_flush(stdout_);
+  dos_stdout_flush(stdout_, kLastOutputWaitMs);
 }
 
 int64_t HostWiring::monotonic_us() {
@@ -123,6 +126,8 @@ void HostWiring::beep() {
 }
 
 int HostWiring::run_program(const std::string& path) {
+  // What the door sent before reaches its callers while the program runs.
+  for (Wire* w : wires_) w->flush();
   return display_->run_program(path);
 }
 

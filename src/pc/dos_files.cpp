@@ -17,6 +17,7 @@
 #include "pc/dos.h"
 #include "pc/dos_files.h"
 #include "pc/keyboard.h"
+#include "pc/sudden_end.h"
 
 namespace pc {
 namespace {
@@ -400,6 +401,7 @@ int dos_close(uint16_t handle) {
   enter();
   OpenFile* f = open_file(handle);
   if (!f) return kDosInvalidHandle;
+  sudden_end_handle_closed(handle);
   ::close(f->fd);
   *f = OpenFile{};
   return kDosOk;
@@ -410,6 +412,8 @@ int dos_delete(const char* path) {
   std::string host;
   if (int rc = host_path(path, host)) return rc;
   if (is_dir(host)) return failed_errno(kDosAccessDenied, EISDIR);
+  struct stat st {};
+  if (lstat(host.c_str(), &st) == 0) sudden_end_file_gone(st.st_dev, st.st_ino);
   return unlink(host.c_str()) == 0 ? kDosOk : failed_errno(error_code(errno), errno);
 }
 
@@ -530,10 +534,23 @@ std::string dos_current_directory() {
 }
 
 void dos_close_all() {
-  for (OpenFile& f : table.files) {
-    if (f.fd >= 0) ::close(f.fd);
+  for (int handle = 0; handle < kHandles; ++handle) {
+    OpenFile& f = table.files[handle];
+    if (f.fd >= 0) {
+      sudden_end_handle_closed(static_cast<uint16_t>(handle));
+      ::close(f.fd);
+    }
     f = OpenFile{};
   }
+}
+
+int dos_host_fd(uint16_t handle) {
+  OpenFile* f = open_file(handle);
+  return f ? f->fd : -1;
+}
+
+int dos_host_path(const char* dos_path, std::string& out) {
+  return host_path(dos_path, out);
 }
 
 }  // namespace pc

@@ -101,6 +101,12 @@ void driver_ports_poll(DriverPort (&ports)[kDriverPorts]) {
   for (DriverPort& p : ports) driver_port_poll(p);
 }
 
+bool driver_ports_output_waiting(const DriverPort (&ports)[kDriverPorts]) {
+  for (const DriverPort& p : ports)
+    if (driver_port_live(p) && !p.stalled && p.out.count > 0) return true;
+  return false;
+}
+
 void driver_port_poll(DriverPort& p) {
   if (!driver_port_live(p)) return;
   send_to_line(p);

@@ -87,6 +87,10 @@ void fossil_poll() {
   driver_ports_poll(fossil.ports);
 }
 
+bool fossil_output_waiting() {
+  return fossil.installed && driver_ports_output_waiting(fossil.ports);
+}
+
 void fossil_reset() {
   fossil = Fossil{};
 }

@@ -30,6 +30,7 @@ namespace pc {
 void fossil_install(SerialLine* const lines[kDriverPorts]);
 // At safe points: each port's output to its line as far as it takes it, and what it received.
 void fossil_poll();
+bool fossil_output_waiting();
 // Power-on: no driver.
 void fossil_reset();
 

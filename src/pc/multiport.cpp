@@ -110,6 +110,10 @@ void multiport_poll() {
   driver_ports_poll(board.ports);
 }
 
+bool multiport_output_waiting() {
+  return board.installed && driver_ports_output_waiting(board.ports);
+}
+
 void multiport_reset() {
   board = Multiport{};
 }

@@ -31,6 +31,7 @@ constexpr int kMultiportBuffer = kDriverBuffer;  // the output buffer of each po
 void multiport_install(SerialLine* const lines[kDriverPorts]);
 // At safe points: each port's output to its line as far as it takes it, and what it received.
 void multiport_poll();
+bool multiport_output_waiting();
 // Power-on: no driver.
 void multiport_reset();
 

@@ -387,6 +387,16 @@ void uart_poll_all() {
   for (int i = 0; i < uart_count; ++i) poll(uarts[i]);
 }
 
+bool uart_output_waiting() {
+  for (int i = 0; i < uart_count; ++i) {
+    const Uart& u = uarts[i];
+    if (!line_usable(u)) continue;
+    // Bytes in the transmitter, or a transmit routine still asking for the transmitter.
+    if (u.tx_count > 0 || ((u.ier & kIerTxEmpty) && (u.mcr & kMcrOut2))) return true;
+  }
+  return false;
+}
+
 void uart_reset_all() {
   for (int i = 0; i < uart_count; ++i) uarts[i] = Uart{};
   uart_count = 0;

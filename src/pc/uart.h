@@ -92,6 +92,9 @@ void uart_install(uint16_t base, int irq, UartChip chip, SerialLine* line);
 void uart_rewire(SerialLine* from, SerialLine* to);
 // At safe points: takes in what the lines sent, sends what they take, follows their modem lines.
 void uart_poll_all();
+// Whether any UART with a line has output to send: in its transmitter, or asked for by its
+// transmit interrupt.
+bool uart_output_waiting();
 void uart_reset_all();
 
 }  // namespace pc

@@ -44,8 +44,7 @@ void expect_installed(const fs::path& usr) {
   EXPECT_EQ(changes.text.rfind("zidivozo (" ZIDIVOZO_VERSION ") ", 0), 0u) << changes.text;
   fs::path examples = fs::path(ZIDIVOZO_SOURCE_DIR) / "examples";
   for (const auto& e : fs::directory_iterator(examples)) {
-    EXPECT_TRUE(fs::is_regular_file(doc / "examples" / e.path().filename()))
-        << e.path().filename();
+    EXPECT_TRUE(fs::is_regular_file(doc / "examples" / e.path().filename())) << e.path().filename();
   }
 }
 
@@ -119,8 +118,7 @@ TEST(Package, TheDoorNeedsNoTestFramework) {
 
   Output tests = configure("ON");
   EXPECT_NE(tests.status, 0) << tests.text;
-  EXPECT_NE(tests.text.find("The tests need GoogleTest: " + hint), std::string::npos)
-      << tests.text;
+  EXPECT_NE(tests.text.find("The tests need GoogleTest: " + hint), std::string::npos) << tests.text;
 }
 
 // make run, install and deb build the door, not the tests: each build command they run names

@@ -11,28 +11,20 @@
 #include "pty_harness.h"
 
 namespace e2e {
+
 namespace {
 
-bool run_piped(PipeRun& run, int uid, const std::vector<std::string>& args,
-               const std::string& dir, const std::vector<std::string>& env, int timeout_ms) {
-  int out[2], err[2];
-  if (pipe2(out, O_CLOEXEC) != 0) return false;
-  if (pipe2(err, O_CLOEXEC) != 0) {
-    close(out[0]);
-    close(out[1]);
-    return false;
-  }
+// The binary as headless_start starts it, as the user uid (below 0: as this process's user).
+pid_t start_as(int uid, const std::vector<std::string>& args, const std::string& dir,
+               const std::vector<std::string>& env, int out_fd, int err_fd) {
   ChildCommand command;
   child_command(command, args, env);
-
   pid_t pid = fork();
-  if (pid < 0) return false;
   if (pid == 0) {
     // A session of its own: no controlling terminal, as under a BBS that captures the output.
     setsid();
     int null = open("/dev/null", O_RDONLY);
-    if (null < 0 || dup2(null, 0) < 0 || dup2(out[1], 1) < 0 || dup2(err[1], 2) < 0)
-      _exit(126);
+    if (null < 0 || dup2(null, 0) < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0) _exit(126);
     if (uid >= 0 && geteuid() == 0 &&
         (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(uid)) != 0 ||
          setuid(static_cast<uid_t>(uid)) != 0))
@@ -41,8 +33,48 @@ bool run_piped(PipeRun& run, int uid, const std::vector<std::string>& args,
     execve(command.argv[0], command.argv.data(), command.envp.data());
     _exit(127);
   }
+  return pid;
+}
+
+}  // namespace
+
+pid_t headless_start(const std::vector<std::string>& args, const std::string& dir,
+                     const std::vector<std::string>& env, int out_fd, int err_fd) {
+  return start_as(-1, args, dir, env, out_fd, err_fd);
+}
+
+bool headless_wait(pid_t pid, int timeout_ms, int& exit_code) {
+  int64_t end = now_ms() + timeout_ms;
+  int status = 0;
+  for (;;) {
+    pid_t w = waitpid(pid, &status, WNOHANG);
+    if (w == pid) break;
+    if (w < 0 || now_ms() >= end) return false;
+    poll(nullptr, 0, 20);
+  }
+  exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return true;
+}
+
+namespace {
+
+bool run_piped(PipeRun& run, int uid, const std::vector<std::string>& args, const std::string& dir,
+               const std::vector<std::string>& env, int timeout_ms) {
+  int out[2], err[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return false;
+  if (pipe2(err, O_CLOEXEC) != 0) {
+    close(out[0]);
+    close(out[1]);
+    return false;
+  }
+  pid_t pid = start_as(uid, args, dir, env, out[1], err[1]);
   close(out[1]);
   close(err[1]);
+  if (pid < 0) {
+    close(out[0]);
+    close(err[0]);
+    return false;
+  }
 
   int64_t end = now_ms() + timeout_ms;
   pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};

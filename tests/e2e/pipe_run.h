@@ -26,4 +26,11 @@ bool pipe_run_as(PipeRun& run, uid_t uid, const std::vector<std::string>& args,
                  const std::string& dir, const std::vector<std::string>& env = {},
                  int timeout_ms = 20000);
 
+// Starts the binary as pipe_run does, in a session of its own with standard input from /dev/null,
+// but with standard output and error on the descriptors given; its pid, or -1.
+pid_t headless_start(const std::vector<std::string>& args, const std::string& dir,
+                     const std::vector<std::string>& env, int out_fd, int err_fd);
+// Waits up to timeout_ms for it to end; false (and it still runs) when it had not.
+bool headless_wait(pid_t pid, int timeout_ms, int& exit_code);
+
 }  // namespace e2e

@@ -109,10 +109,12 @@ TEST_F(RunLog, ACallerOnASocketFromTheStartToTheEnd) {
   ASSERT_EQ(l.size(), 5u) << testing_pc::read_file(log);
   EXPECT_EQ(l[0].pid, std::to_string(sysop.pid));
   EXPECT_EQ(l[0].text, "start: zidivozo game.cfg in " + dir.string());
-  EXPECT_EQ(l[1].text, "ZIDIVOZO_COM1=" + wire + ": waiting for a caller on 127.0.0.1:" +
-                           std::to_string(port));
-  EXPECT_EQ(l[2].text, "open: drop file DOOR.SYS, caller SAMPLE SYSOP, COM1 on ZIDIVOZO_COM1=" + wire);
-  EXPECT_TRUE(std::regex_match(l[3].text, std::regex(R"(caller connected on COM1 from 127\.0\.0\.1:\d+)")))
+  EXPECT_EQ(l[1].text, "ZIDIVOZO_COM1=" + wire +
+                           ": waiting for a caller on 127.0.0.1:" + std::to_string(port));
+  EXPECT_EQ(l[2].text,
+            "open: drop file DOOR.SYS, caller SAMPLE SYSOP, COM1 on ZIDIVOZO_COM1=" + wire);
+  EXPECT_TRUE(
+      std::regex_match(l[3].text, std::regex(R"(caller connected on COM1 from 127\.0\.0\.1:\d+)")))
       << l[3].text;
   EXPECT_EQ(l[4].text, "end, exit code 1: the caller's carrier was lost");
   for (int i : {0, 1}) EXPECT_EQ(l[i].node, "-") << l[i].text;
@@ -134,18 +136,17 @@ TEST_F(RunLog, AFolderTheDoorsUserCannotWriteIsNamedWithTheReason) {
   ASSERT_TRUE(e2e::pipe_run_as(run, testing_pc::kNodeUserA, {"game.cfg"}, door, {log_setting()}));
   ASSERT_EQ(chmod(door.c_str(), 0755), 0);
   EXPECT_EQ(run.exit_code, 1);
-  const std::string busy =
-      "cannot create doorbusy.fil in " + door.string() + ": Permission denied";
+  const std::string busy = "cannot create doorbusy.fil in " + door.string() + ": Permission denied";
   EXPECT_EQ(run.err, "zidivozo: " + busy + "\n");
   EXPECT_FALSE(fs::exists(door / "error.fil"));
-  EXPECT_EQ(texts(lines()), (std::vector<std::string>{
-                                "start: zidivozo game.cfg in " + door.string(),
-                                "open: drop file DOOR.SYS, caller SAMPLE SYSOP, a local run",
-                                "failure: " + busy,
-                                "failure: cannot write error.fil in " + door.string() +
-                                    ": Permission denied",
-                                "end, exit code 1: " + busy,
-                            }));
+  EXPECT_EQ(texts(lines()),
+            (std::vector<std::string>{
+                "start: zidivozo game.cfg in " + door.string(),
+                "open: drop file DOOR.SYS, caller SAMPLE SYSOP, a local run",
+                "failure: " + busy,
+                "failure: cannot write error.fil in " + door.string() + ": Permission denied",
+                "end, exit code 1: " + busy,
+            }));
 }
 
 // A native door whose standard I/O is the caller's terminal: a mistyped setting must not reach

@@ -29,11 +29,10 @@ struct Make {
 };
 
 void make_start(Make& m, const std::string& dir, int port) {
-  const std::string command = std::string("exec make -s -C '" ZIDIVOZO_SOURCE_DIR
-                                          "' -o door run-remote BUILD='" ZIDIVOZO_BUILD_DIR
-                                          "' REMOTE_DIR='") +
-                              dir + "' REMOTE=127.0.0.1:" + std::to_string(port) +
-                              " </dev/null 2>&1";
+  const std::string command =
+      std::string("exec make -s -C '" ZIDIVOZO_SOURCE_DIR
+                  "' -o door run-remote BUILD='" ZIDIVOZO_BUILD_DIR "' REMOTE_DIR='") +
+      dir + "' REMOTE=127.0.0.1:" + std::to_string(port) + " </dev/null 2>&1";
   int p[2];
   ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
   m.pid = fork();

@@ -11,6 +11,7 @@
 #include "host/console/terminal.h"
 #include "host/process/real_clock.h"
 #include "host/process/run_program.h"
+#include "host/process/signals.h"
 
 namespace host {
 namespace {
@@ -81,6 +82,11 @@ int attach_server_run_program(AttachServer& s, const std::string& path) {
   bool output_open = true;
   int rows = s.key_rows, cols = s.key_cols;
   while (!program_ended(program, false, result)) {
+    // A run that must end (a signal) ends the shell first.
+    if (signals_run_ending()) {
+      program_end(program, result);
+      break;
+    }
     std::vector<pollfd> fds;
     if (output_open) fds.push_back(pollfd{master, POLLIN, 0});
     attach_server_poll_add(s, fds);

@@ -1,15 +1,19 @@
 #include "host/display/socket_display.h"
 
+#include "host/process/last_resort.h"
 #include "host/process/real_clock.h"
 
 namespace host {
 
 bool SocketDisplay::open(std::string& error) {
-  return attach_server_open(server_, path_, error);
+  if (!attach_server_open(server_, path_, error)) return false;
+  last_resort_socket(server_.path.c_str(), server_.dev, server_.ino);
+  return true;
 }
 
 void SocketDisplay::close() {
   attach_server_paint(server_, real_monotonic_us());
+  last_resort_socket_gone();
   attach_server_close(server_);
 }
 

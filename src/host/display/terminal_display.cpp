@@ -54,7 +54,7 @@ void TerminalDisplay::beep() {
 
 int TerminalDisplay::run_program(const std::string& path) {
   console_suspend(console_);
-  int status = run_foreground(path);
+  int status = run_foreground(path, console_.in_fd);
   console_resume(console_);
   return status;
 }

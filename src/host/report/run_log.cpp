@@ -37,7 +37,8 @@ struct Line {
     char digits[24];
     int k = 0;
     bool negative = v < 0;
-    unsigned long u = negative ? 0ul - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+    unsigned long u =
+        negative ? 0ul - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
     do {
       digits[k++] = static_cast<char>('0' + u % 10);
       u /= 10;

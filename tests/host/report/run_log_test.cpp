@@ -53,7 +53,8 @@ TEST_F(RunLogLines, DateTimeNodeAndProcessBeforeTheText) {
   const std::string texts[] = {
       " node -" + pid + "start: one two three",
       " node 7" + pid + "end, exit code 1: the caller's carrier was lost",
-      " node -" + pid + "end, exit code 1: ended by a second signal (SIGTERM) without closing the run",
+      " node -" + pid +
+          "end, exit code 1: ended by a second signal (SIGTERM) without closing the run",
   };
   for (size_t i = 0; i < lines.size(); ++i) {
     ASSERT_GT(lines[i].size(), 19u);
