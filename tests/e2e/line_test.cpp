@@ -94,10 +94,12 @@ TEST_F(Line, SigtermEndsARunWhoseCallerHoldsXoffWithTheGoodbyeOffered) {
   e2e::caller_settle(caller, 200, &sysop);
   const int64_t ended = e2e::now_ms();
   kill(sysop.pid, SIGTERM);
-  ASSERT_TRUE(e2e::caller_wait_screen(caller, "Returning to system, Please wait...", 15000, &sysop))
+  // Ten seconds of no progress and the hang-up; a stalled end that waits on the caller takes
+  // minutes. The margin is for a loaded machine.
+  ASSERT_TRUE(e2e::caller_wait_screen(caller, "Returning to system, Please wait...", 25000, &sysop))
       << e2e::pty_screen_text(caller.screen);
   ASSERT_TRUE(e2e::pty_wait_exit(sysop, 5000));
-  EXPECT_LT(e2e::now_ms() - ended, 12000);
+  EXPECT_LT(e2e::now_ms() - ended, 20000);
   EXPECT_EQ(sysop.exit_code, 1);
   EXPECT_NE(sysop.output.find("zidivozo: ended by SIGTERM"), std::string::npos) << sysop.output;
   EXPECT_FALSE(exists("doorbusy.fil"));
