@@ -19,9 +19,6 @@ namespace host {
 
 // Keys are read and the screen painted at most this often while the door is busy.
 constexpr int64_t kServicePeriodUs = 1'000'000 / 60;
-// A PC waiting for its next tick sleeps through a few once nothing has happened for this long:
-// no key, no byte on a wire, no change on its screen. Whatever arrives still wakes it at once.
-constexpr int64_t kQuietBeforeLongerSleepsUs = 1'000'000;
 
 class HostWiring : public pc::Wiring {
  public:
@@ -41,6 +38,8 @@ class HostWiring : public pc::Wiring {
   pc::LocalTime local_time() override;
   void idle_until(int64_t deadline_us) override;
   void idle_until_tick(int64_t deadline_us, int64_t latest_us) override;
+  int64_t rough_monotonic_us() override;
+  int64_t rough_clock_lag_us() override;
   void service(int64_t now_us) override;
   void beep() override;
   int run_program(const std::string& path) override;
@@ -56,8 +55,6 @@ class HostWiring : public pc::Wiring {
   std::vector<pollfd> poll_fds_;
   AttachServer attach_;  // the screen served on a socket (display unix:PATH)
   DosStdout stdout_;     // DOS standard output, redirected when there is no terminal display
-  int64_t last_activity_us_ = 0;  // when something last happened (see idle_until_tick)
-  uint64_t seen_activity_ = 0;    // the screen's generation and the wires' traffic then
   bool tty() const { return console_.alive; }
 };
 

@@ -11,6 +11,7 @@ struct Timer {
   int64_t start_us = 0;     // time of tick 0
   uint64_t ticks = 0;       // ticks due
   uint64_t owed = 0;        // of those, the ones not raised yet
+  int64_t sleep_end_us = INT64_MIN;  // the end of the last sleep the PC chose itself
   uint32_t bios_ticks = 0;  // ticks the BIOS handler counted
   // channel 2
   uint8_t access = 3;  // 1 low byte, 2 high byte, 3 low then high
@@ -74,14 +75,17 @@ void timer_reset(int64_t now_us) {
 }
 
 void timer_catch_up(int64_t now_us) {
-  int64_t next = tick_time_us(timer.ticks + 1);
-  if (now_us >= next) {
-    if (now_us - next > kMaxBacklogUs) {
-      // Resynchronise: the ticks in between are lost.
-      timer.start_us = now_us - (tick_time_us(timer.ticks + 1) - tick_time_us(0));
+  for (int64_t next = tick_time_us(timer.ticks + 1); now_us >= next;
+       next = tick_time_us(timer.ticks + 1)) {
+    // The ticks of a sleep the PC chose are all kept, however many; past its end, a PC far behind
+    // resynchronises and the ticks in between are lost.
+    const bool chosen = next <= timer.sleep_end_us;
+    if (!chosen && now_us - next > kMaxBacklogUs) {
+      timer.start_us += now_us - next;
+      next = now_us;
     }
     ++timer.ticks;
-    if (timer.owed < kMaxOwedTicks) ++timer.owed;
+    if (chosen || timer.owed < kMaxOwedTicks) ++timer.owed;
   }
   // A tick the CPU has not taken yet (masked, or the last one still in service) would swallow the
   // next: that one waits for a later safe point.
@@ -91,11 +95,22 @@ void timer_catch_up(int64_t now_us) {
   }
 }
 
+void timer_sleep_chosen(int64_t end_us) {
+  timer.sleep_end_us = end_us;
+}
+
 int64_t timer_next_tick_us() {
   return tick_time_us(timer.ticks + 1);
 }
 int64_t timer_tick_ahead_us(uint64_t n) {
   return tick_time_us(timer.ticks + n);
+}
+uint64_t timer_ticks_until(int64_t t_us) {
+  if (t_us <= tick_time_us(timer.ticks + 1)) return 1;
+  // The first tick at or after t: n * 65536 / 1193182 s >= t - start.
+  const auto since_start = static_cast<uint64_t>(t_us - timer.start_us);
+  const uint64_t n = (since_start * kPitHz + kTickDivisor * 1000000 - 1) / (kTickDivisor * 1000000);
+  return n - timer.ticks;
 }
 uint64_t timer_ticks() {
   return timer.ticks - timer.owed;

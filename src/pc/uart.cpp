@@ -86,6 +86,11 @@ void update_irq(Uart& u) {
   line_level[u.irq] = level;
 }
 
+void moved(Uart& u) {
+  ++u.activity;
+  serial_moved();
+}
+
 bool line_usable(const Uart& u) {
   return u.line != nullptr && u.line_open;
 }
@@ -105,7 +110,7 @@ void follow_inputs(Uart& u) {
   if ((before ^ after) & kMsrDcd) u.msr_deltas |= kMsrDeltaDcd;
   if ((before & kMsrRing) && !(after & kMsrRing)) u.msr_deltas |= kMsrRingEnded;
   u.inputs = now;
-  ++u.activity;
+  moved(u);
 }
 
 // What the line takes leaves the transmitter; once it is empty, the transmitter-empty cause.
@@ -120,7 +125,7 @@ void transmit(Uart& u) {
   u.tx_head = (u.tx_head + n) % kFifoBytes;
   u.tx_count -= n;
   if (u.tx_count == 0) u.thre_pending = true;
-  ++u.activity;
+  moved(u);
 }
 
 void take_received(Uart& u) {
@@ -130,7 +135,7 @@ void take_received(Uart& u) {
   uint8_t in[kFifoBytes];
   size_t got = u.line->receive(in, static_cast<size_t>(room));
   for (size_t i = 0; i < got; ++i) u.rx[(u.rx_head + u.rx_count++) % kFifoBytes] = in[i];
-  if (got) ++u.activity;
+  if (got) moved(u);
 }
 
 void poll(Uart& u) {
@@ -210,7 +215,7 @@ uint8_t uart_in(void* device, uint16_t port) {
       if (u.rx_count > 0) {
         u.rx_head = (u.rx_head + 1) % kFifoBytes;
         --u.rx_count;
-        ++u.activity;
+        moved(u);
       }
       take_received(u);
       break;
@@ -222,7 +227,7 @@ uint8_t uart_in(void* device, uint16_t port) {
       // Reading IIR while it shows the transmitter empty clears that cause.
       if ((v & (kIirNonePending | kIirCauseMask | kIirFifoTimeout)) == kIirTxEmpty) {
         u.thre_pending = false;
-        ++u.activity;
+        moved(u);
       }
       break;
     case kUartLcr:
@@ -260,7 +265,7 @@ void uart_out(void* device, uint16_t port, uint8_t value) {
       // A byte written to a full transmitter replaces the last one, as on the chip.
       if (u.tx_count == fifo_size(u)) --u.tx_count;
       u.tx[(u.tx_head + u.tx_count++) % kFifoBytes] = value;
-      ++u.activity;
+      moved(u);
       transmit(u);
       break;
     case kUartIer:
@@ -322,6 +327,17 @@ void uart_install(uint16_t base, int irq, UartChip chip, SerialLine* line) {
 
 void uart_poll_all() {
   for (int i = 0; i < uart_count; ++i) poll(uarts[i]);
+}
+
+CarrierOutlook uart_carrier_outlook(uint16_t base) {
+  for (int i = 0; i < uart_count; ++i) {
+    const Uart& u = uarts[i];
+    if (u.base != base) continue;
+    // Not used yet: its first read opens the line, and what that finds is not known.
+    if (!u.first_access_done) return CarrierOutlook::changing;
+    return line_carrier_outlook(line_usable(u) ? u.line : nullptr);
+  }
+  return CarrierOutlook::changing;  // whatever answers there
 }
 
 void uart_reset_all() {

@@ -88,6 +88,9 @@ constexpr int kMaxUarts = 8;
 void uart_install(uint16_t base, int irq, UartChip chip, SerialLine* line);
 // At safe points: takes in what the lines sent, sends what they take, follows their modem lines.
 void uart_poll_all();
+// What the carrier checks of the UART at base will find while the PC sleeps, without a read of
+// its modem status register (whose change bits would be lost): for the timer's owner.
+CarrierOutlook uart_carrier_outlook(uint16_t base);
 void uart_reset_all();
 
 }  // namespace pc

@@ -148,6 +148,6 @@ void com_driver_close() {
     } else if (pc::now_us() >= give_up) {
       return;
     }
-    pc::idle();
+    pc::idle_by(give_up);
   }
 }
