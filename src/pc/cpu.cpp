@@ -80,12 +80,17 @@ void deliver_interrupts() {
 
 void safe_point() {
   if (!powered_on()) return;
+  // While owed ticks are delivered, they are raised one by one from there.
+  if (cpu.outside_held) {
+    deliver_interrupts();
+    return;
+  }
   Wiring& w = wiring();
   int64_t now = w.rough_monotonic_us();
   // The exact clock is read only when a tick could be due.
   if (now + w.rough_clock_lag_us() >= timer_next_tick_us()) now = w.monotonic_us();
   timer_catch_up(now);
-  if (!cpu.in_service_call && !cpu.outside_held) {
+  if (!cpu.in_service_call) {
     cpu.in_service_call = true;
     w.service(now);
     uart_poll_all();
@@ -99,11 +104,12 @@ void safe_point() {
 void deliver_owed_ticks() {
   const bool held = cpu.outside_held;
   cpu.outside_held = true;
-  const int64_t now = wiring().monotonic_us();
-  for (uint64_t taken = ~0ull; taken != timer_ticks();) {
-    taken = timer_ticks();
-    timer_catch_up(now);
+  timer_count_due(wiring().monotonic_us());
+  while (timer_owed() > 1) {
+    const uint64_t left = timer_owed();
+    timer_raise_owed();
     deliver_interrupts();
+    if (timer_owed() == left) break;  // it cannot take them now (interrupts off, masked)
   }
   cpu.outside_held = held;
 }
@@ -116,6 +122,10 @@ bool outside_let_in() {
 
 void outside_hold_again(bool held) {
   cpu.outside_held = held;
+}
+
+bool outside_held() {
+  return cpu.outside_held;
 }
 
 }  // namespace pc

@@ -74,7 +74,7 @@ void timer_reset(int64_t now_us) {
   io_map(0x61, 0x61, &timer, timer_in, timer_out);
 }
 
-void timer_catch_up(int64_t now_us) {
+void timer_count_due(int64_t now_us) {
   for (int64_t next = tick_time_us(timer.ticks + 1); now_us >= next;
        next = tick_time_us(timer.ticks + 1)) {
     // The ticks of a sleep the PC chose are all kept, however many; past its end, a PC far behind
@@ -87,12 +87,20 @@ void timer_catch_up(int64_t now_us) {
     ++timer.ticks;
     if (chosen || timer.owed < kMaxOwedTicks) ++timer.owed;
   }
+}
+
+void timer_raise_owed() {
   // A tick the CPU has not taken yet (masked, or the last one still in service) would swallow the
   // next: that one waits for a later safe point.
   if (timer.owed > 0 && !(pic_requests(0) & 1)) {
     --timer.owed;
     pic_raise(0);
   }
+}
+
+void timer_catch_up(int64_t now_us) {
+  timer_count_due(now_us);
+  timer_raise_owed();
 }
 
 void timer_sleep_chosen(int64_t end_us) {
@@ -114,6 +122,9 @@ uint64_t timer_ticks_until(int64_t t_us) {
 }
 uint64_t timer_ticks() {
   return timer.ticks - timer.owed;
+}
+uint64_t timer_owed() {
+  return timer.owed;
 }
 bool timer_behind(int64_t now_us) {
   return timer.owed > 0 || now_us >= tick_time_us(timer.ticks + 1);

@@ -240,7 +240,8 @@ uint8_t uart_in(void* device, uint16_t port) {
       v = status_read(u, lsr_value);
       break;
     case kUartMsr:
-      follow_inputs(u);
+      // The lines as they are now; while owed ticks are delivered, as they were.
+      if (!outside_held()) follow_inputs(u);
       v = status_read(u, msr_value);
       u.msr_deltas = 0;
       break;
