@@ -39,7 +39,7 @@ double cpu_seconds() {
 
 int main() {
   host::MachineConfig config;
-  config.display = host::Display::none;
+  config.display = host::DisplayKind::none;
   host::HostWiring wiring(config);
   std::string error;
   if (!wiring.start(error)) {

@@ -19,7 +19,7 @@ void check_terminated(const char (&field)[N]) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_pc::ensure_powered_on();
-  door_state = DoorState{};
+  door_state_reset();
   game_config = GameConfig{};
   std::string path = fuzz_pc::write_file("game.cfg", data, size);
   READ_GAME_CFG(path.c_str());

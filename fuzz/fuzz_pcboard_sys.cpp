@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_pc::ensure_powered_on();
   const std::string path = fuzz_pc::write_file("PCBOARD.SYS", data, size);
-  door_state = DoorState{};
+  door_state_reset();
   if (read_pcboard_sys(path.c_str()) == DOOR_OPEN_OK) {
     if (size >= 4) mbf_to_int(data + size - 4);
     store_pcboard_word(-1, 109);

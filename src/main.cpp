@@ -3,12 +3,14 @@
 #include <string>
 
 #include "build_version.h"
+#include "door/upcalls.h"
 #include "game/entry.h"
 #include "game/exit_cause.h"
 #include "host/attach/attach_client.h"
 #include "host/dos_environment.h"
 #include "host/host_wiring.h"
 #include "host/machine_config.h"
+#include "host/passed_wire.h"
 #include "host/process/signals.h"
 #include "host/report/stderr_report.h"
 #include "host/uart_jumpers.h"
@@ -46,6 +48,23 @@ void install_serial(const host::MachineConfig& config, const host::WireSet& wire
   if (wires.any_digi) pc::multiport_install(digi);
 }
 
+// What the door asks about COM1's wire, for a drop file that passes the caller's connection.
+struct PassedWireHost {
+  const host::MachineConfig* config = nullptr;
+  host::WireSet* wires = nullptr;
+  host::HostWiring* wiring = nullptr;
+} passed_wire_host;
+
+void door_upcalls_install(const host::MachineConfig& config, host::WireSet& wires,
+                          host::HostWiring& wiring) {
+  passed_wire_host = {&config, &wires, &wiring};
+  door_upcalls.com1_wire_named = [] { return passed_wire_host.config->com_named[0]; };
+  door_upcalls.com1_wire_passed = [](int handle, bool telnet) {
+    host::Wire* passed = host::wire_set_pass_com1(*passed_wire_host.wires, handle, telnet);
+    if (passed) passed_wire_host.wiring->attach_wire(*passed);
+  };
+}
+
 // Why the run ended with exit code 1: the game's cause, or the signal behind a break.
 std::string failure_text() {
   if (exit_cause_is_break()) {
@@ -79,10 +98,12 @@ int main(int argc, char** argv) {
   pc::power_on(wiring);
   host::dos_environment_install();
   install_serial(config, wires, argc > 2 ? argv[2] : nullptr);
+  door_upcalls_install(config, wires, wiring);
   int code = pc::dos_run(game_main, argc, argv);
   wiring.stop();
   host::wire_set_close(wires);
-  // Only now, with the sysop's terminal given back, can the line be read.
-  if (code == 1) host::report_to_stderr(failure_text().c_str());
+  // Only now, with the sysop's terminal given back, can the lines be read.
+  for (const std::string& line : exit_lines(code, code == 1 ? failure_text() : ""))
+    host::report_to_stderr(line.c_str());
   return code;
 }

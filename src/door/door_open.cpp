@@ -6,11 +6,10 @@
 #include "door/pcboard_sys.h"
 #include "door/text_drop_file.h"
 #include "door/time_limits.h"
-#include "pc/cpu.h"
+#include "door/upcalls.h"
 #include "pc/machine.h"
 #include "serial/com_modem.h"
 #include "serial/com_port.h"
-#include "serial/com_queue.h"
 #include "serial/com_setup.h"
 #include "state/door_state.h"
 #include "term/output.h"
@@ -20,15 +19,39 @@
 
 namespace {
 
-// The drop file a path names, looked for anywhere in it in this order, so a folder called PCBOARD
-// makes any file in it a PCBOARD.SYS.
-DropKind drop_kind_of(const char* path) {
-  if (std::strstr(path, "PCBOARD")) return PCBOARD_SYS;
-  if (std::strstr(path, "CALLINFO.BBS")) return CALLINFO_BBS;
-  if (std::strstr(path, "DORINFO")) return DORINFO_DEF;
-  if (std::strstr(path, "DOOR.SYS")) return DOOR_SYS;
-  if (std::strstr(path, "GENERIC.SYS")) return GENERIC_SYS;
+// The file's own name: what follows the last folder separator (or drive) of the path, so that
+// the folders a BBS keeps its nodes in do not decide what kind of file lies in them.
+const char* file_name_of(const char* path) {
+  const char* name = path;
+  for (const char* c = path; *c; ++c)
+    if (*c == '/' || *c == '\\' || *c == ':') name = c + 1;
+  return name;
+}
+
+// The drop file a file name names, looked for anywhere in it in this order.
+DropKind drop_kind_of(const char* name) {
+  if (std::strstr(name, "PCBOARD")) return PCBOARD_SYS;
+  if (std::strstr(name, "CALLINFO.BBS")) return CALLINFO_BBS;
+  if (std::strstr(name, "DORINFO")) return DORINFO_DEF;
+  if (std::strstr(name, "DOOR.SYS")) return DOOR_SYS;
+  if (std::strstr(name, "GENERIC.SYS")) return GENERIC_SYS;
+  if (std::strstr(name, "DOOR32.SYS")) return DOOR32_SYS;
   return NO_DROP_FILE;
+}
+
+// The caller's line of a DOOR32.SYS run: always COM1. A wire the sysop named for it serves the
+// caller whatever the file says; otherwise comm type 0 is a local run, and any other puts the
+// descriptor the BBS passed behind COM1 (a telnet stream for type 2).
+void choose_passed_line() {
+  DoorState& d = door_state;
+  d.com_number = 1;
+  if (door_upcalls.com1_wire_named && door_upcalls.com1_wire_named()) return;
+  if (d.comm_type == 0) {
+    d.com_number = 0;
+    std::strcpy(d.connect_text, "Local");
+    return;
+  }
+  if (door_upcalls.com1_wire_passed) door_upcalls.com1_wire_passed(d.comm_handle, d.comm_type == 2);
 }
 
 }  // namespace
@@ -59,7 +82,8 @@ int16_t door_open(char* drop_file_path, const char* port_setting) {
   for (char* c = drop_file_path; *c; ++c)
     *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
 
-  d.drop_kind = drop_kind_of(drop_file_path);
+  const char* file_name = file_name_of(drop_file_path);
+  d.drop_kind = drop_kind_of(file_name);
   if (d.drop_kind == NO_DROP_FILE) return DOOR_OPEN_UNKNOWN_KIND;
   int16_t result;
   if (d.drop_kind == PCBOARD_SYS) {
@@ -67,12 +91,13 @@ int16_t door_open(char* drop_file_path, const char* port_setting) {
   } else {
     if (d.drop_kind == DORINFO_DEF) {
       // The node is the x of DORINFOx.DEF; DORINFO.DEF gives the full stop.
-      d.node_text[0] = std::strstr(drop_file_path, "DORINFO")[7];
+      d.node_text[0] = std::strstr(file_name, "DORINFO")[7];
       d.node_text[1] = '\0';
     }
     result = read_text_drop_file(drop_file_path);
   }
   if (result != DOOR_OPEN_OK) return result;
+  if (d.drop_kind == DOOR32_SYS) choose_passed_line();
 
   // "Local" and any other speed text with an L in it: no port, and the PORT setting is not read.
   if (std::strchr(d.connect_text, 'L')) {
@@ -83,11 +108,13 @@ int16_t door_open(char* drop_file_path, const char* port_setting) {
     if (result != DOOR_OPEN_OK) return result;
   }
 
+  // The port first: a line that waits for its caller (a listening socket) waits at its first
+  // use, and the caller's time starts once the caller is there.
+  com_open(d.com_number);
+
   read_date_text(d.date_text);
   read_clock_text(d.clock_text);
   read_clock_text(d.start_time_text);
-
-  com_open(d.com_number);
 
   status_blank();
   status_drawing = 0;
@@ -103,16 +130,14 @@ void door_close() {
   DoorState& d = door_state;
   if (d.drop_kind == PCBOARD_SYS) pcboard_write_back();
 
-  // Output the caller will never take is thrown away, so the goodbye is not stuck behind it.
+  // Output the caller will never take is thrown away, so the goodbye is not stuck behind it:
+  // output held back, and output that stopped moving (an XOFF never lifted, a caller who stopped
+  // reading) once the line has taken nothing for a stall's time.
   const bool held = com_port.tx_blocked != 0;
-  if (held) {
-    pc::cli();
-    tx_queue.count = 0;
-    tx_queue.write_index = 0;
-    tx_queue.read_index = 0;
-    com_port.xoff_held = 0;
-    pc::sti();
-  }
+  if (held)
+    com_discard_output();
+  else if (!com_port.carrier_lost)
+    com_let_stalled_output_go();
 
   const char* message;
   if (com_port.carrier_lost) {

@@ -5,6 +5,7 @@
 
 #include "door/time_limits.h"
 #include "pc/dos.h"
+#include "pc/sudden_end.h"
 #include "state/door_state.h"
 
 namespace {
@@ -170,6 +171,8 @@ int16_t read_pcboard_sys(const char* path) {
     read_newer_layout();
 
   d.pcboard_file = handle;
+  // Should the run be cut off before its close, the sysop's changes still reach the BBS.
+  pc::sudden_end_write_back(handle, d.pcboard_image.data(), d.pcboard_image.size());
   return DOOR_OPEN_OK;
 }
 

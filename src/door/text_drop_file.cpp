@@ -204,16 +204,84 @@ void read_dorinfo_def(DropLines& l) {
   take_number(l, d.minutes_remaining);
 }
 
+// Whether the current line is exactly this text.
+bool line_is(const DropLines& l, const char* text) {
+  size_t n = std::strlen(text);
+  if (at_end(l) || line_length(l) != n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (char_at(l, i) != static_cast<uint8_t>(text[i])) return false;
+  return true;
+}
+
+// Whether the current line is one or more digits and nothing else.
+bool line_is_digits(const DropLines& l) {
+  size_t n = line_length(l);
+  if (at_end(l) || n == 0) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (char_at(l, i) < '0' || char_at(l, i) > '9') return false;
+  return true;
+}
+
+// The speed line of CALLINFO.BBS. One digit is a code: 0-5 as the format has always had them,
+// 6 for 38400 and 7 for a rate of no code, which the DTE line then gives (true is returned). A line
+// of several digits is the rate itself (57600), not the code of its first digit. Any other digit
+// names no speed, and connect_text stays as it was.
+bool take_callinfo_speed(DropLines& l) {
+  static const char* const kSpeeds[7] = {"2400", "300", "1200", "9600", "19200", "Local", "38400"};
+  if (line_length(l) > 1 && line_is_digits(l)) {
+    take_text(l, door_state.connect_text, 5);
+    return false;
+  }
+  uint16_t digit;
+  if (!cell_at(l, 0, digit)) return false;
+  advance(l, 2);
+  if (digit >= '0' && digit <= '6') std::strcpy(door_state.connect_text, kSpeeds[digit - '0']);
+  return digit == '7';
+}
+
+// The shorter layout of today's BBS packages: LOCAL or REMOTE on line 28, the COM line on 29.
+bool callinfo_is_short_layout(const DropLines& l) {
+  if (!line_is(l, "LOCAL") && !line_is(l, "REMOTE")) return false;
+  DropLines next = l;
+  skip_line(next);
+  uint16_t c;
+  return char_at(next, 0) == 'C' && char_at(next, 1) == 'O' && char_at(next, 2) == 'M' &&
+         cell_at(next, 3, c) && c >= '0' && c <= '9';
+}
+
+// Lines 28 to 38 of the 38-line layout.
+void read_callinfo_tail(DropLines& l) {
+  DoorState& d = door_state;
+  skip_line(l);
+  if (!at_end(l) && char_at(l, 0) == 'L') set_local(d.connect_text);
+  skip_line(l);
+  take_com_line(l, false);
+  skip_line(l);
+  take_text(l, d.dte_text, 5);
+  skip_line(l);
+  take_switch(l, d.error_corrected);
+  skip_lines(l, 2);
+  take_text(l, d.node_text, 3);
+}
+
+// Lines 28 on of the shorter layout: LOCAL or REMOTE, COMn, the caller's birthday (one writer
+// leaves it out, and its DTE rate comes a line earlier), the DTE rate, then three lines before
+// the node.
+void read_callinfo_short_tail(DropLines& l) {
+  DoorState& d = door_state;
+  if (line_is(l, "LOCAL")) set_local(d.connect_text);
+  skip_line(l);
+  take_com_line(l, false);
+  if (!line_is_digits(l)) skip_line(l);
+  take_text(l, d.dte_text, 5);
+  skip_lines(l, 3);
+  take_text(l, d.node_text, 3);
+}
+
 void read_callinfo_bbs(DropLines& l) {
   DoorState& d = door_state;
-  static const char* const kSpeeds[6] = {"2400", "300", "1200", "9600", "19200", "Local"};
   take_text(l, d.user_name, 25);
-  // A digit outside 0-5 names no speed: connect_text stays as it was.
-  uint16_t digit;
-  if (cell_at(l, 0, digit)) {
-    if (digit >= '0' && digit <= '5') std::strcpy(d.connect_text, kSpeeds[digit - '0']);
-    advance(l, 2);
-  }
+  const bool rate_on_dte_line = take_callinfo_speed(l);
   take_text(l, d.user_city, 24);
   take_text(l, d.security_text, 5);
   take_number(l, d.minutes_remaining);
@@ -229,16 +297,12 @@ void read_callinfo_bbs(DropLines& l) {
   skip_line(l);
   skip_lines(l, 7);
   skip_chars(l, 1);
-  skip_line(l);
-  if (!at_end(l) && char_at(l, 0) == 'L') set_local(d.connect_text);
-  skip_line(l);
-  take_com_line(l, false);
-  skip_line(l);
-  take_text(l, d.dte_text, 5);
-  skip_line(l);
-  take_switch(l, d.error_corrected);
-  skip_lines(l, 2);
-  take_text(l, d.node_text, 3);
+  if (callinfo_is_short_layout(l)) {
+    read_callinfo_short_tail(l);
+  } else {
+    read_callinfo_tail(l);
+  }
+  if (rate_on_dte_line) std::strcpy(d.connect_text, d.dte_text);
 }
 
 void read_generic_sys(DropLines& l) {
@@ -247,18 +311,43 @@ void read_generic_sys(DropLines& l) {
   take_number(l, door_state.minutes_remaining);
 }
 
-// Turns the file's bytes into cells: CR LF pairs become line ends, counted; a Ctrl-Z or a CR as
-// the file's last byte is dropped.
+// DOOR32.SYS: how the line was passed, then the caller. Whether the run is local, and which wire
+// the caller is on, door_open decides from the first two lines; the speed is the connect text.
+void read_door32_sys(DropLines& l) {
+  DoorState& d = door_state;
+  take_number(l, d.comm_type);
+  take_number(l, d.comm_handle);
+  take_text(l, d.connect_text, 5);
+  skip_line(l);  // the BBS's software and version
+  take_number(l, d.user_record_no);
+  take_text(l, d.user_name, 25);
+  take_text(l, d.user_handle, 25);
+  // A caller who gave the board no real name is known by the handle.
+  if (d.user_name[0] == '\0') std::strcpy(d.user_name, d.user_handle);
+  take_text(l, d.security_text, 5);
+  take_number(l, d.minutes_remaining);
+  if (!at_end(l)) {
+    // 0 is plain ASCII; ANSI, Avatar, RIP and the rest all take ANSI colour.
+    int16_t emulation = 0;
+    take_number(l, emulation);
+    d.color_on = emulation >= 1 ? 1 : 0;
+  }
+  take_text(l, d.node_text, 3);
+}
+
+// Turns the file's bytes into cells: CR LF pairs become line ends, and so does an LF on its own,
+// as BBSes on Unix write their lines; the line ends are counted. A CR that is not followed by LF
+// stays a character. A Ctrl-Z or a CR as the file's last byte is dropped.
 size_t split_lines(const uint8_t* bytes, size_t size, uint16_t* cell, uint16_t& count) {
   if (size > 0 && bytes[size - 1] == 0x1A) --size;
   if (size > 0 && bytes[size - 1] == '\r') --size;
   size_t n = 0;
   count = 0;
   for (size_t i = 0; i < size; ++i) {
-    if (bytes[i] == '\r' && i + 1 < size && bytes[i + 1] == '\n') {
+    if (bytes[i] == '\r' && i + 1 < size && bytes[i + 1] == '\n') ++i;
+    if (bytes[i] == '\n') {
       cell[n++] = kLineEnd;
       ++count;
-      ++i;
     } else {
       cell[n++] = bytes[i];
     }
@@ -316,6 +405,9 @@ int16_t read_text_drop_file(const char* path) {
       break;
     case GENERIC_SYS:
       read_generic_sys(lines);
+      break;
+    case DOOR32_SYS:
+      read_door32_sys(lines);
       break;
     default:
       break;

@@ -1,5 +1,6 @@
-// The text drop files DOOR.SYS, DORINFOx.DEF, CALLINFO.BBS and GENERIC.SYS, read by position into
-// DoorState. The file is only read, never written.
+// The text drop files DOOR.SYS, DORINFOx.DEF, CALLINFO.BBS, GENERIC.SYS and DOOR32.SYS, read by
+// position into DoorState. Lines end with CR LF, LF or a mix of both. The file is only read, never
+// written.
 #pragma once
 #include <cstdint>
 

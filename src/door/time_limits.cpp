@@ -52,6 +52,31 @@ void three_two_digit_fields(char* buffer, unsigned a, unsigned b, unsigned c, ch
   }
 }
 
+// The day of a MM/DD/YY date text, counted from a fixed day, so that two of them subtract to the
+// days between. Both texts come from read_date_text, so the century of YY needs no guess.
+int32_t day_number(const char* mm_dd_yy) {
+  const int month = two_digit_value(mm_dd_yy);
+  const int day = two_digit_value(mm_dd_yy + 3);
+  int year = two_digit_value(mm_dd_yy + 6);
+  // Days from 1 March of year 0: the leap day falls at the end of the year counted so.
+  if (month <= 2) --year;
+  const int era_year = year + 400;  // a year 0 in January counts as the year before: kept positive
+  const int month_from_march = (month + 9) % 12;
+  return 365 * era_year + era_year / 4 - era_year / 100 + era_year / 400 +
+         (153 * month_from_march + 2) / 5 + day - 1;
+}
+
+// Whether a whole day has passed since the run started: its date is behind today's by more than a
+// day, or by one and the time of day has come round again. The minutes of the time limit wrap at
+// midnight, so a limit past a day would otherwise never be reached.
+bool a_day_has_passed(const char* today) {
+  if (door_state.date_text[0] == '\0') return false;  // the run's clock has not started
+  const int32_t days = day_number(today) - day_number(door_state.date_text);
+  if (days > 1) return true;
+  return days == 1 &&
+         minutes_of(door_state.clock_text) >= minutes_of(door_state.start_time_text);
+}
+
 }  // namespace
 
 void read_clock_text(char* buffer) {
@@ -92,10 +117,14 @@ int16_t minutes_to_event() {
 }
 
 void door_check_time() {
+  // The date before the clock: should midnight fall between the two readings, the day comes out
+  // one short, and the next poll, not this one, ends a run that has had its day.
+  char today[9];
+  read_date_text(today);
   int16_t left = minutes_left();
   if (door_state.drop_kind == PCBOARD_SYS && !door_state.pcboard_old_layout)
     store_pcboard_word(left, 109);
-  if (left < 0) {
+  if (left < 0 || a_day_has_passed(today)) {
     door_state.exit_reason = EXIT_TIME_EXPIRED;
     door_state.must_end = 1;
   }

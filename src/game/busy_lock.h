@@ -1,15 +1,24 @@
 // The busy lock "doorbusy.fil" that keeps a second player (another BBS node) out of the game.
+//
+// The lock says who holds it: a first line naming it a busy lock of this door, then the machine,
+// its boot, the process, the node and the start of the run. The run keeps it open with a record
+// lock (DOS's, which goes with the program), so a lock left by a run that is gone (killed, the
+// machine restarted) is told apart from a live one and taken over. A lock without that record (an
+// empty file a sysop made by hand to close the door, another program's, an older version's) or
+// one of another machine (a folder shared between machines) always means another player.
 #pragma once
 #include <cstdint>
 
 enum BusyLockResult { BUSY_LOCK_TAKEN, BUSY_LOCK_IN_USE, BUSY_LOCK_FAILED };
 
-// 1 while this run holds the lock it created.
+// 1 while this run holds the lock it created or took over.
 extern int16_t busy_lock_owned;
 
-// Creates the lock; it must not exist yet, so that of two runs starting at once only one wins.
+// Creates the lock, or takes over one whose run is gone; of two runs starting at once only one
+// wins.
 BusyLockResult take_busy_lock();
-// Deletes the lock if this run created it; a lock held by another node's run is left alone.
+// Deletes the lock if this run holds it; a lock held by another node's run is left alone. A lock
+// that cannot be deleted is noted for the sysop with the reason.
 void remove_busy_lock();
 // The run that finds the lock taken: the busy notice, 5 seconds, exit code 0.
 [[noreturn]] void show_busy_and_leave();

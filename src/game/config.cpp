@@ -14,8 +14,7 @@ GameConfig game_config;
 
 namespace {
 
-// At most this many characters of a line are its text, and at most this many more are skipped
-// looking for its line feed.
+// At most this many characters of a line are its text (the drop file's path excepted).
 constexpr int kLineChars = 59;
 
 // The file handed out byte by byte, a block read at a time; nothing past what DOS returned is
@@ -48,14 +47,15 @@ int next_byte(FileBytes& f) {
   return c;
 }
 
-// One line's text into text (kLineChars + 1 bytes); false at the end of the file. A bare line
-// feed also ends a line, so that a file saved with Unix line ends still reads line by line.
-bool read_line(FileBytes& f, char* text) {
+// One line's text, at most max characters, into text (max + 1 bytes), and at most max more
+// skipped looking for its line feed; false at the end of the file. A bare line feed also ends a line, so that a file saved with Unix line ends still reads
+// line by line.
+bool read_line(FileBytes& f, char* text, int max) {
   int n = 0;
   int c = peek_byte(f);
   if (c < 0) return false;
   bool ended_by_lf = false;
-  while (n < kLineChars) {
+  while (n < max) {
     c = next_byte(f);
     if (c < 0 || c == '\r') break;
     if (c == '\n') {
@@ -74,7 +74,7 @@ bool read_line(FileBytes& f, char* text) {
       next_byte(f);
       break;
     }
-    if (skipped == kLineChars) break;
+    if (skipped == max) break;
     next_byte(f);
   }
   return true;
@@ -107,8 +107,9 @@ void READ_GAME_CFG(const char* path) {
     report_error(1);
 
   // Lines after the fourth would go nowhere, so reading stops there.
-  char text[kLineChars + 1];
-  for (int line = 1; line <= 4 && read_line(file, text); ++line) {
+  char text[kDropFilePathChars + 1];
+  for (int line = 1; line <= 4; ++line) {
+    if (!read_line(file, text, line == 2 ? kDropFilePathChars : kLineChars)) break;
     switch (line) {
       case 1:
         copy_field(game_config.game_name, sizeof game_config.game_name, text);

@@ -2,9 +2,13 @@
 // its sysop. Read once at start, before the door run is opened.
 #pragma once
 
+// The drop file's path is taken whole, up to the longest path the system takes (4096 bytes with
+// its end): a BBS's node folders often lie deeper than the 59 characters DOS kept.
+constexpr int kDropFilePathChars = 4095;
+
 struct GameConfig {
   char game_name[60] = "";
-  char drop_file_path[60] = "";
+  char drop_file_path[kDropFilePathChars + 1] = "";
   char bbs_name[36] = "";
   char sysop_name[36] = "";
 };

@@ -50,6 +50,25 @@ void note_must_end(uint8_t exit_reason) {
   exit_cause.exit_reason = exit_reason;
 }
 
+void note_for_sysop(const std::string& line) {
+  exit_cause.notes.push_back(line);
+}
+
+void note_busy_lock_kept(const char* file, const char* reason) {
+  exit_cause.lock_kept = std::string("the busy lock ") + file + " could not be removed";
+  if (reason && *reason) exit_cause.lock_kept += std::string(": ") + reason;
+}
+
+std::vector<std::string> exit_lines(int code, const std::string& reason_text) {
+  std::vector<std::string> lines = exit_cause.notes;
+  if (code == 1)
+    lines.push_back(exit_cause.lock_kept.empty() ? reason_text
+                                                 : reason_text + "; " + exit_cause.lock_kept);
+  else if (!exit_cause.lock_kept.empty())
+    lines.push_back(exit_cause.lock_kept);
+  return lines;
+}
+
 std::string exit_cause_text() {
   switch (exit_cause.cause) {
     case EXIT_CAUSE_NO_ARGUMENT:

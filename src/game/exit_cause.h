@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum ExitCause : uint8_t {
   EXIT_CAUSE_NONE,         // nothing noted: DOS's own Ctrl-C handler ended the program
@@ -19,6 +20,10 @@ struct ExitCauseRecord {
   uint8_t exit_reason = 0;  // EXIT_CAUSE_MUST_END: DoorState's exit_reason when it was seen
   std::string path;         // the configuration file, or the drop file of codes 101 to 103
   std::string reason;       // the system's words for why the configuration file cannot be opened
+  // Whatever the exit code: lines the sysop must read (a busy lock taken over), and why the busy
+  // lock could not be removed, with its file, which the exit line of a failed run also says.
+  std::vector<std::string> notes;
+  std::string lock_kept;
 };
 
 extern ExitCauseRecord exit_cause;
@@ -27,8 +32,14 @@ void note_no_argument();
 void note_config_unopenable(const char* path, const char* reason);
 void note_error_report(int16_t code);
 void note_must_end(uint8_t exit_reason);
+void note_for_sysop(const std::string& line);
+void note_busy_lock_kept(const char* file, const char* reason);
 
 // The line for the sysop, without the program's name.
 std::string exit_cause_text();
+// The lines for the sysop once the run is over, without the program's name: the notes, then for
+// exit code 1 the reason (reason_text, which the host may know better than the game) with a kept
+// busy lock, for any other code the kept lock alone.
+std::vector<std::string> exit_lines(int code, const std::string& reason_text);
 // The run ended by a break (Ctrl-Break, or a signal the host turned into one).
 bool exit_cause_is_break();

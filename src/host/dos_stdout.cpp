@@ -1,9 +1,8 @@
 #include "host/dos_stdout.h"
 
-#include <errno.h>
-#include <poll.h>
 #include <sys/stat.h>
-#include <unistd.h>
+
+#include "host/report/write_without_waiting.h"
 
 namespace host {
 namespace {
@@ -24,24 +23,20 @@ bool dos_stdout_open(DosStdout& out, int fd, const UsedByWire& used_by_wire) {
 
 void dos_stdout_put(DosStdout& out, uint8_t byte) {
   if (out.fd < 0) return;
-  out.pending += static_cast<char>(byte);
+  // A reader that takes nothing costs the text, never memory.
+  if (out.pending.size() < kDosStdoutPendingMost) out.pending += static_cast<char>(byte);
   if (out.pending.size() >= kFlushAt) dos_stdout_flush(out);
 }
 
-void dos_stdout_flush(DosStdout& out) {
-  size_t done = 0;
-  while (out.fd >= 0 && done < out.pending.size()) {
-    ssize_t w = write(out.fd, out.pending.data() + done, out.pending.size() - done);
-    if (w > 0) {
-      done += static_cast<size_t>(w);
-    } else if (w < 0 && errno == EAGAIN) {
-      pollfd p{out.fd, POLLOUT, 0};  // a descriptor left without waiting by whoever started us
-      poll(&p, 1, -1);
-    } else if (w < 0 && errno != EINTR) {
-      out.fd = -1;  // nobody reads it any more: what follows has nowhere to go
-    }
+void dos_stdout_flush(DosStdout& out, int timeout_ms) {
+  if (out.fd < 0 || out.pending.empty()) return;
+  long w = write_without_waiting(out.fd, out.pending.data(), out.pending.size(), timeout_ms);
+  if (w < 0) {
+    out.fd = -1;  // nobody reads it any more: what follows has nowhere to go
+    out.pending.clear();
+  } else {
+    out.pending.erase(0, static_cast<size_t>(w));
   }
-  out.pending.clear();
 }
 
 }  // namespace host

@@ -1,15 +1,16 @@
 // The PC wired to this machine: its clock is CLOCK_MONOTONIC and the local time, its screen and
-// keyboard the sysop's terminal (or nothing, with display none), its serial lines the wires, its
-// idle a poll on the keyboard, the wires and the signal pipe until the deadline. The wires' bytes
-// move at safe points; before the PC sleeps, their output is flushed.
+// keyboard the display of the machine configuration, its serial lines the wires, its idle one
+// poll on the display, the wires and the signal pipe until the deadline. The wires' and the
+// display's bytes move at safe points; before the PC sleeps, the wires' output is flushed and the
+// display painted.
 #pragma once
 #include <poll.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "host/attach/attach_server.h"
-#include "host/console/sysop_console.h"
+#include "host/display/display.h"
 #include "host/dos_stdout.h"
 #include "host/machine_config.h"
 #include "host/wire_set.h"
@@ -17,21 +18,20 @@
 
 namespace host {
 
-// Keys are read and the screen painted at most this often while the door is busy.
-constexpr int64_t kServicePeriodUs = 1'000'000 / 60;
-
 class HostWiring : public pc::Wiring {
  public:
-  explicit HostWiring(const MachineConfig& config) : config_(config) {}
+  explicit HostWiring(const MachineConfig& config);
 
   // The wires whose I/O this wiring does; before start(). Reports on standard error stay quiet
   // from now on when it is one of them.
   void attach_wires(const WireSet& set);
+  // One more wire, made once the run has begun (the connection a drop file passes).
+  void attach_wire(Wire& wire);
 
-  // Installs the signal handlers and takes the terminal over; false with a message when the
+  // Installs the signal handlers and opens the display; false with a message when the
   // configured display cannot be had.
   bool start(std::string& error);
-  // Paints the last screen and puts the terminal back, leaving the screen's text behind.
+  // Paints the last screen and lets the display go, leaving the screen's text on a terminal.
   void stop();
 
   int64_t monotonic_us() override;
@@ -49,13 +49,11 @@ class HostWiring : public pc::Wiring {
 
  private:
   MachineConfig config_;
-  SysopConsole console_;
+  std::unique_ptr<Display> display_;
   std::vector<Wire*> wires_;
   bool stdio_wire_ = false;
   std::vector<pollfd> poll_fds_;
-  AttachServer attach_;  // the screen served on a socket (display unix:PATH)
-  DosStdout stdout_;     // DOS standard output, redirected when there is no terminal display
-  bool tty() const { return console_.alive; }
+  DosStdout stdout_;  // DOS standard output, redirected when the display does not own it
 };
 
 }  // namespace host

@@ -31,6 +31,7 @@ bool read_wires(MachineConfig& cfg, std::string& error) {
   for (int i = 0; i < kComPorts; ++i) {
     std::string variable = "ZIDIVOZO_COM" + std::to_string(i + 1);
     if (!read_wire(variable, kComDefaults[i], cfg.com[i], error)) return false;
+    cfg.com_named[i] = getenv(variable.c_str()) != nullptr;
   }
   std::string fossil, digi;  // the first variable of each driver that is set
   for (int i = 0; i < pc::kDriverPorts; ++i) {
@@ -93,7 +94,7 @@ bool machine_config_read(MachineConfig& cfg, std::string& error) {
   if (!read_wires(cfg, error) || !read_uart(cfg, error)) return false;
   const char* display = getenv("ZIDIVOZO_DISPLAY");
   if (display == nullptr || *display == '\0') {
-    cfg.display = terminal_free(cfg) ? Display::tty : Display::none;
+    cfg.display = terminal_free(cfg) ? DisplayKind::tty : DisplayKind::none;
   } else if (std::string(display) == "tty") {
     if (!isatty(0) || !isatty(1)) {
       error = "ZIDIVOZO_DISPLAY=tty needs standard input and output to be a terminal";
@@ -103,11 +104,11 @@ bool machine_config_read(MachineConfig& cfg, std::string& error) {
       error = "ZIDIVOZO_DISPLAY=tty: the terminal on standard input and output is a wire";
       return false;
     }
-    cfg.display = Display::tty;
+    cfg.display = DisplayKind::tty;
   } else if (std::string(display) == "none") {
-    cfg.display = Display::none;
+    cfg.display = DisplayKind::none;
   } else if (std::string(display).rfind("unix:", 0) == 0 && display[5] != '\0') {
-    cfg.display = Display::unix_socket;
+    cfg.display = DisplayKind::unix_socket;
     cfg.display_path = display + 5;
   } else {
     error = std::string("ZIDIVOZO_DISPLAY=") + display +

@@ -16,20 +16,20 @@
 #include <optional>
 #include <string>
 
+#include "host/display/display_make.h"
 #include "host/wire/wire_name.h"
 #include "pc/serial_line.h"
 #include "pc/uart.h"
 
 namespace host {
 
-enum class Display { tty, none, unix_socket };
-
 constexpr int kComPorts = 4;
 
 struct MachineConfig {
-  Display display = Display::none;
+  DisplayKind display = DisplayKind::none;
   std::string display_path;                // the socket of unix:PATH
   std::optional<WireName> com[kComPorts];  // none: nothing behind the UART
+  bool com_named[kComPorts] = {};          // the variable is set (even empty), not the default
   std::optional<WireName> fossil[pc::kDriverPorts];
   std::optional<WireName> digi[pc::kDriverPorts];
   pc::UartChip uart = pc::UartChip::i16550a;

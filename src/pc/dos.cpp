@@ -10,8 +10,12 @@
 #include "pc/console.h"
 #include "pc/cpu.h"
 #include "pc/dos_files.h"
+#include "pc/fossil.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "pc/multiport.h"
+#include "pc/sudden_end.h"
+#include "pc/uart.h"
 
 namespace pc {
 namespace {
@@ -32,7 +36,6 @@ void console_output(uint8_t ch) {
     Regs regs;
     int86(0x23, regs);
   }
-  wiring().standard_output(ch);
   console_put(ch);
 }
 
@@ -51,9 +54,27 @@ void write_to_handle(Regs& regs) {
     regs.ax = kDosAccessDenied;
     return;
   }
-  for (uint16_t i = 0; i < count; ++i) console_output(bytes[i]);
+  // What the program writes to its standard output handles may be redirected by the host; the
+  // console's own output (function 02h, the screen's escape sequences) stays on the screen.
+  for (uint16_t i = 0; i < count; ++i) {
+    wiring().standard_output(bytes[i]);
+    console_output(bytes[i]);
+  }
   regs.carry = false;
   regs.ax = count;
+}
+
+// While another program runs, the PC stands still, its interrupts with it: what the program sent
+// to its serial lines just before would reach the caller only afterwards. So it gets a moment to
+// go out first, bounded, as a line that takes nothing (or a Ctrl-Break) must not hold the start.
+constexpr int64_t kExecDrainUs = 2'000'000;
+constexpr uint32_t kExecDrainStepMs = 10;
+
+void drain_serial_output() {
+  const int64_t until = now_us() + kExecDrainUs;
+  while ((uart_output_waiting() || fossil_output_waiting() || multiport_output_waiting()) &&
+         !keyboard_break_waiting() && now_us() < until)
+    delay_ms(kExecDrainStepMs);
 }
 
 }  // namespace
@@ -132,6 +153,7 @@ void dos_unsetenv(const std::string& name) {
 int dos_exec(const std::string& path) {
   safe_point();
   dos_check_break();
+  drain_serial_output();
   return wiring().run_program(path);
 }
 
@@ -173,6 +195,7 @@ int dos_run(int (*entry)(int, char**), int argc, char** argv) {
 
 void dos_reset() {
   dos_close_all();
+  sudden_end_reset();
   dos = Dos{};
 }
 

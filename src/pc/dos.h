@@ -30,6 +30,7 @@ constexpr int kDosAccessDenied = 5;
 constexpr int kDosInvalidHandle = 6;
 constexpr int kDosSeekError = 25;  // a seek before the start of the file or past 2 GB
 constexpr int kDosSharingViolation = 32;
+constexpr int kDosLockViolation = 33;
 constexpr int kDosFileExists = 80;
 
 // File attributes (int 21h 4300h).
@@ -54,6 +55,13 @@ int dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t& wri
 int dos_seek(uint16_t handle, int32_t offset, Seek from, int32_t& position);
 int dos_close(uint16_t handle);
 int dos_delete(const char* path);
+// Record locking (int 21h 5Ch, lock): length bytes from offset of a file open for writing, locked
+// against every other handle, in this program or another, until the handle is closed. The lock
+// goes with the program: one that is killed leaves none behind. kDosLockViolation when another
+// handle holds part of the region; kDosFileNotFound when the file has been deleted since it was
+// opened, so that the lock guards nothing (the region stays locked until the handle is closed);
+// kDosInvalidFunction where the file system keeps no locks.
+int dos_lock(uint16_t handle, uint32_t offset, uint32_t length);
 int dos_rename(const char* from, const char* to);
 // The attributes of a file or folder (kDosReadOnly, kDosDirectory); kDosFileNotFound when there
 // is none, kDosAccessDenied for anything else of that name.
@@ -67,6 +75,13 @@ int dos_replace_file(const char* path, const void* bytes, uint16_t count);
 // The host's own words for why the last file call that failed did so ("No such file or
 // directory"), for the sysop: DOS's codes are coarser. Empty until one fails.
 const char* dos_last_error_text();
+
+// Who runs the program, for records that other programs read: the machine's name on the network
+// (int 21h 5E00h), the boot it runs in (a new one every start of the machine; empty where the
+// machine gives none), and the program's process (its PSP in DOS, the host's process id here).
+std::string dos_machine_name();
+std::string dos_boot_id();
+uint32_t dos_process_id();
 
 // The environment: the host's, with what the PC sets over it; empty string and false when the
 // variable is not set.

@@ -17,6 +17,7 @@
 #include "pc/dos.h"
 #include "pc/dos_files.h"
 #include "pc/keyboard.h"
+#include "pc/sudden_end.h"
 
 namespace pc {
 namespace {
@@ -400,6 +401,7 @@ int dos_close(uint16_t handle) {
   enter();
   OpenFile* f = open_file(handle);
   if (!f) return kDosInvalidHandle;
+  sudden_end_handle_closed(handle);
   ::close(f->fd);
   *f = OpenFile{};
   return kDosOk;
@@ -409,8 +411,32 @@ int dos_delete(const char* path) {
   enter();
   std::string host;
   if (int rc = host_path(path, host)) return rc;
-  if (is_dir(host)) return kDosAccessDenied;
-  return unlink(host.c_str()) == 0 ? kDosOk : error_code(errno);
+  if (is_dir(host)) return failed_errno(kDosAccessDenied, EISDIR);
+  struct stat st {};
+  if (lstat(host.c_str(), &st) == 0) sudden_end_file_gone(st.st_dev, st.st_ino);
+  return unlink(host.c_str()) == 0 ? kDosOk : failed_errno(error_code(errno), errno);
+}
+
+// Open file description locks: held per handle, so that closing another handle of the same file
+// keeps them, and they conflict between two handles of this program as between two programs.
+int dos_lock(uint16_t handle, uint32_t offset, uint32_t length) {
+  enter();
+  OpenFile* f = open_file(handle);
+  if (!f) return kDosInvalidHandle;
+  if (f->access == Access::read) return failed(kDosAccessDenied, "open for reading only");
+  struct flock region = {};
+  region.l_type = F_WRLCK;
+  region.l_whence = SEEK_SET;
+  region.l_start = static_cast<off_t>(offset);
+  region.l_len = static_cast<off_t>(length);
+  if (fcntl(f->fd, F_OFD_SETLK, &region) != 0) {
+    if (errno == EAGAIN || errno == EACCES) return failed(kDosLockViolation, "locked by a program");
+    return failed_errno(kDosInvalidFunction, errno);  // a file system that keeps no locks
+  }
+  struct stat st;
+  if (fstat(f->fd, &st) != 0 || st.st_nlink == 0)
+    return failed(kDosFileNotFound, "deleted since it was opened");
+  return kDosOk;
 }
 
 int dos_get_attributes(const char* path, uint8_t& attributes) {
@@ -499,10 +525,23 @@ const char* dos_last_error_text() {
 }
 
 void dos_close_all() {
-  for (OpenFile& f : table.files) {
-    if (f.fd >= 0) ::close(f.fd);
+  for (int handle = 0; handle < kHandles; ++handle) {
+    OpenFile& f = table.files[handle];
+    if (f.fd >= 0) {
+      sudden_end_handle_closed(static_cast<uint16_t>(handle));
+      ::close(f.fd);
+    }
     f = OpenFile{};
   }
+}
+
+int dos_host_fd(uint16_t handle) {
+  OpenFile* f = open_file(handle);
+  return f ? f->fd : -1;
+}
+
+int dos_host_path(const char* dos_path, std::string& out) {
+  return host_path(dos_path, out);
 }
 
 }  // namespace pc

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pc/machine.h"
+#include "pc/progress_watch.h"
 #include "pc/uart.h"
 
 namespace pc {
@@ -47,21 +48,17 @@ void send_to_line(DriverPort& p) {
 }
 
 // Idles while the output cannot move on (done() false); false when it gave up: no carrier, or
-// the line took nothing for kDriverStallUs (the port is then stalled).
+// the line took nothing for a stall's time (the port is then stalled).
 template <typename Done>
 bool wait_for_output(DriverPort& p, Done done) {
-  int64_t give_up = now_us() + kDriverStallUs;
-  int left = p.out.count;
+  ProgressWatch watch = progress_watch(-p.out.count);
   while (!done()) {
     if (!driver_port_carrier(p) || p.stalled) return false;
-    if (p.out.count < left) {
-      left = p.out.count;
-      give_up = now_us() + kDriverStallUs;
-    } else if (now_us() >= give_up) {
+    if (progress_stalled(watch, -p.out.count)) {
       p.stalled = true;
       return false;
     }
-    idle_by(give_up);  // its safe points hand the line what it takes
+    idle();  // its safe points hand the line what it takes
   }
   return true;
 }
@@ -111,6 +108,12 @@ void driver_ports_poll(DriverPort (&ports)[kDriverPorts]) {
 bool driver_ports_input_waiting(const DriverPort (&ports)[kDriverPorts]) {
   for (const DriverPort& p : ports)
     if (driver_port_live(p) && p.in.count > 0) return true;
+  return false;
+}
+
+bool driver_ports_output_waiting(const DriverPort (&ports)[kDriverPorts]) {
+  for (const DriverPort& p : ports)
+    if (driver_port_live(p) && !p.stalled && p.out.count > 0) return true;
   return false;
 }
 

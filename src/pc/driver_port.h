@@ -14,11 +14,6 @@ namespace pc {
 
 constexpr int kDriverBuffer = 1024;  // bytes of each port's output and of its receive buffer
 
-// The line status a driver answers in AH has the bit layout of the UART's line status register
-// (uart.h): data ready, room to send (kLsrThrEmpty), output empty (kLsrTxIdle); bit 7 is the
-// BIOS's time-out: the byte was not taken.
-constexpr uint8_t kDriverTimeout = 0x80;
-
 struct DriverBuffer {
   uint8_t cells[kDriverBuffer] = {};
   int head = 0;  // the oldest byte
@@ -35,12 +30,9 @@ struct DriverPort {
   DriverBuffer out, in;
 };
 
-// A caller who stays on line but takes nothing (a terminal held, a client stopped) would hold a
-// driver's wait for room, or for its output to leave, and the door with it, for ever: the door
-// could not even reach its own keyboard time-out. A wait that sees the line take nothing for this
-// long gives up, and the port counts as stalled: later waits give up at once, until the line
-// takes bytes again.
-constexpr int64_t kDriverStallUs = 10'000'000;
+// A driver's wait for room, or for its output to leave, is bounded by the line's progress
+// (progress_watch.h): one that sees the line take nothing for a stall's time gives up, and the
+// port counts as stalled: later waits give up at once, until the line takes bytes again.
 
 // The port's first use opens its line, with DTR and RTS on; a later one only makes it active.
 void driver_port_start(DriverPort& p);
@@ -57,13 +49,15 @@ void driver_ports_install(DriverPort (&ports)[kDriverPorts], SerialLine* const l
 void driver_ports_poll(DriverPort (&ports)[kDriverPorts]);
 // Whether any of them holds received bytes the program has not taken.
 bool driver_ports_input_waiting(const DriverPort (&ports)[kDriverPorts]);
+// Whether any of them has output its line still takes.
+bool driver_ports_output_waiting(const DriverPort (&ports)[kDriverPorts]);
 
 bool driver_port_carrier(DriverPort& p);
 CarrierOutlook driver_port_carrier_outlook(const DriverPort& p);
 // Puts the byte in the output buffer, waiting (idling) for room; false when it was dropped: no
 // carrier, or the line stalled.
 bool driver_port_put_waiting(DriverPort& p, uint8_t byte);
-// AH of a status call: data ready, room in the output buffer, output empty.
+// AH of a status call (int14.h): data ready, room in the output buffer, output empty.
 uint8_t driver_port_line_status(const DriverPort& p);
 // Modem status as the UART's register shows it: CTS, DSR, DCD.
 uint8_t driver_port_modem_status(DriverPort& p);

@@ -2,14 +2,12 @@
 
 #include "pc/cpu.h"
 #include "pc/driver_port.h"
+#include "pc/int14.h"
 #include "pc/machine.h"
 #include "pc/status_repeats.h"
 
 namespace pc {
 namespace {
-
-constexpr uint16_t kSignature = 0x1954;
-constexpr uint8_t kModemStatusAlwaysSet = 0x08;
 
 struct Fossil {
   bool installed = false;
@@ -21,7 +19,7 @@ struct Fossil {
 Fossil fossil;
 
 uint16_t port_status(DriverPort& p) {
-  return hilo(driver_port_line_status(p), driver_port_modem_status(p) | kModemStatusAlwaysSet);
+  return hilo(driver_port_line_status(p), driver_port_modem_status(p) | kFossilModemAlwaysSet);
 }
 
 void fossil_int(Regs& r) {
@@ -32,13 +30,13 @@ void fossil_int(Regs& r) {
   DriverPort& p = fossil.ports[r.dx];
   uint32_t call = uint32_t{r.ax} << 16 | r.dx;  // function and port
   switch (ah(r)) {
-    case 0x03:
+    case kInt14Status:
       r.ax = port_status(p);
       status_answered(fossil.repeats, call, r.ax);
       return;
-    case 0x0C: {
+    case kFossilPeek: {
       int next = driver_port_peek(p);
-      r.ax = next < 0 ? 0xFFFF : static_cast<uint16_t>(next);
+      r.ax = next < 0 ? kFossilNothingWaiting : static_cast<uint16_t>(next);
       status_answered(fossil.repeats, call, r.ax);
       return;
     }
@@ -47,27 +45,27 @@ void fossil_int(Regs& r) {
   }
   status_other_call(fossil.repeats);
   switch (ah(r)) {
-    case 0x1C:
-    case 0x04:
+    case kFossilActivate:
+    case kFossilActivateOld:
       driver_port_start(p);
-      r.ax = kSignature;
+      r.ax = kFossilSignature;
       break;
-    case 0x1D:
-    case 0x05:
+    case kFossilDeactivate:
+    case kFossilDeactivateOld:
       driver_port_stop(p);
       break;
-    case 0x01:
+    case kInt14Send:
       // Waits for room; a byte nobody will take (no carrier, a stalled line) is dropped.
       driver_port_put_waiting(p, al(r));
       r.ax = port_status(p);
       break;
-    case 0x02:
+    case kInt14Receive:
       r.ax = driver_port_get(p);
       break;
-    case 0x06:
+    case kFossilDtr:
       if (al(r) <= 1) driver_port_set_dtr(p, al(r) == 1);
       break;
-    case 0x08:
+    case kFossilDrain:
       driver_port_drain(p);
       break;
     default:
@@ -79,8 +77,8 @@ void fossil_int(Regs& r) {
 
 void fossil_install(SerialLine* const lines[kDriverPorts]) {
   driver_ports_install(fossil.ports, lines);
-  if (get_vector(0x14) != fossil_int) fossil.next = get_vector(0x14);
-  set_vector(0x14, fossil_int);
+  if (get_vector(kInt14) != fossil_int) fossil.next = get_vector(kInt14);
+  set_vector(kInt14, fossil_int);
   fossil.installed = true;
 }
 
@@ -98,6 +96,10 @@ CarrierOutlook fossil_carrier_outlook(int port) {
   if (!fossil.installed || port < 0 || port >= kDriverPorts || !fossil.ports[port].line)
     return CarrierOutlook::changing;
   return driver_port_carrier_outlook(fossil.ports[port]);
+}
+
+bool fossil_output_waiting() {
+  return fossil.installed && driver_ports_output_waiting(fossil.ports);
 }
 
 void fossil_reset() {

@@ -34,6 +34,7 @@ void fossil_poll();
 CarrierOutlook fossil_carrier_outlook(int port);
 // Received bytes wait in a port's buffer for the program to take.
 bool fossil_input_waiting();
+bool fossil_output_waiting();
 // Power-on: no driver.
 void fossil_reset();
 

@@ -97,6 +97,10 @@ void bios_break_int(Regs&) {
   kb.break_pending = true;
 }
 
+bool keyboard_break_waiting() {
+  return kb.break_pending || kb.break_held;
+}
+
 void dos_check_break() {
   if (!kb.break_pending && !kb.break_held) return;
   kb.break_pending = false;

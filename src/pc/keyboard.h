@@ -30,6 +30,8 @@ void keyboard_ctrl_break();
 // Ctrl-Break is held down and stays so: from now on every DOS check calls int 23h, so that what
 // the program's break routine does it does again at each DOS or keyboard call, until the end.
 void keyboard_hold_ctrl_break();
+// Whether a Ctrl-Break waits for DOS's next check, or is held down.
+bool keyboard_break_waiting();
 // DOS's check for a pending Ctrl-Break: calls int 23h once for it.
 void dos_check_break();
 

@@ -33,6 +33,7 @@ struct Watches {
 
 Watches watches;
 uint64_t serial_moves_at_wake = 0;
+int64_t wake_deadline_us = kNoChange;  // asked for by a wait (wake_by), for the next idle
 
 // The time of the first tick that may change what the PC's programs show.
 int64_t quiet_until(int64_t now_us) {
@@ -52,6 +53,7 @@ void power_on(Wiring& w) {
   current = &w;
   watches = Watches{};
   serial_moves_at_wake = serial_moves();
+  wake_deadline_us = kNoChange;
   cpu_reset();
   io_unmap_all();
   pic_reset();
@@ -88,6 +90,8 @@ void idle() {
 
 void idle_by(int64_t deadline_us) {
   const bool held = outside_let_in();
+  deadline_us = std::min(deadline_us, wake_deadline_us);
+  wake_deadline_us = kNoChange;
   safe_point();
   const int64_t next = std::min(timer_next_tick_us(), deadline_us);
   const int64_t now = current->monotonic_us();
@@ -106,6 +110,10 @@ void idle_by(int64_t deadline_us) {
   safe_point();
   serial_moves_at_wake = serial_moves();
   outside_hold_again(held);
+}
+
+void wake_by(int64_t deadline_us) {
+  wake_deadline_us = std::min(wake_deadline_us, deadline_us);
 }
 
 void set_tick_watch(Vector routine, TickWatch watch) {

@@ -21,6 +21,9 @@ bool powered_on();
 void idle();
 // The same for a wait with an end of its own (a time-out): it wakes by then at the latest.
 void idle_by(int64_t deadline_us);
+// A wait with an end of its own that idles through polls it does not make itself: the PC's next
+// idle, wherever it comes from, wakes by then at the latest.
+void wake_by(int64_t deadline_us);
 
 constexpr int64_t kNoChange = INT64_MAX;
 // How many ticks from now (1: the next) a timer routine first does more than count, or kNoChange.

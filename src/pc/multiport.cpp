@@ -2,6 +2,7 @@
 
 #include "pc/cpu.h"
 #include "pc/driver_port.h"
+#include "pc/int14.h"
 #include "pc/machine.h"
 #include "pc/status_repeats.h"
 #include "pc/timer.h"
@@ -9,9 +10,8 @@
 namespace pc {
 namespace {
 
-// What the identification call points ES:BX at; a program checks its first four letters.
+// What the identification call points ES:BX at; a program checks that it begins kMultiportName.
 constexpr char kIdentification[] = "DIGI multiport driver";
-constexpr uint8_t kModemDtr = 0x01;
 
 struct Multiport {
   bool installed = false;
@@ -23,7 +23,7 @@ struct Multiport {
 Multiport board;
 
 uint8_t modem_status(DriverPort& p) {
-  return static_cast<uint8_t>(driver_port_modem_status(p) | (p.dtr ? kModemDtr : 0));
+  return static_cast<uint8_t>(driver_port_modem_status(p) | (p.dtr ? kMultiportModemDtr : 0));
 }
 
 // A byte that finds the output buffer full is given until the next tick (or until the line
@@ -32,23 +32,23 @@ uint8_t modem_status(DriverPort& p) {
 uint8_t send(DriverPort& p, uint8_t byte) {
   if (driver_port_put(p, byte)) return 0;
   idle_by(timer_next_tick_us());
-  return driver_port_put(p, byte) ? 0 : kDriverTimeout;
+  return driver_port_put(p, byte) ? 0 : kInt14TimedOut;
 }
 
 // The calls a program polls: answered in r; false for any other call.
 bool answer_status(DriverPort& p, Regs& r) {
-  if (r.ax == 0x0500) {
+  if (r.ax == kMultiportModemStatus) {
     set_al(r, modem_status(p));
     return true;
   }
   switch (ah(r)) {
-    case 0x03:
+    case kInt14Status:
       r.ax = hilo(driver_port_line_status(p), modem_status(p));
       return true;
-    case 0x0A:
+    case kMultiportWaiting:
       r.ax = static_cast<uint16_t>(driver_port_waiting(p));
       return true;
-    case 0x12:
+    case kMultiportFree:
       r.ax = static_cast<uint16_t>(driver_port_free(p));
       return true;
     default:
@@ -68,28 +68,28 @@ void multiport_int(Regs& r) {
     return;
   }
   status_other_call(board.repeats);
-  if (r.ax == 0x06FF) {
+  if (r.ax == kMultiportIdentify) {
     driver_port_start(p);
     r.es_bx = kIdentification;
     return;
   }
   switch (ah(r)) {
-    case 0x01: {
+    case kInt14Send: {
       uint8_t timeout = send(p, al(r));
       set_ah(r, driver_port_line_status(p) | timeout);
       break;
     }
-    case 0x02:
+    case kInt14Receive:
       r.ax = driver_port_get(p);
       break;
-    case 0x09:
-    case 0x20:
+    case kMultiportSetUpToo:
+    case kMultiportSetUp:
       r.ax = 0;  // set-up calls: nothing to do
       break;
-    case 0x0B:
+    case kMultiportLowerDtr:
       driver_port_set_dtr(p, false);
       break;
-    case 0x13:
+    case kMultiportRaiseDtr:
       driver_port_set_dtr(p, true);
       break;
     default:
@@ -101,8 +101,8 @@ void multiport_int(Regs& r) {
 
 void multiport_install(SerialLine* const lines[kDriverPorts]) {
   driver_ports_install(board.ports, lines);
-  if (get_vector(0x14) != multiport_int) board.next = get_vector(0x14);
-  set_vector(0x14, multiport_int);
+  if (get_vector(kInt14) != multiport_int) board.next = get_vector(kInt14);
+  set_vector(kInt14, multiport_int);
   board.installed = true;
 }
 
@@ -120,6 +120,10 @@ CarrierOutlook multiport_carrier_outlook(int port) {
   if (!board.installed || port < 0 || port >= kDriverPorts || !board.ports[port].line)
     return CarrierOutlook::changing;
   return driver_port_carrier_outlook(board.ports[port]);
+}
+
+bool multiport_output_waiting() {
+  return board.installed && driver_ports_output_waiting(board.ports);
 }
 
 void multiport_reset() {

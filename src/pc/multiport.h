@@ -35,6 +35,7 @@ void multiport_poll();
 CarrierOutlook multiport_carrier_outlook(int port);
 // Received bytes wait in a port's buffer for the program to take.
 bool multiport_input_waiting();
+bool multiport_output_waiting();
 // Power-on: no driver.
 void multiport_reset();
 

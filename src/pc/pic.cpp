@@ -13,7 +13,6 @@ struct Pic8259 {
 };
 
 Pic8259 pics[2];
-constexpr int kCascadeLine = 2;
 
 int lowest_bit(uint8_t bits) {
   for (int i = 0; i < 8; ++i)
@@ -32,7 +31,7 @@ int resolve(const Pic8259& p, uint8_t extra_requests) {
 }
 
 uint8_t cascade_request() {
-  return resolve(pics[1], 0) >= 0 ? (1u << kCascadeLine) : 0;
+  return resolve(pics[1], 0) >= 0 ? kPicCascadeBit : 0;
 }
 
 uint8_t pic_in(void* device, uint16_t port) {
@@ -47,14 +46,14 @@ void pic_out(void* device, uint16_t port, uint8_t value) {
     p.imr = value;  // OCW1
     return;
   }
-  if (value & 0x10) return;  // ICW1: the BIOS has initialised the controllers already
-  if (value & 0x08) {        // OCW3
-    if (value & 0x02) p.read_isr = value & 0x01;
+  if (value & kPicIcw1) return;
+  if (value & kPicOcw3) {
+    if (value & kPicReadRegister) p.read_isr = value & kPicReadInService;
     return;
   }
-  if (value & 0x20) {  // OCW2 end of interrupt
-    if (value & 0x40) {
-      p.isr &= static_cast<uint8_t>(~(1u << (value & 7)));  // specific
+  if (value & kPicEndOfInterrupt) {
+    if (value & kPicSpecific) {
+      p.isr &= static_cast<uint8_t>(~(1u << (value & kPicLevelMask)));
     } else {
       int line = lowest_bit(p.isr);  // non-specific: the highest priority in service
       if (line >= 0) p.isr &= static_cast<uint8_t>(~(1u << line));
@@ -70,8 +69,8 @@ void pic_reset() {
   // As the BIOS leaves them: timer, keyboard and cascade open, serial and other lines masked.
   pics[0].imr = 0xF8;
   pics[1].imr = 0xFF;
-  io_map(0x20, 0x21, &pics[0], pic_in, pic_out);
-  io_map(0xA0, 0xA1, &pics[1], pic_in, pic_out);
+  io_map(kPicMasterCommand, kPicMasterMask, &pics[0], pic_in, pic_out);
+  io_map(kPicSlaveCommand, kPicSlaveMask, &pics[1], pic_in, pic_out);
 }
 
 void pic_raise(int line) {
@@ -94,16 +93,16 @@ int pic_acknowledge() {
   int line = resolve(master, cascade_request());
   if (line < 0) return -1;
   master.isr |= static_cast<uint8_t>(1u << line);
-  if (line == kCascadeLine) {
+  if (line == kPicCascadeLine) {
     int sline = resolve(slave, 0);
     if (sline >= 0) {
       slave.irr &= static_cast<uint8_t>(~(1u << sline));
       slave.isr |= static_cast<uint8_t>(1u << sline);
-      return 0x70 + sline;
+      return kFirstSlaveVector + sline;
     }
   }
   master.irr &= static_cast<uint8_t>(~(1u << line));
-  return 0x08 + line;
+  return kFirstMasterVector + line;
 }
 
 bool in_interrupt_routine() {

@@ -46,6 +46,8 @@ class SerialLine {
   // of file, a hang-up): then a PC may sleep through the carrier checks of such a line. A line
   // whose inputs may change unseen (a modem's DCD on a serial device) must be looked at.
   virtual bool inputs_change_with_events() { return false; }
+  // True once for each break the far end sent (a serial break, a telnet BREAK) since last asked.
+  virtual bool take_break() { return false; }
 };
 
 // Every port model counts here what moves (bytes between it and its line or the program, a change

@@ -12,6 +12,10 @@ namespace pc {
 namespace {
 
 constexpr int kFifoBytes = 16;
+// The clock the divisor divides, sixteen times the bit rate.
+constexpr int64_t kUartClockHz = 1'843'200;
+// A character on the line: start bit, eight data bits, stop bit, as a BBS leaves the line.
+constexpr int64_t kBitsPerCharacter = 10;
 // A status read that answers the same this many times in a row, with nothing moving in between,
 // is a wait: the PC idles instead of spinning.
 constexpr int kRepeatsBeforeIdle = 8;
@@ -31,6 +35,12 @@ struct Uart {
 
   uint8_t rx[kFifoBytes] = {};
   int rx_head = 0, rx_count = 0;
+  int64_t rx_full_since_us = -1;  // the receiver had no room from then on; -1 while it has
+  // A byte that came while the receiver had no room: on the chip the overrun loses it; here it
+  // waits in the shift register for room, and the line keeps the rest (see take_received).
+  bool shift_full = false;
+  uint8_t shift = 0;
+  uint8_t lsr_errors = 0;  // overrun and break, until the line status is read
   uint8_t tx[kFifoBytes] = {};
   int tx_head = 0, tx_count = 0;
   bool thre_pending = false;  // the transmitter-empty cause, until IIR shows it or THR is written
@@ -64,6 +74,7 @@ uint8_t msr_lines(const ModemInputs& in) {
 
 // The cause IIR shows now, by priority; kIirNonePending when there is none.
 uint8_t pending_cause(const Uart& u) {
+  if ((u.ier & kIerLineStatus) && u.lsr_errors) return kIirLineStatus;
   if ((u.ier & kIerReceivedData) && u.rx_count > 0) {
     if (!u.fifo_on || u.rx_count >= u.rx_trigger) return kIirReceivedData;
     // Fewer bytes than the trigger level and nothing more coming at once: the character time-out.
@@ -128,18 +139,60 @@ void transmit(Uart& u) {
   moved(u);
 }
 
+void push_received(Uart& u, uint8_t byte) {
+  u.rx[(u.rx_head + u.rx_count++) % kFifoBytes] = byte;
+}
+
+// How long one character takes on the line at the rate the divisor sets.
+int64_t character_us(const Uart& u) {
+  const int64_t divisor = u.divisor ? u.divisor : 0x10000;
+  return kBitsPerCharacter * divisor * 16 * 1'000'000 / kUartClockHz;
+}
+
+// The receiver takes what fits; the rest waits on the line's side. A wire hands over a burst at
+// once, where a line brings one character after the other: so a byte only counts as arriving
+// with no room once the receiver has been full for a character's time (a program that leaves
+// its UART unserved that long overruns a chip too). Then the overrun is set; the byte is kept
+// for when there is room, and nothing the caller typed is lost to the model's timing.
 void take_received(Uart& u) {
   if (!line_usable(u)) return;
+  if (u.shift_full && u.rx_count < fifo_size(u)) {
+    push_received(u, u.shift);
+    u.shift_full = false;
+  }
   int room = fifo_size(u) - u.rx_count;
-  if (room <= 0) return;  // the rest waits on the line's side: nothing is overrun
-  uint8_t in[kFifoBytes];
-  size_t got = u.line->receive(in, static_cast<size_t>(room));
-  for (size_t i = 0; i < got; ++i) u.rx[(u.rx_head + u.rx_count++) % kFifoBytes] = in[i];
-  if (got) moved(u);
+  if (room > 0 && !u.shift_full) {
+    uint8_t in[kFifoBytes];
+    size_t got = u.line->receive(in, static_cast<size_t>(room));
+    for (size_t i = 0; i < got; ++i) push_received(u, in[i]);
+    if (got) moved(u);
+    room -= static_cast<int>(got);
+  }
+  if (room > 0) {
+    u.rx_full_since_us = -1;
+    return;
+  }
+  const int64_t now = now_us();
+  if (u.rx_full_since_us < 0) u.rx_full_since_us = now;
+  if (u.shift_full || now - u.rx_full_since_us < character_us(u)) return;
+  if (u.line->receive(&u.shift, 1) == 1) {
+    u.shift_full = true;
+    u.lsr_errors |= kLsrOverrun;
+    moved(u);
+  }
+}
+
+// A break the far end sent shows in the line status. The chip also puts a NUL into the receiver;
+// the model does not, so that a break never reaches the program as a byte the caller typed.
+void take_break(Uart& u) {
+  if (!line_usable(u) || !u.line->take_break()) return;
+  u.lsr_errors |= kLsrBreak;
+  moved(u);
 }
 
 void poll(Uart& u) {
   if (!line_usable(u)) return;
+  take_break(u);
   take_received(u);
   transmit(u);
   follow_inputs(u);
@@ -148,6 +201,7 @@ void poll(Uart& u) {
 
 void clear_rx(Uart& u) {
   u.rx_head = u.rx_count = 0;
+  u.rx_full_since_us = -1;
 }
 void clear_tx(Uart& u) {
   u.tx_head = u.tx_count = 0;
@@ -170,7 +224,7 @@ uint8_t iir_value(const Uart& u) {
 }
 
 uint8_t lsr_value(const Uart& u) {
-  uint8_t v = 0;
+  uint8_t v = u.lsr_errors;
   if (u.rx_count > 0) v |= kLsrDataReady;
   if (u.tx_count == 0) v |= kLsrThrEmpty | kLsrTxIdle;
   return v;
@@ -215,6 +269,7 @@ uint8_t uart_in(void* device, uint16_t port) {
       if (u.rx_count > 0) {
         u.rx_head = (u.rx_head + 1) % kFifoBytes;
         --u.rx_count;
+        u.rx_full_since_us = -1;
         moved(u);
       }
       take_received(u);
@@ -238,6 +293,7 @@ uint8_t uart_in(void* device, uint16_t port) {
       break;
     case kUartLsr:
       v = status_read(u, lsr_value);
+      u.lsr_errors = 0;  // reading the line status clears its errors and their interrupt
       break;
     case kUartMsr:
       // The lines as they are now; while owed ticks are delivered, as they were.
@@ -326,6 +382,13 @@ void uart_install(uint16_t base, int irq, UartChip chip, SerialLine* line) {
   io_map(base, static_cast<uint16_t>(base + 7), &u, uart_in, uart_out);
 }
 
+void uart_rewire(SerialLine* from, SerialLine* to) {
+  for (int i = 0; i < uart_count; ++i) {
+    Uart& u = uarts[i];
+    if (u.line == from && !u.first_access_done) u.line = to;
+  }
+}
+
 void uart_poll_all() {
   for (int i = 0; i < uart_count; ++i) poll(uarts[i]);
 }
@@ -339,6 +402,16 @@ CarrierOutlook uart_carrier_outlook(uint16_t base) {
     return line_carrier_outlook(line_usable(u) ? u.line : nullptr);
   }
   return CarrierOutlook::changing;  // whatever answers there
+}
+
+bool uart_output_waiting() {
+  for (int i = 0; i < uart_count; ++i) {
+    const Uart& u = uarts[i];
+    if (!line_usable(u)) continue;
+    // Bytes in the transmitter, or a transmit routine still asking for the transmitter.
+    if (u.tx_count > 0 || ((u.ier & kIerTxEmpty) && (u.mcr & kMcrOut2))) return true;
+  }
+  return false;
 }
 
 void uart_reset_all() {

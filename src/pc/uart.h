@@ -5,7 +5,8 @@
 // request: the pending cause by priority (line status, received data or FIFO time-out,
 // transmitter empty, modem status) from the enable register and the state, raised on the line
 // only while OUT2 of the modem control register is set. The transmitter sends as fast as its line
-// takes bytes; while the line takes none, the holding register stays full.
+// takes bytes; while the line takes none, the holding register stays full. The line status
+// shows an overrun (a byte came while the receiver stayed full) and a break the line reports.
 #pragma once
 #include <cstdint>
 
@@ -86,11 +87,17 @@ constexpr int kMaxUarts = 8;
 // attached; every modem input reads off and what is sent is lost). The line is opened when the
 // UART is first accessed.
 void uart_install(uint16_t base, int irq, UartChip chip, SerialLine* line);
+// Puts another line (null: none) behind every UART that has `from` behind it and has not been
+// used yet, as a wire named late (by a drop file) is plugged in before the door opens its port.
+void uart_rewire(SerialLine* from, SerialLine* to);
 // At safe points: takes in what the lines sent, sends what they take, follows their modem lines.
 void uart_poll_all();
 // What the carrier checks of the UART at base will find while the PC sleeps, without a read of
 // its modem status register (whose change bits would be lost): for the timer's owner.
 CarrierOutlook uart_carrier_outlook(uint16_t base);
+// Whether any UART with a line has output to send: in its transmitter, or asked for by its
+// transmit interrupt.
+bool uart_output_waiting();
 void uart_reset_all();
 
 }  // namespace pc

@@ -44,8 +44,9 @@ class Wiring {
   virtual void service(int64_t now_us) { (void)now_us; }
   // The speaker started sounding, or the BIOS rang the bell.
   virtual void beep() {}
-  // A byte DOS writes to its standard output (handles 1 and 2, function 02h), which the host may
-  // have redirected; the PC's console shows it as well.
+  // A byte a program writes to its standard output handles (1 and 2), which the host may have
+  // redirected; the PC's console shows it as well. The console's own output (function 02h) is
+  // the screen's alone.
   virtual void standard_output(uint8_t byte) { (void)byte; }
   // Run a program (the command processor) and wait for it; returns its exit status or -1.
   virtual int run_program(const std::string& path) {

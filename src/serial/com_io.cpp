@@ -17,8 +17,6 @@ TxQueue tx_queue;
 namespace {
 
 constexpr uint16_t kLastTxCell = kTxMask;
-constexpr uint16_t kCtsLow = 1;
-constexpr uint16_t kCarrierLost = 3;
 constexpr uint32_t kXoffWaitMs = 200;
 constexpr uint32_t kTickMs = 55;
 // On the chip the holding register empties within a character time; a line that takes nothing
@@ -35,10 +33,6 @@ bool uart_open() {
 
 bool driver_open() {
   return com_uses_driver() && com_port.port_open;
-}
-
-void poll_keys() {
-  if (serial_upcalls.poll_keys) serial_upcalls.poll_keys();
 }
 
 // One byte into the transmit ring; false when it is refused. At the last cell the writer waits
@@ -70,22 +64,31 @@ Wait wait_for_room() {
     if (!com_port.xoff_held) break;
     // Held by XOFF: the key poll keeps the time check and the sysop keys alive meanwhile.
     pc::delay_ms(kXoffWaitMs);
-    poll_keys();
+    serial_poll_keys();
     com_kick_transmitter();
   }
-  if (waits == n && com_line_status() == kCarrierLost) return Wait::lost;
+  if (waits == n && com_line_status() == kLineCarrierLost) return Wait::lost;
 
   com_port.tx_full_count = 0;
   com_port.tx_blocked = 0;
-  // Until the transmitter goes idle; a Ctrl-K from the caller ends the wait early.
+  // Until the transmitter goes idle; a Ctrl-K from the caller ends the wait early, and so does a
+  // run that must end.
   for (;;) {
-    if (com_port.keyboard_timeout) return Wait::stop;
+    if (com_port.keyboard_timeout || door_state.must_end) return Wait::stop;
+    const int64_t sent = com_port.tx_sent;
     const uint16_t status = com_line_status();
-    if (status == kCarrierLost) return Wait::lost;
+    if (status == kLineCarrierLost) return Wait::lost;
     // Held by CTS nothing moves until the modem raises it again: a tick's wait, not a spin.
-    if (status == kCtsLow) pc::delay_ms(kTickMs);
+    if (status == kLineCtsLow) pc::delay_ms(kTickMs);
     com_kick_transmitter();
     if (!com_port.tx_active || com_port.ctrl_k_received) break;
+    // A line that took nothing (a caller who stopped reading keeps the transmitter full): the
+    // time check and the sysop's keys are served meanwhile, so that F8 or the end of the
+    // caller's time ends the wait. The caller's typed-ahead keys stay for the game.
+    if (com_port.tx_sent == sent) {
+      if (status != kLineCtsLow) pc::delay_ms(kTickMs);
+      serial_poll_local();
+    }
   }
   com_port.tx_full_count = 0;
   return Wait::room;
@@ -104,9 +107,13 @@ void uart_send_string(const char* text) {
       }
     }
     refused = false;
-    // Refused again with nothing sent since (a transmitter that never asks for bytes): a tick's
-    // wait before the next round, not a spin.
-    if (com_tx_pending() == pending_when_refused) pc::delay_ms(kTickMs);
+    // Refused again with nothing sent since (a transmitter that never asks for bytes, a line that
+    // takes nothing): a tick's wait before the next round, not a spin, with the time check and
+    // the sysop's keys served, so that F8 or the end of the caller's time ends the wait.
+    if (com_tx_pending() == pending_when_refused) {
+      pc::delay_ms(kTickMs);
+      serial_poll_local();
+    }
     pending_when_refused = com_tx_pending();
     switch (wait_for_room()) {
       case Wait::room:
@@ -192,15 +199,15 @@ uint16_t com_line_status() {
     com_port.dtr_on = 1;
     msr = uart_read(pc::kUartMsr);
   } else {
-    return 0;
+    return kLineClear;
   }
   const bool cts = msr & pc::kMsrCts;
   const bool dcd = msr & pc::kMsrDcd;
   com_port.dsr = (msr & pc::kMsrDsr) ? 1 : 0;
   com_port.tx_blocked = cts ? 0 : 1;
   com_port.dcd = dcd ? 1 : 0;
-  if (!dcd && (!cts || com_port.carrier_watch)) return kCarrierLost;
-  return cts ? 0 : kCtsLow;
+  if (!dcd && (!cts || com_port.carrier_watch)) return kLineCarrierLost;
+  return cts ? kLineClear : kLineCtsLow;
 }
 
 void com_kick_transmitter() {

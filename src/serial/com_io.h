@@ -16,8 +16,13 @@ uint8_t com_get_byte();
 // Room in the transmit queue (0 while the port is not open), and the bytes waiting in it.
 uint16_t com_tx_free();
 uint16_t com_tx_pending();
-// 0 output may go on, 1 CTS is low, 3 the carrier is lost. Refreshes the line-state fields of
-// ComPort that the status line shows.
+// What com_line_status answers: output may go on, CTS is low, or the carrier is lost. Both
+// answers that stop output have bit 0 set.
+constexpr uint16_t kLineClear = 0;
+constexpr uint16_t kLineCtsLow = 1;
+constexpr uint16_t kLineCarrierLost = 3;
+constexpr uint16_t kLineStopsOutput = 0x01;
+// Refreshes the line-state fields of ComPort that the status line shows.
 uint16_t com_line_status();
 // Turns the transmit interrupt on if it is off.
 void com_kick_transmitter();

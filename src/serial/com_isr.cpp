@@ -71,12 +71,13 @@ void transmit_step() {
   if (!com_port.xoff_held && tx_queue.count != 0) {
     uint16_t sent = 0;
     while (sent < com_port.tx_burst && tx_queue.count != 0) {
-      if (com_line_status() & 1) break;
+      if (com_line_status() & kLineStopsOutput) break;
       uart_write(pc::kUartThr, tx_queue.cells[tx_queue.read_index]);
       tx_queue.read_index = (tx_queue.read_index + 1) & kTxMask;
       --tx_queue.count;
       ++sent;
     }
+    com_port.tx_sent += sent;
     com_port.tx_active = 1;
     // A whole burst: the transmit interrupt stays on and asks for more.
     if (sent == com_port.tx_burst) return;
@@ -92,10 +93,10 @@ bool cts_on() {
 
 void end_of_interrupt() {
   if (com_on_slave()) {
-    pc::outb(kPicMasterCommand, kPicSpecificEoi + 2);  // the cascade line
-    pc::outb(kPicSlaveCommand, com_port.eoi_command);
+    pc::outb(pc::kPicMasterCommand, pc::kPicSpecificEoi + pc::kPicCascadeLine);
+    pc::outb(pc::kPicSlaveCommand, com_port.eoi_command);
   } else {
-    pc::outb(kPicMasterCommand, com_port.eoi_command);
+    pc::outb(pc::kPicMasterCommand, com_port.eoi_command);
   }
 }
 

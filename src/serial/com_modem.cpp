@@ -21,8 +21,15 @@ constexpr uint16_t kDrainGiveUp = 5;                              // cycles with
 constexpr uint8_t kMcrDtrOff = static_cast<uint8_t>(~kMcrRtsOn);  // OUT1 and the top bits kept
 constexpr uint8_t kMcrAfterLostCarrier = pc::kMcrDtr | pc::kMcrOut2;
 
-void poll_keys() {
-  if (serial_upcalls.poll_keys) serial_upcalls.poll_keys();
+// The end of a run waits on the line only while it moves. One watch over the bytes the
+// transmitter has taken serves every wait of the end: started by the first and kept by the
+// rest, so that output found stalled before the goodbye earns the goodbye no fresh wait.
+bool end_stalled() {
+  if (!com_port.end_watch_on) {
+    com_port.end_watch = pc::progress_watch(com_port.tx_sent);
+    com_port.end_watch_on = 1;
+  }
+  return pc::progress_stalled(com_port.end_watch, com_port.tx_sent);
 }
 
 void dos_set_vector(uint8_t number, pc::Vector handler) {
@@ -60,13 +67,13 @@ void close_uart() {
   }
   // Only the line's own mask bits go back; every other bit stays as it is now.
   if (!com_on_slave()) {
-    pc::outb(kPicMasterMask,
-             put_back(pc::inb(kPicMasterMask), com_port.saved_master_mask, com_port.pic_mask_bit));
+    pc::outb(pc::kPicMasterMask, put_back(pc::inb(pc::kPicMasterMask), com_port.saved_master_mask,
+                                          com_port.pic_mask_bit));
   } else {
-    pc::outb(kPicMasterMask,
-             put_back(pc::inb(kPicMasterMask), com_port.saved_master_mask, kPicCascadeBit));
-    pc::outb(kPicSlaveMask,
-             put_back(pc::inb(kPicSlaveMask), com_port.saved_slave_mask, com_port.pic_mask_bit));
+    pc::outb(pc::kPicMasterMask,
+             put_back(pc::inb(pc::kPicMasterMask), com_port.saved_master_mask, pc::kPicCascadeBit));
+    pc::outb(pc::kPicSlaveMask, put_back(pc::inb(pc::kPicSlaveMask), com_port.saved_slave_mask,
+                                         com_port.pic_mask_bit));
   }
   dos_set_vector(com_port.vector, com_port.saved_uart_vector);
 }
@@ -114,8 +121,13 @@ uint16_t com_wait_tx_drained() {
         go = Go::poll;
         break;
       case Go::poll:
-        poll_keys();
+        serial_poll_keys();
         if (door_state.must_end) {
+          done = true;
+          break;
+        }
+        if (end_stalled()) {
+          result = 1;  // the line takes nothing: the output is let go
           done = true;
           break;
         }
@@ -134,13 +146,18 @@ uint16_t com_wait_tx_drained() {
         break;
       case Go::cycle:
         // The transmitter is idle with bytes queued, or CTS is off: a counted cycle.
-        poll_keys();
+        serial_poll_keys();
         ++com_port.drain_attempts;
         go = Go::poll;
         for (uint16_t step = 0; step < com_port.drain_steps; ++step) {
           pc::delay_ms(kDrainStepMs);
-          poll_keys();
+          serial_poll_keys();
           if (door_state.must_end) {
+            done = true;
+            break;
+          }
+          if (end_stalled()) {
+            result = 1;
             done = true;
             break;
           }
@@ -167,12 +184,31 @@ uint16_t com_wait_tx_drained() {
   return result;
 }
 
-void com_send_modem_string(const char* text) {
-  // The carrier is expected to be gone; whatever was queued for the caller is discarded.
+void com_discard_output() {
   const bool were = pc::save_and_cli();
   tx_queue.count = 0;
-  tx_queue.read_index = tx_queue.write_index;
+  tx_queue.write_index = 0;
+  tx_queue.read_index = 0;
+  com_port.xoff_held = 0;
   pc::restore_interrupts(were);
+}
+
+bool com_let_stalled_output_go() {
+  if (com_port.mode != PortMode::uart || !com_port.port_open) return false;
+  // An XOFF held with nothing queued would hold the goodbye itself.
+  while ((tx_queue.count != 0 || com_port.xoff_held) && !com_port.carrier_lost) {
+    if (end_stalled()) {
+      com_discard_output();
+      return true;
+    }
+    pc::idle();  // its safe points hand the line what it takes
+  }
+  return false;
+}
+
+void com_send_modem_string(const char* text) {
+  // The carrier is expected to be gone; whatever was queued for the caller is discarded.
+  com_discard_output();
   com_port.carrier_watch = 0;
   com_port.drain_steps = 5;
   // While DoorState.must_end is set the drain returns after its first key poll, so the bytes go

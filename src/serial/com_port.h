@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "pc/progress_watch.h"
 #include "pc/regs.h"
 
 enum class PortMode : uint8_t { none, uart, fossil, multiport };
@@ -47,6 +48,10 @@ struct ComPort {
   uint16_t drain_steps = 100;
   uint16_t drain_attempts = 0;
   uint16_t keyboard_timeout = 0;
+  int64_t tx_sent = 0;  // bytes the transmit step has put on the line in the run
+  // The line's progress while the run ends: every wait of the end gives up on one that stalled.
+  pc::ProgressWatch end_watch;
+  uint8_t end_watch_on = 0;
 };
 
 extern ComPort com_port;

@@ -1,9 +1,11 @@
 // The hardware a direct UART run touches: the port's UART, reached at its base address, and the
-// two interrupt controllers. The UART's registers and bits are named in pc/uart.h.
+// two interrupt controllers. The UART's registers and bits are named in pc/uart.h, the
+// controllers' ports and commands in pc/pic.h.
 #pragma once
 #include <cstdint>
 
 #include "pc/io_bus.h"
+#include "pc/pic.h"
 #include "pc/uart.h"
 #include "serial/com_port.h"
 
@@ -19,16 +21,6 @@ constexpr uint8_t kMcrRtsOff = pc::kMcrDtr | pc::kMcrOut2;
 // (the first 16550 sets the lower one alone).
 constexpr uint8_t kIirFifoWorks = 0x80;
 
-// The interrupt controllers: master at 20h/21h, slave at A0h/A1h, cascaded on master line 2.
-constexpr uint16_t kPicMasterCommand = 0x20;
-constexpr uint16_t kPicMasterMask = 0x21;
-constexpr uint16_t kPicSlaveCommand = 0xA0;
-constexpr uint16_t kPicSlaveMask = 0xA1;
-constexpr uint8_t kPicEndOfInterrupt = 0x20;  // non-specific
-constexpr uint8_t kPicSpecificEoi = 0x60;     // plus the line 0-7
-constexpr uint8_t kPicCascadeBit = 0x04;      // master line 2
-constexpr uint8_t kFirstSlaveVector = 0x70;
-
 inline uint8_t uart_read(uint16_t reg) {
   return pc::inb(static_cast<uint16_t>(com_port.uart_base + reg));
 }
@@ -37,5 +29,5 @@ inline void uart_write(uint16_t reg, uint8_t value) {
 }
 // The line is on the slave controller (lines 8-15, vectors 70h-77h).
 inline bool com_on_slave() {
-  return com_port.vector >= kFirstSlaveVector;
+  return com_port.vector >= pc::kFirstSlaveVector;
 }

@@ -1,7 +1,5 @@
 #include "serial/com_setup.h"
 
-#include <cstring>
-
 #include "pc/cpu.h"
 #include "pc/machine.h"
 #include "pc/uart.h"
@@ -12,6 +10,7 @@
 #include "serial/com_registers.h"
 #include "serial/tick.h"
 #include "serial/upcalls.h"
+#include "setting/port_setting.h"
 #include "state/door_state.h"
 
 ComPort com_port;
@@ -25,11 +24,6 @@ struct StandardPort {
 
 // COM1-COM4.
 constexpr StandardPort kStandardPorts[4] = {{0x3F8, 4}, {0x2F8, 3}, {0x3E8, 4}, {0x2E8, 3}};
-
-// The PORT text is worked on in a scratch of 15 characters and a NUL.
-constexpr int kScratch = 16;
-constexpr int kColonsLookedAt = 12;
-constexpr int kAddressStart = 5;  // just after "PORT:"
 
 pc::Vector dos_get_vector(uint8_t number) {
   pc::Regs r;
@@ -52,29 +46,20 @@ int16_t refuse(int16_t code) {
   return code;
 }
 
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-bool is_hex_digit(char c) {
-  return is_digit(c) || (c >= 'A' && c <= 'F');
-}
-
 // The vector, end-of-interrupt command and mask bit of an interrupt line 0-15.
 void set_line(uint16_t line) {
   const uint8_t within = static_cast<uint8_t>(line & 7);
   com_port.irq = line;
-  com_port.vector = static_cast<uint8_t>(line < 8 ? 0x08 + line : kFirstSlaveVector + within);
-  com_port.eoi_command = static_cast<uint8_t>(kPicSpecificEoi + within);
+  com_port.vector = static_cast<uint8_t>(line < 8 ? pc::kFirstMasterVector + line
+                                                  : pc::kFirstSlaveVector + within);
+  com_port.eoi_command = static_cast<uint8_t>(pc::kPicSpecificEoi + within);
   com_port.pic_mask_bit = static_cast<uint8_t>(1u << within);
 }
 
-// PORT:F:n (driver port n - 1) and PORT:D:n (driver port n). The port is one digit, and 1-9 for
-// the FOSSIL, whose ports count from 0.
-int16_t take_driver(char kind, char digit) {
-  const bool fossil = kind == 'F';
-  if (!is_digit(digit) || (fossil && digit == '0')) return refuse(DOOR_OPEN_PORT_SYNTAX);
-  door_state.com_number = static_cast<int16_t>(digit - '0' - (fossil ? 1 : 0));
+// The FOSSIL or multiport form: the driver must answer.
+int16_t take_driver(const PortSetting& setting) {
+  const bool fossil = setting.form == PortSettingForm::fossil;
+  door_state.com_number = static_cast<int16_t>(setting.driver_port);
   if (!(fossil ? com_driver_activate_fossil() : com_driver_open_multiport()))
     return refuse(DOOR_OPEN_NO_DRIVER);
   com_port.mode = fossil ? PortMode::fossil : PortMode::multiport;
@@ -82,37 +67,16 @@ int16_t take_driver(char kind, char digit) {
   return DOOR_OPEN_OK;
 }
 
-// PORT:address:line, the address in hexadecimal (its first 4 characters count), the line in
-// decimal (its first 2 characters). An address or line that is not a number is refused: read as
-// 0 it would put the UART routine on the timer's vector.
-int16_t take_uart(const char* address, const char* line_field) {
-  uint16_t base = 0;
-  if (!address[0]) return refuse(DOOR_OPEN_PORT_SYNTAX);
-  for (int i = 0; i < 4 && address[i]; ++i) {
-    const char c = address[i];
-    if (!is_hex_digit(c)) return refuse(DOOR_OPEN_PORT_SYNTAX);
-    base = static_cast<uint16_t>(base << 4 | (c <= '9' ? c - '0' : c - 'A' + 10));
-  }
-  if (!is_digit(line_field[0])) return refuse(DOOR_OPEN_PORT_SYNTAX);
-  uint16_t line = 0;
-  for (int i = 0; i < 2 && is_digit(line_field[i]); ++i)
-    line = static_cast<uint16_t>(line * 10 + (line_field[i] - '0'));
-  if (line > 15) return refuse(DOOR_OPEN_PORT_SYNTAX);
-  com_port.uart_base = base;
-  set_line(line);
-  com_port.port_given = 1;
-  return DOOR_OPEN_OK;
-}
-
 void unmask_line() {
   const uint8_t keep = static_cast<uint8_t>(~com_port.pic_mask_bit);
   if (!com_on_slave()) {
-    pc::outb(kPicMasterMask, pc::inb(kPicMasterMask) & keep);
+    pc::outb(pc::kPicMasterMask, pc::inb(pc::kPicMasterMask) & keep);
     return;
   }
-  pc::outb(kPicSlaveMask, pc::inb(kPicSlaveMask) & keep);
-  pc::outb(kPicMasterMask, com_port.saved_master_mask & static_cast<uint8_t>(~kPicCascadeBit));
-  pc::outb(kPicSlaveCommand, kPicEndOfInterrupt);
+  pc::outb(pc::kPicSlaveMask, pc::inb(pc::kPicSlaveMask) & keep);
+  pc::outb(pc::kPicMasterMask,
+           com_port.saved_master_mask & static_cast<uint8_t>(~pc::kPicCascadeBit));
+  pc::outb(pc::kPicSlaveCommand, pc::kPicEndOfInterrupt);
 }
 
 void install_hooks() {
@@ -133,38 +97,23 @@ void install_hooks() {
 }  // namespace
 
 int16_t com_parse_port_setting(const char* first, const char* second) {
-  char buffer[kScratch] = "";
-  bool found = false;
-  for (const char* text : {first, second}) {
-    if (!text) continue;
-    std::memset(buffer, 0, sizeof buffer);
-    for (int i = 0; i < kScratch - 1 && text[i]; ++i) {
-      const char c = text[i];
-      buffer[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    }
-    if (std::strstr(buffer, "PORT")) {
-      found = true;
+  PortSetting setting = port_setting_read(first);
+  if (setting.form == PortSettingForm::absent) setting = port_setting_read(second);
+  switch (setting.form) {
+    case PortSettingForm::absent:
+      return DOOR_OPEN_OK;
+    case PortSettingForm::malformed:
+      return refuse(DOOR_OPEN_PORT_SYNTAX);
+    case PortSettingForm::fossil:
+    case PortSettingForm::multiport:
+      return take_driver(setting);
+    case PortSettingForm::uart:
       break;
-    }
   }
-  if (!found) return DOOR_OPEN_OK;
-
-  int colons = 0;
-  int field_end = -1;  // the colon that ends the address field
-  for (int i = 0; i < kColonsLookedAt; ++i) {
-    if (buffer[i] != ':') continue;
-    buffer[i] = '\0';
-    ++colons;
-    if (i >= kAddressStart && field_end < 0) field_end = i;
-  }
-  if (colons != 2) return refuse(DOOR_OPEN_PORT_SYNTAX);
-
-  // The fields are taken by position: the text must begin with PORT and its colon. Without a
-  // colon after the address there is no line field.
-  const char* address = buffer + kAddressStart;
-  const char* line_field = field_end >= 0 ? buffer + field_end + 1 : "";
-  if (address[0] == 'F' || address[0] == 'D') return take_driver(address[0], line_field[0]);
-  return take_uart(address, line_field);
+  com_port.uart_base = setting.uart_base;
+  set_line(setting.irq);
+  com_port.port_given = 1;
+  return DOOR_OPEN_OK;
 }
 
 void com_select_port(int16_t com_number) {
@@ -199,11 +148,11 @@ void com_open(int16_t com_number) {
       dos_set_vector(com_port.vector, com_isr);
       com_port.saved_lcr = uart_read(pc::kUartLcr);
       com_port.saved_mcr = uart_read(pc::kUartMcr);
-      com_port.saved_master_mask = pc::inb(kPicMasterMask);
-      if (com_on_slave()) com_port.saved_slave_mask = pc::inb(kPicSlaveMask);
+      com_port.saved_master_mask = pc::inb(pc::kPicMasterMask);
+      if (com_on_slave()) com_port.saved_slave_mask = pc::inb(pc::kPicSlaveMask);
       com_reinit_uart();
       unmask_line();
-      pc::outb(kPicMasterCommand, kPicEndOfInterrupt);
+      pc::outb(pc::kPicMasterCommand, pc::kPicEndOfInterrupt);
     }
   }
 

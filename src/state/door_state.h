@@ -1,7 +1,7 @@
 // DoorState: the one record of the running door, read and written by every layer of the door's
 // code (game, door, term and serial), with the small enumerations that cross those layers. A plain
-// record without operations, in a room of its own below the serial layer, so that every layer can
-// share it without depending on anything above itself.
+// record whose one operation puts it back to its start, in a room of its own below the serial
+// layer, so that every layer can share it without depending on anything above itself.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -12,7 +12,8 @@ enum DropKind : uint8_t {
   CALLINFO_BBS,
   DORINFO_DEF,
   DOOR_SYS,
-  GENERIC_SYS
+  GENERIC_SYS,
+  DOOR32_SYS
 };
 
 // Results of door_open; the game reports a failure as code + 100.
@@ -42,6 +43,7 @@ struct DoorState {
   std::vector<uint8_t> pcboard_image;  // PCBOARD.SYS as read, changed in place during the run
   int32_t pcboard_file = -1;           // DOS handle of PCBOARD.SYS, open for the whole run
   char user_name[26] = "";
+  char user_handle[26] = "";  // DOOR32.SYS: the name the caller goes by on the board
   char user_city[25] = "";
   char security_text[6] = "";
   int16_t user_record_no = 0;
@@ -67,6 +69,11 @@ struct DoorState {
   char clock_text[9] = "";       // HH:MM:SS
   char start_time_text[9] = "";  // HH:MM:SS
 
+  // DOOR32.SYS: how the BBS passed the caller's line (0 local, 1 serial, 2 telnet) and the
+  // descriptor it is on (-1: none passed).
+  int16_t comm_type = 0;
+  int16_t comm_handle = -1;
+
   // The end of the run; also written by the interrupt routines, so read afresh at every test.
   volatile uint16_t must_end = 0;
   volatile uint8_t exit_reason = EXIT_NORMAL;
@@ -79,3 +86,6 @@ struct DoorState {
 };
 
 extern DoorState door_state;
+
+// The record back to its start values, as at program start (a fresh run, in tests).
+void door_state_reset();

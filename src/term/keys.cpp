@@ -32,10 +32,14 @@ uint16_t local_get_key() {
   return key_state.last_local_key;
 }
 
-uint16_t door_get_key() {
+uint16_t door_poll_local() {
   if (term_upcalls.check_time) term_upcalls.check_time();
   if (status_refresh_due) status_refresh();
-  uint16_t key = local_get_key();
+  return local_get_key();
+}
+
+uint16_t door_get_key() {
+  uint16_t key = door_poll_local();
   if (key) return key;
   return caller_get_key();
 }

@@ -13,6 +13,9 @@ extern KeyState key_state;
 uint16_t door_get_key();
 uint16_t door_wait_key();
 uint16_t local_get_key();
+// The side of one poll that is not the caller's: the time check, a due status refresh and the
+// local keyboard (sysop keys carried out); the local key or 0.
+uint16_t door_poll_local();
 // The caller's side of one poll: a byte from the line, with the two-byte key rule; 0 for none.
 uint16_t caller_get_key();
 uint16_t door_key_is(uint16_t key);

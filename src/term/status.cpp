@@ -1,6 +1,7 @@
 #include "term/status.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,10 @@ bool display_on() {
   return door_state.display_on == 1;
 }
 
-bool is_kind(DropKind a, DropKind b, DropKind c = NO_DROP_FILE) {
-  return door_state.drop_kind == a || door_state.drop_kind == b ||
-         (c != NO_DROP_FILE && door_state.drop_kind == c);
+bool is_kind(std::initializer_list<DropKind> kinds) {
+  for (DropKind k : kinds)
+    if (door_state.drop_kind == k) return true;
+  return false;
 }
 
 // A text of a fixed width: cut, or padded with blanks, so that what follows keeps its column.
@@ -119,12 +121,13 @@ std::string row24_text() {
 std::string row25_text() {
   const DoorState& d = door_state;
   std::string t = d.date_text;
-  if (is_kind(DOOR_SYS, CALLINFO_BBS, DORINFO_DEF)) {
+  // DOOR32.SYS follows DOOR.SYS, whose successor it is.
+  if (is_kind({DOOR_SYS, DOOR32_SYS, CALLINFO_BBS, DORINFO_DEF})) {
     t += "  Sec=";
     t += d.security_text;
   }
   t += "          ";
-  if (is_kind(PCBOARD_SYS, GENERIC_SYS)) {
+  if (is_kind({PCBOARD_SYS, GENERIC_SYS})) {
     if (d.caller_alarm_on & 1) t += "(A)";
     if (d.page_bell_on & 1) t += "(B)";
     if (d.printer_on & 1) t += "(P)";

@@ -53,10 +53,11 @@ bool keys_off() {
   return door_state.sysop_keys_off & 1;
 }
 
-// The PCBoard toggles and the next-caller flag go back to the BBS in PCBOARD.SYS; DOOR.SYS and
-// CALLINFO.BBS runs leave their keys to the game.
+// The PCBoard toggles and the next-caller flag go back to the BBS in PCBOARD.SYS; DOOR.SYS (and
+// DOOR32.SYS, which follows it) and CALLINFO.BBS runs leave their keys to the game.
 bool toggles_refused() {
-  return door_state.drop_kind == DOOR_SYS || door_state.drop_kind == CALLINFO_BBS;
+  const DropKind k = door_state.drop_kind;
+  return k == DOOR_SYS || k == DOOR32_SYS || k == CALLINFO_BBS;
 }
 
 }  // namespace

@@ -14,10 +14,15 @@ void poll_keys_discarding() {
   (void)door_get_key();
 }
 
+void poll_local_discarding() {
+  (void)door_poll_local();
+}
+
 }  // namespace
 
 void term_attach() {
   serial_upcalls.poll_keys = poll_keys_discarding;
+  serial_upcalls.poll_local = poll_local_discarding;
   serial_upcalls.alarm_beep = alarm_beep;
   serial_upcalls.speaker_off = speaker_off;
   serial_upcalls.video_hook = video_hook;
@@ -25,6 +30,7 @@ void term_attach() {
 }
 
 void term_reset() {
+  term_upcalls = TermUpcalls{};
   local_set_attr(7);
   scroll_region = ScrollRegion{};
   status_drawing = 0;

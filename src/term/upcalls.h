@@ -14,5 +14,6 @@ extern TermUpcalls term_upcalls;
 // Hands the serial layer the terminal operations it calls back (key poll, alarm, speaker).
 void term_attach();
 
-// The terminal layer's own records back to their start values (a fresh run, in tests).
+// The terminal layer's own records back to their start values, its upcalls too (a fresh run,
+// in tests).
 void term_reset();

@@ -18,6 +18,7 @@
 #include "state/door_state.h"
 #include "support/local_run.h"
 #include "support/scripted_modem.h"
+#include "term/sysop.h"
 
 namespace door_test {
 namespace {
@@ -136,6 +137,56 @@ TEST_F(RemoteClose, OutputHeldWhenTheCarrierWentIsThrownAwayWithoutAHangUp) {
   EXPECT_EQ(sent_at_close(), "") << "neither the held output nor a modem command";
   for (const auto& change : modem.output_changes) EXPECT_TRUE(change.dtr) << "no hang-up";
   EXPECT_TRUE(screen_shows("CARRIER LOST!!")) << "lost while sending is a lost carrier too";
+}
+
+// A caller who stalls the door's output, then the sysop's F8 while the door waits to send more:
+// the run ends within the line's ten seconds with the sysop's reason, the goodbye offered to the
+// line. The caller holds XOFF for ever, or stopped reading and keeps typing: the line takes
+// nothing from the start (the transmitter never asks for bytes), or the caller's window fills
+// while the output leaves in whole bursts (the transmitter stays busy).
+TEST_F(RemoteClose, TheSysopEndsARunWhoseCallerStalledTheOutput) {
+  enum Stall { kXoff, kTakesNothing, kWindowFills };
+  for (Stall stall : {kXoff, kTakesNothing, kWindowFills}) {
+    SCOPED_TRACE(stall);
+    if (stall != kXoff) {
+      testing_pc::reset_door_records();
+      SetUp();
+      for (int s = 1; s < 60; ++s) wiring().after(s * kSecond, [&] { modem.caller_sends("a"); });
+    }
+    switch (stall) {
+      case kXoff:
+        modem.caller_sends("\x13");
+        break;
+      case kTakesNothing:
+        modem.room = 0;
+        break;
+      case kWindowFills:
+        // The modem holds the output a moment, so that it leaves in whole bursts when CTS rises.
+        modem.lines.cts = false;
+        wiring().after(kSecond, [&] { modem.lines.cts = true; });
+        modem.room = 500;
+        break;
+    }
+    const int64_t f8_at = wiring().now() + 5 * kSecond;
+    wiring().at(f8_at, [] { testing_pc::type_scan(SCAN_F8); });
+    const std::string board(3000, '#');
+    com_send_string(board.c_str());
+    ASSERT_EQ(door_state.must_end, 1);
+    EXPECT_EQ(door_state.exit_reason, EXIT_SYSOP);
+    EXPECT_LT(wiring().now() - f8_at, kSecond) << "F8 is seen while the door waits to send";
+
+    door_close();
+    EXPECT_LT(wiring().now() - f8_at, 11 * kSecond);
+    EXPECT_EQ(door_state.exit_reason, EXIT_SYSOP);
+    EXPECT_EQ(com_port.hooks_installed, 0);
+    if (stall == kXoff) {
+      const std::string goodbye = "\r\n\aSysop has requested your return to the board...";
+      const std::string sent = sent_at_close();
+      ASSERT_GE(sent.size(), goodbye.size());
+      EXPECT_EQ(sent.substr(sent.size() - goodbye.size()), goodbye) << "offered to the line";
+      EXPECT_LT(sent.size(), board.size()) << "the stalled output was let go";
+    }
+  }
 }
 
 // A multiport driver whose output never drains and whose carrier goes when told.

@@ -9,10 +9,13 @@
 #include "door/time_limits.h"
 #include "door_fixture.h"
 #include "pc/dos.h"
+#include "pc/uart.h"
 #include "serial/com_port.h"
 #include "serial/com_queue.h"
+#include "serial/serial_reset.h"
 #include "state/door_state.h"
 #include "support/local_run.h"
+#include "support/scripted_modem.h"
 #include "term/keys.h"
 #include "term/output.h"
 #include "term/upcalls.h"
@@ -53,7 +56,7 @@ class DoorOpenTest : public DoorTest {
     opened_ = false;
     door_close();
   }
-  char path_[64] = "";
+  char path_[256] = "";
   bool opened_ = false;
 };
 
@@ -65,7 +68,7 @@ TEST_F(DoorOpenTest, EverySampleDropFileOpensALocalRun) {
   } cases[] = {
       {"DOOR.SYS", "SAMPLE SYSOP"},     {"DORINFO1.DEF", "SAMPLE SYSOP"},
       {"CALLINFO.BBS", "SAMPLE SYSOP"}, {"GENERIC.SYS", ""},
-      {"PCBOARD.SYS", "SAMPLE SYSOP "},
+      {"PCBOARD.SYS", "SAMPLE SYSOP "}, {"door32.sys", "SAMPLE SYSOP"},
   };
   for (const Case& c : cases) {
     testing_pc::reset_door_records();
@@ -87,15 +90,19 @@ TEST_F(DoorOpenTest, DropFileIsRecognisedByNameInThisOrder) {
     int16_t result;
   };
   const std::vector<Case> cases = {
-      // A folder called PCBOARD wins over the file's own name: read as PCBOARD.SYS, too short.
-      {"pcboard\\door.sys", "pcboard/DOOR.SYS", crlf({"COM0:", "0", "8"}), PCBOARD_SYS,
-       DOOR_OPEN_CANNOT_READ},
+      // The file's own name decides, not the folders a BBS keeps its nodes in.
+      {"pcboard\\door.sys", "pcboard/DOOR.SYS", local_door_sys(), DOOR_SYS, DOOR_OPEN_OK},
+      {"/srv/bbs/pcboard/node2/door.sys", nullptr, "", DOOR_SYS, DOOR_OPEN_CANNOT_OPEN},
+      {"C:PCBOARD.SYS", nullptr, "", PCBOARD_SYS, DOOR_OPEN_CANNOT_OPEN},
       {"door.sys", "DOOR.SYS", local_door_sys(), DOOR_SYS, DOOR_OPEN_OK},
       {"CALLINFO.BBS", "CALLINFO.BBS", crlf({"NAME", "5"}), CALLINFO_BBS, DOOR_OPEN_OK},
       {"DORINFO1.DEF", "DORINFO1.DEF", crlf({"B", "S", "O", "COM0"}), DORINFO_DEF, DOOR_OPEN_OK},
       {"GENERIC.SYS", "GENERIC.SYS", crlf({"B", "COM0:", "30"}), GENERIC_SYS, DOOR_OPEN_OK},
       {"DOORS\\GENERIC.SYS\\DOOR.SYS", "DOORS/GENERIC.SYS/DOOR.SYS", local_door_sys(), DOOR_SYS,
        DOOR_OPEN_OK},
+      // DOOR32.SYS comes after the other five, so a name holding one of them is that one.
+      {"node2/door32.sys", "node2/door32.sys", crlf({"0", "-1"}), DOOR32_SYS, DOOR_OPEN_OK},
+      {"DOOR.SYS.DOOR32.SYS", nullptr, "", DOOR_SYS, DOOR_OPEN_CANNOT_OPEN},
       // Not a drop file: refused before anything is opened, so a missing file is not result 1.
       {"USERS.DAT", nullptr, "", NO_DROP_FILE, DOOR_OPEN_UNKNOWN_KIND},
       {"DOOR.SY", nullptr, "", NO_DROP_FILE, DOOR_OPEN_UNKNOWN_KIND},
@@ -105,8 +112,8 @@ TEST_F(DoorOpenTest, DropFileIsRecognisedByNameInThisOrder) {
     EXPECT_EQ(open(c.path), c.result) << c.path;
     EXPECT_EQ(door_state.drop_kind, c.kind) << c.path;
     if (opened_) close();
-    door_state = DoorState{};
-    com_port = ComPort{};
+    door_state_reset();
+    serial_reset();
   }
 }
 
@@ -118,13 +125,16 @@ TEST_F(DoorOpenTest, PathIsUpperCasedInPlace) {
 
 TEST_F(DoorOpenTest, DorinfoNodeComesFromTheFileName) {
   for (const auto& [name, node] : std::vector<std::pair<std::string, std::string>>{
-           {"DORINFO1.DEF", "1"}, {"DORINFO.DEF", "."}, {"dorinfoa.def", "A"}}) {
+           {"DORINFO1.DEF", "1"},
+           {"DORINFO.DEF", "."},
+           {"dorinfoa.def", "A"},
+           {"dorinfo9/dorinfo2.def", "2"}}) {
     write_file(name, crlf({"B", "S", "O", "COM0"}));
     ASSERT_EQ(open(name), DOOR_OPEN_OK) << name;
     EXPECT_STREQ(door_state.node_text, node.c_str()) << name;
     close();
-    door_state = DoorState{};
-    com_port = ComPort{};
+    door_state_reset();
+    serial_reset();
   }
 }
 
@@ -152,8 +162,8 @@ TEST_F(DoorOpenTest, AnLInTheSpeedSkipsThePortSetting) {
     EXPECT_EQ(door_state.local_mode, 1) << c.speed;  // a refused port set-up reports locally too
     EXPECT_EQ(com_port.port_open, 0);
     if (opened_) close();
-    door_state = DoorState{};
-    com_port = ComPort{};
+    door_state_reset();
+    serial_reset();
   }
 }
 
@@ -180,6 +190,29 @@ TEST_F(DoorOpenTest, LocalRunStartsTheClockAndTheStatusLine) {
   EXPECT_STREQ(door_state.logon_time, "21:05");
   EXPECT_EQ(term_upcalls.check_time, &door_check_time);
   EXPECT_EQ(com_port.hooks_installed, 1);
+}
+
+// A line that waits for its caller (a listening socket) waits at the port's first use: the
+// caller's time starts once the caller is there, so one who comes late keeps all of it.
+TEST_F(DoorOpenTest, TheCallersTimeStartsWhenALateCallerArrives) {
+  struct LateCaller : testing_pc::ScriptedModem {
+    testing_pc::VirtualWiring* clock = nullptr;
+    bool open() override {
+      clock->advance(50 * 60 * testing_pc::kSecond);  // the caller comes after 50 minutes
+      return ScriptedModem::open();
+    }
+  } line;
+  start_clock_at(10, 0);
+  line.clock = &wiring();
+  pc::uart_install(0x2F8, 3, pc::UartChip::i16550a, &line);
+  write_file("DOOR.SYS", crlf(door_sys_lines()));  // 45 minutes left
+  ASSERT_EQ(open("DOOR.SYS"), DOOR_OPEN_OK);
+  ASSERT_EQ(line.opens, 1);
+  EXPECT_STREQ(door_state.start_time_text, "10:50:00");
+  EXPECT_STREQ(door_state.clock_text, "10:50:00");
+  door_check_time();
+  EXPECT_EQ(door_state.must_end, 0) << "the caller's 45 minutes are all left";
+  close();
 }
 
 TEST_F(DoorOpenTest, OlderPcboardLayoutGetsItsAllowanceFromTheLogonTime) {
@@ -211,7 +244,7 @@ TEST_F(DoorOpenTest, HeldPcboardSysKeepsASecondRunOut) {
 
   char second[] = "PCBOARD.SYS";
   DoorState first = door_state;
-  door_state = DoorState{};
+  door_state_reset();
   EXPECT_EQ(door_open(second, nullptr), DOOR_OPEN_CANNOT_OPEN);
   door_state = first;
   ASSERT_EQ(door_state.pcboard_file, handle);
@@ -291,8 +324,8 @@ TEST_F(DoorOpenTest, ExitReasonPicksTheClosingMessage) {
     EXPECT_EQ(screen_row(row).find(c.shown), 0u) << c.shown;
     EXPECT_EQ(wiring().beeps - bells, c.bells) << c.shown;
     EXPECT_EQ(door_state.must_end, c.reason != 0);  // put back after the shutdown
-    door_state = DoorState{};
-    com_port = ComPort{};
+    door_state_reset();
+    serial_reset();
   }
 }
 

@@ -58,7 +58,7 @@ TEST_F(PcboardSysTest, NameRuleTakesAtMostThreeWords) {
   };
   for (const auto& [field, name] : cases) {
     pcboard_write_back();
-    door_state = DoorState{};
+    door_state_reset();
     std::string img = pcboard_newer();
     put(img, 84, std::string(25, ' '));
     put(img, 84, field);
@@ -75,7 +75,7 @@ TEST_F(PcboardSysTest, NodeByteAndNode255) {
   EXPECT_STREQ(door_state.node_text, "300");
 
   pcboard_write_back();
-  door_state = DoorState{};
+  door_state_reset();
   img = pcboard_newer();
   img[111] = static_cast<char>(255);
   img += "\x39\x30";  // 12345: only three characters fit
@@ -87,7 +87,7 @@ TEST_F(PcboardSysTest, GraphicsByteSevenLeavesColourAsItWas) {
   for (const auto& [byte, before, after] : std::vector<std::tuple<char, uint16_t, uint16_t>>{
            {'Y', 0, 1}, {'N', 1, 0}, {'7', 0, 0}, {'7', 1, 1}}) {
     pcboard_write_back();
-    door_state = DoorState{};
+    door_state_reset();
     door_state.color_on = before;
     std::string img = pcboard_newer();
     img[11] = byte;
@@ -150,14 +150,14 @@ TEST_F(PcboardSysTest, BlankCallerAndShortFilesAreResultTwo) {
   std::string older127 = pcboard_older();
   older127.resize(127);
   for (const std::string& img : {blank, newer128, older127, std::string(), std::string("-1")}) {
-    door_state = DoorState{};
+    door_state_reset();
     EXPECT_EQ(read(img), DOOR_OPEN_CANNOT_READ) << img.size();
     // A failed start keeps nothing open: the file can be opened again at once.
     uint16_t h;
     ASSERT_EQ(pc::dos_open("PCBOARD.SYS", pc::Access::read, pc::Share::deny_none, h), pc::kDosOk);
     pc::dos_close(h);
   }
-  door_state = DoorState{};
+  door_state_reset();
   ASSERT_EQ(read(pcboard_older()), DOOR_OPEN_OK);  // 128 bytes are enough for the older layout
 }
 

@@ -152,6 +152,39 @@ TEST_F(TimeLimits, TextDropFilesAndTheOlderLayoutGetNoEventRule) {
   EXPECT_EQ(door_state.minutes_remaining, 90);
 }
 
+// The minutes elapsed wrap at midnight, so a limit of a day or more would never be reached: the
+// run ends once the time of day it started at comes round again, whatever the limit; what the
+// time checks write back stays the wrapped count.
+TEST_F(TimeLimits, ALimitPastADayEndsTheRunADayAfterItBegan) {
+  constexpr int64_t kDay = 24 * 60 * 60;
+  for (int16_t limit : {1439, 1440, 2000, 32767}) {
+    power_on_at(10, 0, 30);
+    newer_pcboard_run("00:00", 0, 0, limit);
+    start_clock();
+    for (int64_t at : {int64_t{14 * 60 * 60}, int64_t{14 * 60 * 60 + 30}, kDay - 31}) {
+      advance_to_seconds(at);  // past midnight, then up to 09:59:59 of the next day
+      door_check_time();
+      EXPECT_EQ(door_state.must_end, 0) << limit << " at " << at;
+    }
+    advance_to_seconds(kDay - 30);  // 10:00:00
+    door_check_time();
+    EXPECT_EQ(door_state.must_end, 1) << limit;
+    EXPECT_EQ(door_state.exit_reason, EXIT_TIME_EXPIRED) << limit;
+    const std::vector<uint8_t>& image = door_state.pcboard_image;
+    EXPECT_EQ(static_cast<int16_t>(image[109] | image[110] << 8), limit) << limit;
+  }
+}
+
+TEST_F(TimeLimits, DaysWithoutATimeCheckEndTheRunAtTheNextOne) {
+  // The sysop's shell, say, held the door for two days and a few hours.
+  power_on_at(10, 0, 0);
+  door_state.minutes_remaining = 600;
+  start_clock();
+  advance_to_seconds(2 * 24 * 60 * 60 + 3 * 60 * 60);
+  door_check_time();
+  EXPECT_EQ(door_state.must_end, 1);
+}
+
 TEST_F(TimeLimits, TimeCheckWritesTheMinutesLeftIntoTheNewerImage) {
   power_on_at(10, 0, 0);
   newer_pcboard_run("00:00", 0, 0, 2);

@@ -37,6 +37,9 @@ void pump(Caller& c, int timeout_ms, PtyRun* sysop) {
 
 }  // namespace
 
+const std::string kTelnetClientAnswers(
+    "\xff\xfd\x01\xff\xfd\x03\xff\xfb\x00\xff\xfd\x00\xff\xfb\x03", 15);
+
 int free_tcp_port() {
   int s = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a = loopback(0);
@@ -66,6 +69,7 @@ void caller_send(Caller& c, const std::string& bytes) {
   size_t off = 0;
   while (off < bytes.size()) {
     ssize_t n = send(c.fd, bytes.data() + off, bytes.size() - off, MSG_NOSIGNAL);
+    if (n < 0 && errno == ENOTSOCK) n = write(c.fd, bytes.data() + off, bytes.size() - off);
     if (n <= 0 && errno != EINTR) return;
     if (n > 0) off += static_cast<size_t>(n);
   }

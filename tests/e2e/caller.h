@@ -1,5 +1,5 @@
-// A caller on a TCP connection to the door, with a terminal of its own that the door's bytes are
-// fed into. While the caller waits, the sysop's terminal (when given) is read too, so that the
+// A caller on a connection to the door (a socket, or the master side of a pseudo-terminal), with
+// a terminal of its own that the door's bytes are fed into. While the caller waits, the sysop's terminal (when given) is read too, so that the
 // door never stalls on a full pseudo-terminal.
 #pragma once
 #include <cstddef>
@@ -9,6 +9,10 @@
 #include "pty_screen.h"
 
 namespace e2e {
+
+// What a stock telnet client answers when the door offers to echo and suppress go-ahead and
+// asks for binary both ways (captured from one): after it, the client is in character mode.
+extern const std::string kTelnetClientAnswers;
 
 struct Caller {
   int fd = -1;

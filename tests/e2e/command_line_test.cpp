@@ -81,6 +81,7 @@ TEST_F(CommandLine, HelpNamesTheMachineConfigurationAndTheExitCodes) {
                            ",utf8",
                            "PORT:F:n",
                            "PORT:D:n",
+                           "DOOR32.SYS",
                            "roravoro.scr",
                            "doorbusy.fil",
                            "error.fil",

@@ -84,6 +84,25 @@ TEST_F(Line, ACallerOnASocketPlaysAGameToTheEndAndSeesWhatTheSysopSees) {
   EXPECT_FALSE(exists("doorbusy.fil"));
 }
 
+// A caller who sent XOFF and never XON holds the door's goodbye: SIGTERM still ends the run once
+// the line has taken nothing for ten seconds, with the goodbye offered to the line.
+TEST_F(Line, SigtermEndsARunWhoseCallerHoldsXoffWithTheGoodbyeOffered) {
+  ASSERT_TRUE(e2e::pty_start(sysop, {"game.cfg"}, dir, {listen_wire()}));
+  ASSERT_TRUE(e2e::caller_connect(caller, port, 10000, &sysop));
+  ASSERT_TRUE(e2e::caller_wait_screen(caller, "PRESS ANY KEY TO START", 60000, &sysop));
+  e2e::caller_send(caller, "\x13");
+  e2e::caller_settle(caller, 200, &sysop);
+  const int64_t ended = e2e::now_ms();
+  kill(sysop.pid, SIGTERM);
+  ASSERT_TRUE(e2e::caller_wait_screen(caller, "Returning to system, Please wait...", 15000, &sysop))
+      << e2e::pty_screen_text(caller.screen);
+  ASSERT_TRUE(e2e::pty_wait_exit(sysop, 5000));
+  EXPECT_LT(e2e::now_ms() - ended, 12000);
+  EXPECT_EQ(sysop.exit_code, 1);
+  EXPECT_NE(sysop.output.find("zidivozo: ended by SIGTERM"), std::string::npos) << sysop.output;
+  EXPECT_FALSE(exists("doorbusy.fil"));
+}
+
 // PCBOARD.SYS of the examples made remote: 38400 bps on COM1.
 std::string remote_pcboard_sys() {
   std::string image =
@@ -154,13 +173,6 @@ TEST_F(Line, AFossilPortOnStandardIoOfAPseudoTerminal) {
   EXPECT_FALSE(exists("doorbusy.fil"));
 }
 
-// What a stock telnet client sends when the door offers to echo and suppress go-ahead and asks for
-// binary both ways (captured from one): its answers, then 'b', Enter and 'x' in character mode.
-const std::string kTelnetClient = std::string(
-    "\xff\xfd\x01\xff\xfd\x03\xff\xfb\x00\xff\xfd\x00\xff\xfb\x03"
-    "b\rx",
-    18);
-
 TEST_F(Line, ATelnetClientGoesToCharacterModeAndNoNegotiationReachesTheGame) {
   ASSERT_TRUE(e2e::pty_start(sysop, {"game.cfg"}, dir, {listen_wire(",telnet,utf8")}));
   ASSERT_TRUE(e2e::caller_connect(caller, port, 10000, &sysop));
@@ -170,11 +182,11 @@ TEST_F(Line, ATelnetClientGoesToCharacterModeAndNoNegotiationReachesTheGame) {
   EXPECT_NE(caller.received.find("\xff\xfb\x03"), std::string::npos) << "WILL SUPPRESS-GO-AHEAD";
 
   // The client's answers alone: had any of their bytes reached the game, it would have started.
-  e2e::caller_send(caller, kTelnetClient.substr(0, 15));
+  e2e::caller_send(caller, e2e::kTelnetClientAnswers);
   e2e::caller_settle(caller, 1000, &sysop);
   EXPECT_EQ(pty_screen_text(caller.screen).find("ENTER ROW LETTER"), std::string::npos);
   // Then the keys: 'b' starts the game; Enter and 'x' mean nothing at the row step.
-  e2e::caller_send(caller, kTelnetClient.substr(15));
+  e2e::caller_send(caller, "b\rx");
   ASSERT_TRUE(e2e::caller_wait_screen(caller, "ENTER ROW LETTER", 5000, &sysop));
   e2e::caller_send(caller, "c");
   EXPECT_TRUE(e2e::caller_wait_screen(caller, "ROW: C", 5000, &sysop))

@@ -10,6 +10,38 @@
 #include "pty_harness.h"
 
 namespace e2e {
+
+pid_t headless_start(const std::vector<std::string>& args, const std::string& dir,
+                     const std::vector<std::string>& env, int out_fd, int err_fd) {
+  ChildCommand command;
+  child_command(command, args, env);
+  pid_t pid = fork();
+  if (pid == 0) {
+    // A session of its own: no controlling terminal, as under a BBS that captures the output.
+    setsid();
+    int null = open("/dev/null", O_RDONLY);
+    if (null < 0 || dup2(null, 0) < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0 ||
+        chdir(dir.c_str()) != 0)
+      _exit(126);
+    execve(command.argv[0], command.argv.data(), command.envp.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+bool headless_wait(pid_t pid, int timeout_ms, int& exit_code) {
+  int64_t end = now_ms() + timeout_ms;
+  int status = 0;
+  for (;;) {
+    pid_t w = waitpid(pid, &status, WNOHANG);
+    if (w == pid) break;
+    if (w < 0 || now_ms() >= end) return false;
+    poll(nullptr, 0, 20);
+  }
+  exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return true;
+}
+
 bool pipe_run(PipeRun& run, const std::vector<std::string>& args, const std::string& dir,
               const std::vector<std::string>& env, int timeout_ms) {
   int out[2], err[2];
@@ -19,23 +51,14 @@ bool pipe_run(PipeRun& run, const std::vector<std::string>& args, const std::str
     close(out[1]);
     return false;
   }
-  ChildCommand command;
-  child_command(command, args, env);
-
-  pid_t pid = fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    // A session of its own: no controlling terminal, as under a BBS that captures the output.
-    setsid();
-    int null = open("/dev/null", O_RDONLY);
-    if (null < 0 || dup2(null, 0) < 0 || dup2(out[1], 1) < 0 || dup2(err[1], 2) < 0 ||
-        chdir(dir.c_str()) != 0)
-      _exit(126);
-    execve(command.argv[0], command.argv.data(), command.envp.data());
-    _exit(127);
-  }
+  pid_t pid = headless_start(args, dir, env, out[1], err[1]);
   close(out[1]);
   close(err[1]);
+  if (pid < 0) {
+    close(out[0]);
+    close(err[0]);
+    return false;
+  }
 
   int64_t end = now_ms() + timeout_ms;
   pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};

@@ -64,6 +64,36 @@ TEST_F(PtyGame, SysopRunsALocalGameInATerminal) {
   EXPECT_TRUE(e2e::pty_same_modes(run.modes_at_start, e2e::pty_modes(run)));
 }
 
+// A run killed outright (kill -9, the out-of-memory killer) leaves its busy lock behind; the next
+// caller gets the game all the same, and the sysop a line naming the run that left the lock.
+TEST_F(PtyGame, ALockLeftByAKilledRunDoesNotTurnTheNextCallerAway) {
+  ASSERT_TRUE(e2e::pty_start(run, {"game.cfg"}, dir));
+  ASSERT_TRUE(e2e::pty_wait_screen(run, "p r e s e n t s", 10000))
+      << e2e::pty_screen_text(run.screen);
+  ASSERT_TRUE(exists("doorbusy.fil"));
+  const pid_t killed = run.pid;
+  kill(run.pid, SIGKILL);
+  ASSERT_TRUE(e2e::pty_wait_exit(run, 5000));
+  e2e::pty_close(run);
+  ASSERT_TRUE(exists("doorbusy.fil"));
+
+  run = PtyRun{};
+  ASSERT_TRUE(e2e::pty_start(run, {"game.cfg"}, dir));
+  ASSERT_TRUE(e2e::pty_wait_screen(run, "p r e s e n t s", 10000))
+      << e2e::pty_screen_text(run.screen);
+  EXPECT_EQ(e2e::pty_screen_text(run.screen).find("in use by another player"), std::string::npos);
+  kill(run.pid, SIGTERM);
+  ASSERT_TRUE(e2e::pty_wait_exit(run, 10000));
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.output.find("zidivozo: doorbusy.fil: taken over from a run that is gone (node "),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find(", process " + std::to_string(killed) + " on "), std::string::npos)
+      << run.output;
+  EXPECT_TRUE(ends_with_line_after_the_terminal("zidivozo: ended by SIGTERM")) << run.output;
+  EXPECT_FALSE(exists("doorbusy.fil"));
+}
+
 TEST_F(PtyGame, QuitAtTheRowStepEndsWithTheFarewell) {
   ASSERT_TRUE(e2e::pty_start(run, {"game.cfg"}, dir));
   ASSERT_TRUE(e2e::pty_wait_screen(run, "PRESS ANY KEY TO START", 60000))

@@ -42,6 +42,14 @@ void check_exit(PtyRun& run) {
 
 bool pty_start(PtyRun& run, const std::vector<std::string>& args, const std::string& dir,
                const std::vector<std::string>& env, int rows, int cols) {
+  std::vector<std::string> command{ZIDIVOZO_BINARY};
+  command.insert(command.end(), args.begin(), args.end());
+  return pty_start_command(run, command, dir, env, rows, cols);
+}
+
+bool pty_start_command(PtyRun& run, const std::vector<std::string>& command_line,
+                       const std::string& dir, const std::vector<std::string>& env, int rows,
+                       int cols) {
   winsize ws{};
   ws.ws_row = static_cast<unsigned short>(rows);
   ws.ws_col = static_cast<unsigned short>(cols);
@@ -52,7 +60,7 @@ bool pty_start(PtyRun& run, const std::vector<std::string>& args, const std::str
   fcntl(run.master, F_SETFD, FD_CLOEXEC);
 
   ChildCommand command;
-  child_command(command, args, env);
+  child_program(command, command_line, env);
 
   run.pid = fork();
   if (run.pid < 0) return false;
@@ -152,13 +160,20 @@ void pty_close(PtyRun& run) {
 }
 
 std::vector<std::string> child_environment(const std::vector<std::string>& extra) {
+  // A setting given replaces this process's of the same name.
+  auto given = [&](const char* setting) {
+    for (const std::string& e : extra) {
+      size_t eq = e.find('=');
+      if (eq != std::string::npos && strncmp(setting, e.c_str(), eq + 1) == 0) return true;
+    }
+    return false;
+  };
   std::vector<std::string> environment;
   for (char** e = environ; *e; ++e) {
-    if (strncmp(*e, "ZIDIVOZO_", 9) != 0 && strncmp(*e, "TERM=", 5) != 0) environment.push_back(*e);
+    if (strncmp(*e, "ZIDIVOZO_", 9) != 0 && strncmp(*e, "TERM=", 5) != 0 && !given(*e))
+      environment.push_back(*e);
   }
-  bool term_given = false;
-  for (const std::string& e : extra) term_given = term_given || e.rfind("TERM=", 0) == 0;
-  if (!term_given) environment.push_back("TERM=xterm");
+  if (!given("TERM=")) environment.push_back("TERM=xterm");
   for (const std::string& e : extra) environment.push_back(e);
   return environment;
 }
@@ -170,9 +185,15 @@ bool pty_same_modes(const termios& a, const termios& b) {
 
 void child_command(ChildCommand& c, const std::vector<std::string>& args,
                    const std::vector<std::string>& env) {
+  std::vector<std::string> command_line{ZIDIVOZO_BINARY};
+  command_line.insert(command_line.end(), args.begin(), args.end());
+  child_program(c, command_line, env);
+}
+
+void child_program(ChildCommand& c, const std::vector<std::string>& command_line,
+                   const std::vector<std::string>& env) {
   c.environment = child_environment(env);
-  c.args = {ZIDIVOZO_BINARY};
-  c.args.insert(c.args.end(), args.begin(), args.end());
+  c.args = command_line;
   for (std::string& a : c.args) c.argv.push_back(a.data());
   c.argv.push_back(nullptr);
   for (std::string& e : c.environment) c.envp.push_back(e.data());

@@ -28,6 +28,10 @@ struct PtyRun {
 // NAME=VALUE settings added to the environment (the ZIDIVOZO_ ones of this process left out).
 bool pty_start(PtyRun& run, const std::vector<std::string>& args, const std::string& dir,
                const std::vector<std::string>& env = {}, int rows = 25, int cols = 80);
+// The same for another program: command_line[0] is its path, the rest its arguments.
+bool pty_start_command(PtyRun& run, const std::vector<std::string>& command_line,
+                       const std::string& dir, const std::vector<std::string>& env = {},
+                       int rows = 25, int cols = 80);
 void pty_send(PtyRun& run, const std::string& bytes);
 // Takes what the program wrote so far, without waiting.
 void pty_drain(PtyRun& run);
@@ -48,7 +52,7 @@ void pty_close(PtyRun& run);
 bool pty_same_modes(const termios& a, const termios& b);
 
 // The environment a started binary gets: this process's, less its ZIDIVOZO_ settings, with
-// TERM=xterm and these NAME=VALUE settings added.
+// TERM=xterm and these NAME=VALUE settings added, each in place of this process's of its name.
 std::vector<std::string> child_environment(const std::vector<std::string>& extra);
 
 // The binary's command line and environment as execve takes them, built before fork (after it,
@@ -58,6 +62,9 @@ struct ChildCommand {
   std::vector<char*> argv, envp;
 };
 void child_command(ChildCommand& c, const std::vector<std::string>& args,
+                   const std::vector<std::string>& env);
+// The same for another program: command_line[0] is its path.
+void child_program(ChildCommand& c, const std::vector<std::string>& command_line,
                    const std::vector<std::string>& env);
 
 // Milliseconds on the monotonic clock, for the tests' timeouts.

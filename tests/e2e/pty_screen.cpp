@@ -71,7 +71,10 @@ void control_sequence(PtyScreen& s, const std::string& body, char final) {
       s.col -= param(p, 0, 1);
       break;
     case 'J':
-      if (p[0] == 2) s.cells = blank(s.rows, s.cols);
+      if (p[0] == 2) {
+        s.cells = blank(s.rows, s.cols);
+        if (s.clear_homes) s.row = s.col = 0;
+      }
       break;
     case 'K':
       for (int c = s.col; c < s.cols; ++c) s.cells[s.row][c].assign(1, ' ');

@@ -12,6 +12,8 @@ struct PtyScreen {
   std::vector<std::vector<std::string>> normal;  // the normal screen while the alternate shows
   bool alternate = false;
   int row = 0, col = 0;
+  // A BBS caller's terminal homes the cursor when it clears the screen; a modern one does not.
+  bool clear_homes = false;
   // Parser state between calls.
   std::string pending;
 };

@@ -2,6 +2,7 @@
 // terminal sends them (chat, shell, exit), a headless node watched and worked from two attached
 // consoles, and DOS standard output into a pipe.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -123,7 +124,7 @@ std::string node_screen(const PtyRun& r) {
 TEST_F(PtySysop, HeadlessNodeWatchedAndWorkedFromTwoConsoles) {
   std::string socket = dir + "/node.sock";
   std::string shell = program("shell.sh",
-                              "echo SHELL ON A TERMINAL: $(tty) OF TYPE $TERM\nread line\n"
+                              "echo SHELL ON A TERMINAL: $(tty) OF TYPE [$TERM]\nread line\n"
                               "echo GOT $line\n");
   // A node a BBS started without a terminal of its own.
   ASSERT_TRUE(e2e::pty_start(run, {"game.cfg"}, dir,
@@ -134,10 +135,12 @@ TEST_F(PtySysop, HeadlessNodeWatchedAndWorkedFromTwoConsoles) {
   ASSERT_EQ(lstat(socket.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u) << "the owner's only";
 
+  // The second console (of TERM xterm) attaches once the first shows the screen, so that the
+  // node has met them in this order.
   PtyRun a, b;
   ASSERT_TRUE(e2e::pty_start(a, {"--attach", socket}, dir, {"TERM=xterm-256color"}));
-  ASSERT_TRUE(e2e::pty_start(b, {"--attach", socket}, dir, {}, 30, 100));
   ASSERT_TRUE(e2e::pty_wait_screen(a, "ALT-H=Help", 10000)) << e2e::pty_screen_text(a.screen);
+  ASSERT_TRUE(e2e::pty_start(b, {"--attach", socket}, dir, {}, 30, 100));
   ASSERT_TRUE(both_show(a, b, "PRESS ANY KEY TO START", 60000)) << e2e::pty_screen_text(b.screen);
 
   // A move from one console; both follow the board.
@@ -154,15 +157,22 @@ TEST_F(PtySysop, HeadlessNodeWatchedAndWorkedFromTwoConsoles) {
   EXPECT_EQ(node_screen(a), node_screen(b));
 
   // F5 over an attached console: the shell runs on a terminal of its own, relayed to it, of the
-  // console's type.
+  // type of the console that pressed it, whichever came first or last.
   e2e::pty_send(a, kF5);
   ASSERT_TRUE(e2e::pty_read_until(a, "SHELL ON A TERMINAL: /dev/pts/", 10000)) << a.output;
-  ASSERT_TRUE(e2e::pty_read_until(a, "OF TYPE xterm-256color", 10000)) << a.output;
+  ASSERT_TRUE(e2e::pty_read_until(a, "OF TYPE [xterm-256color]", 10000)) << a.output;
   e2e::pty_send(a, "typed\r");
   ASSERT_TRUE(e2e::pty_read_until(a, "GOT typed", 10000)) << a.output;
   ASSERT_TRUE(both_show(a, b, "Sysop has returned. Thanks for waiting.", 10000))
       << e2e::pty_screen_text(a.screen);
   EXPECT_TRUE(a.screen.alternate);
+  e2e::pty_drain(b);
+  b.output.clear();
+  e2e::pty_send(b, kF5);
+  ASSERT_TRUE(e2e::pty_read_until(b, "OF TYPE [xterm]", 10000)) << b.output;
+  e2e::pty_send(b, "again\r");
+  ASSERT_TRUE(e2e::pty_read_until(b, "GOT again", 10000)) << b.output;
+  ASSERT_TRUE(e2e::pty_wait_screen(b, "ENTER ROW LETTER", 10000)) << e2e::pty_screen_text(b.screen);
 
   // Ctrl-] detaches one console; the node runs on.
   e2e::pty_send(b, "\x1d");
@@ -189,6 +199,54 @@ TEST_F(PtySysop, HeadlessNodeWatchedAndWorkedFromTwoConsoles) {
   EXPECT_EQ(run.output.find("\x1b"), std::string::npos) << "no screen on the node's own terminal";
   e2e::pty_close(a);
   e2e::pty_close(b);
+}
+
+// The sysop's shell on a headless node is no one console's: a console that attaches while it
+// runs sees it and types in it, and when every console has gone (one detached, one killed), the
+// shell waits for the next, who sees it at once.
+TEST_F(PtySysop, HeadlessShellIsSeenByEveryConsoleThatComes) {
+  std::string socket = dir + "/node.sock";
+  std::string shell = program("shell.sh",
+                              "echo SHELL READY\nread line\necho GOT [$line]\n"
+                              "read line\necho GOT [$line]\n");
+  ASSERT_TRUE(e2e::pty_start(run, {"game.cfg"}, dir,
+                             {"ZIDIVOZO_DISPLAY=unix:" + socket, "COMSPEC=" + shell}));
+  for (int i = 0; i < 100 && !exists("node.sock"); ++i) e2e::pty_read_until(run, "-", 50);
+  ASSERT_TRUE(exists("node.sock"));
+  PtyRun a, b, c;
+  ASSERT_TRUE(e2e::pty_start(a, {"--attach", socket}, dir));
+  ASSERT_TRUE(e2e::pty_wait_screen(a, "PRESS ANY KEY TO START", 60000))
+      << e2e::pty_screen_text(a.screen);
+  e2e::pty_send(a, "x");
+  ASSERT_TRUE(e2e::pty_wait_screen(a, "ENTER ROW LETTER", 10000)) << e2e::pty_screen_text(a.screen);
+  e2e::pty_send(a, kF5);
+  ASSERT_TRUE(e2e::pty_read_until(a, "SHELL READY", 10000)) << a.output;
+
+  ASSERT_TRUE(e2e::pty_start(b, {"--attach", socket}, dir));
+  ASSERT_TRUE(e2e::pty_wait_screen(b, "SHELL READY", 5000)) << e2e::pty_screen_text(b.screen);
+  e2e::pty_send(b, "first\r");
+  ASSERT_TRUE(e2e::pty_read_until(b, "GOT [first]", 10000)) << b.output;
+  ASSERT_TRUE(e2e::pty_read_until(a, "GOT [first]", 10000)) << a.output;
+
+  e2e::pty_send(a, "\x1d");
+  ASSERT_TRUE(e2e::pty_wait_exit(a, 5000));
+  kill(b.pid, SIGKILL);
+  ASSERT_TRUE(e2e::pty_wait_exit(b, 5000));
+
+  ASSERT_TRUE(e2e::pty_start(c, {"--attach", socket}, dir));
+  ASSERT_TRUE(e2e::pty_wait_screen(c, "GOT [first]", 5000)) << e2e::pty_screen_text(c.screen);
+  EXPECT_TRUE(e2e::pty_wait_screen(c, "SHELL READY", 100)) << e2e::pty_screen_text(c.screen);
+  e2e::pty_send(c, "second\r");
+  ASSERT_TRUE(e2e::pty_read_until(c, "GOT [second]", 10000)) << c.output;
+  ASSERT_TRUE(e2e::pty_wait_screen(c, "Sysop has returned. Thanks for waiting.", 10000))
+      << e2e::pty_screen_text(c.screen);
+  e2e::pty_send(c, kF8);
+  ASSERT_TRUE(e2e::pty_wait_exit(run, 10000));
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_FALSE(exists("doorbusy.fil"));
+  e2e::pty_close(a);
+  e2e::pty_close(b);
+  e2e::pty_close(c);
 }
 
 TEST_F(PtySysop, AttachNeedsATerminalOf80By25AndANode) {

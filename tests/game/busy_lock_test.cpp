@@ -1,11 +1,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "game/busy_lock.h"
+#include "game/exit_cause.h"
+#include "pc/dos.h"
+#include "support/as_user.h"
 #include "game/run_control.h"
 #include "game_fixture.h"
 #include "state/door_state.h"
@@ -15,15 +20,116 @@ namespace {
 
 using BusyLockTest = GameTest;
 
-TEST_F(BusyLockTest, TakenOnlyWhenFree) {
+// The record of a run of this door, as a lock holds it.
+std::string record(const std::string& host, const std::string& boot, const std::string& process) {
+  return "ZIDIVOZO busy lock\r\nhost " + host + "\r\nboot " + boot + "\r\nprocess " + process +
+         "\r\nnode 7\r\nstarted 12/22/26 09:15:00\r\n";
+}
+std::string this_host() {
+  return pc::dos_machine_name();
+}
+std::string this_boot() {
+  return pc::dos_boot_id();
+}
+
+TEST_F(BusyLockTest, TakenOnlyWhenFreeAndSaysWhoHoldsIt) {
+  std::strcpy(door_state.node_text, "3");
+  std::strcpy(door_state.date_text, "12/22/26");
+  std::strcpy(door_state.start_time_text, "10:00:00");
   EXPECT_EQ(take_busy_lock(), BUSY_LOCK_TAKEN);
-  EXPECT_TRUE(file_exists("doorbusy.fil"));
-  EXPECT_EQ(read_file("doorbusy.fil"), "");
-  // A second run (another node) finds it taken and does not own it.
+  EXPECT_EQ(read_file("doorbusy.fil"), "ZIDIVOZO busy lock\r\nhost " + this_host() + "\r\nboot " +
+                                           this_boot() + "\r\nprocess " +
+                                           std::to_string(getpid()) +
+                                           "\r\nnode 3\r\nstarted 12/22/26 10:00:00\r\n");
+  // A second run (another node) finds it held by a run that lives, and does not own it.
   busy_lock_owned = 0;
   EXPECT_EQ(take_busy_lock(), BUSY_LOCK_IN_USE);
   remove_busy_lock();
   EXPECT_TRUE(file_exists("doorbusy.fil"));
+  EXPECT_TRUE(exit_cause.notes.empty());
+}
+
+// A lock whose run is gone from this machine (killed: its record lock went with it; or of an
+// earlier boot) is taken over, and the sysop is told which run left it. Any other lock keeps its
+// meaning: another player.
+TEST_F(BusyLockTest, ALockLeftByARunThatIsGoneIsTakenOver) {
+  struct Case {
+    const char* what;
+    std::string file;
+    bool held;  // a live run holds its record lock
+    BusyLockResult want;
+  };
+  const Case cases[] = {
+      {"killed run", record(this_host(), this_boot(), "4242"), false, BUSY_LOCK_TAKEN},
+      {"run of an earlier boot", record(this_host(), "an-earlier-boot", "4242"), false,
+       BUSY_LOCK_TAKEN},
+      {"live run", record(this_host(), this_boot(), "4242"), true, BUSY_LOCK_IN_USE},
+      {"run on another machine", record("another-machine", "its-boot", "4242"), false,
+       BUSY_LOCK_IN_USE},
+      {"made by hand", "", false, BUSY_LOCK_IN_USE},
+      {"another program's", "in use\r\n", false, BUSY_LOCK_IN_USE},
+      {"record cut short", record(this_host(), this_boot(), "4242").substr(0, 40), false,
+       BUSY_LOCK_IN_USE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    exit_cause = ExitCauseRecord{};
+    busy_lock_owned = 0;
+    write_file("doorbusy.fil", c.file);
+    uint16_t live = 0;
+    if (c.held) {
+      ASSERT_EQ(pc::dos_open("doorbusy.fil", pc::Access::read_write, pc::Share::deny_none, live),
+                pc::kDosOk);
+      ASSERT_EQ(pc::dos_lock(live, 0x7FFFFFFF, 1), pc::kDosOk);
+    }
+    EXPECT_EQ(take_busy_lock(), c.want);
+    if (c.want == BUSY_LOCK_TAKEN) {
+      EXPECT_EQ(busy_lock_owned, 1);
+      EXPECT_NE(read_file("doorbusy.fil").find("process " + std::to_string(getpid()) + "\r\n"),
+                std::string::npos);
+      ASSERT_EQ(exit_cause.notes.size(), 1u);
+      EXPECT_EQ(exit_cause.notes[0],
+                "doorbusy.fil: taken over from a run that is gone (node 7, process 4242 on " +
+                    this_host() +
+                    ", started 12/22/26 09:15:00)");
+      // Another node starting now finds it held.
+      busy_lock_owned = 0;
+      EXPECT_EQ(take_busy_lock(), BUSY_LOCK_IN_USE);
+      busy_lock_owned = 1;
+      remove_busy_lock();
+      EXPECT_FALSE(file_exists("doorbusy.fil"));
+    } else {
+      EXPECT_EQ(busy_lock_owned, 0);
+      EXPECT_EQ(read_file("doorbusy.fil"), c.file) << "left as it was";
+      EXPECT_TRUE(exit_cause.notes.empty());
+    }
+    if (c.held) pc::dos_close(live);
+  }
+}
+
+// A lock the run cannot delete (its folder made read-only meanwhile) is noted with the file and
+// the reason, for the sysop's lines at the end whatever the exit code.
+TEST_F(BusyLockTest, ALockThatCannotBeRemovedIsReportedWithItsReason) {
+  ASSERT_EQ(chmod(scratch.path().c_str(), 0777), 0);
+  auto attempt = [] {
+    ASSERT_EQ(mkdir("node", 0777), 0);
+    ASSERT_EQ(chdir("node"), 0);
+    ASSERT_EQ(take_busy_lock(), BUSY_LOCK_TAKEN);
+    ASSERT_EQ(chmod(".", 0555), 0);
+    remove_busy_lock();
+    EXPECT_TRUE(file_exists("doorbusy.fil"));
+    EXPECT_EQ(exit_cause.lock_kept,
+              "the busy lock doorbusy.fil could not be removed: Permission denied");
+    EXPECT_EQ(exit_lines(0, ""), std::vector<std::string>{exit_cause.lock_kept});
+    EXPECT_EQ(exit_lines(1, "the sysop ended the run with the exit key (F8)"),
+              std::vector<std::string>{"the sysop ended the run with the exit key (F8); the busy "
+                                       "lock doorbusy.fil could not be removed: Permission denied"});
+    ASSERT_EQ(chmod(".", 0755), 0);
+    ASSERT_EQ(chdir(".."), 0);
+  };
+  if (testing_pc::run_as_user(testing_pc::kNodeUserA, testing_pc::kNodeUserA, {}, attempt) ==
+      testing_pc::AsUser::cannot_switch)
+    ADD_FAILURE() << "cannot run as another user";
 }
 
 // Only a lock that is a file means another player, whoever's file it is and whatever its mode;

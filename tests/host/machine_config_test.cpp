@@ -45,14 +45,14 @@ TEST_F(DisplayVariable, NamedDisplaysAndTheDefault) {
   host::MachineConfig cfg;
   std::string error;
   setenv("ZIDIVOZO_DISPLAY", "none", 1);
-  cfg.display = host::Display::tty;
+  cfg.display = host::DisplayKind::tty;
   ASSERT_TRUE(host::machine_config_read(cfg, error));
-  EXPECT_EQ(cfg.display, host::Display::none);
+  EXPECT_EQ(cfg.display, host::DisplayKind::none);
 
   unsetenv("ZIDIVOZO_DISPLAY");
   ASSERT_TRUE(host::machine_config_read(cfg, error));
   bool terminal = isatty(0) && isatty(1);
-  EXPECT_EQ(cfg.display, terminal ? host::Display::tty : host::Display::none);
+  EXPECT_EQ(cfg.display, terminal ? host::DisplayKind::tty : host::DisplayKind::none);
 
   setenv("ZIDIVOZO_DISPLAY", "tty", 1);
   EXPECT_EQ(host::machine_config_read(cfg, error), terminal);
@@ -77,7 +77,7 @@ TEST_F(DisplayVariable, UnixSocketTakesThePathAfterItsPrefix) {
   std::string error;
   setenv("ZIDIVOZO_DISPLAY", "unix:/run/node:1.sock", 1);
   ASSERT_TRUE(host::machine_config_read(cfg, error));
-  EXPECT_EQ(cfg.display, host::Display::unix_socket);
+  EXPECT_EQ(cfg.display, host::DisplayKind::unix_socket);
   EXPECT_EQ(cfg.display_path, "/run/node:1.sock");
 }
 
@@ -94,7 +94,7 @@ int display_on_a_terminal(const std::vector<std::pair<const char*, const char*>>
     host::MachineConfig cfg;
     std::string error;
     if (!host::machine_config_read(cfg, error)) _exit(2);
-    _exit(cfg.display == host::Display::tty ? 0 : 1);
+    _exit(cfg.display == host::DisplayKind::tty ? 0 : 1);
   }
   close(slave);
   int status = 0;
@@ -331,7 +331,11 @@ const std::vector<JumperCase> kJumpers = {
     {"Port:2F8:07", {{0x3F8, 4, 0}, {0x2F8, 7, 1}, {0x3E8, 4, 2}, {0x2E8, 3, 3}}},
     {"PORT:2F0:5", {{0x3F8, 4, -1}, {0x2F8, 3, 1}, {0x3E8, 4, 2}, {0x2E8, 3, 3}, {0x2F0, 5, 0}}},
     {"PORT:3F8:15", {{0x3F8, 15, 0}, {0x2F8, 3, 1}, {0x3E8, 4, 2}, {0x2E8, 3, 3}}},
-    // Not a UART setting, or not one as written: the jumpers stay.
+    // As the door reads it: only the first 4 address and 2 line characters count.
+    {"PORT:12345:4", {{0x3F8, 4, -1}, {0x2F8, 3, 1}, {0x3E8, 4, 2}, {0x2E8, 3, 3}, {0x1234, 4, 0}}},
+    {"PORT:2F8:3x", {{0x3F8, 4, 0}, {0x2F8, 3, 1}, {0x3E8, 4, 2}, {0x2E8, 3, 3}}},
+    {"PORT:3F8:100", {{0x3F8, 10, 0}, {0x2F8, 3, 1}, {0x3E8, 4, 2}, {0x2E8, 3, 3}}},
+    // Not a UART setting, or one the door refuses: the jumpers stay.
     {"PORT:F:1", kStandard},
     {"PORT:D:2", kStandard},
     {"PORT:F00:4", kStandard},  // the door reads an F first as the FOSSIL form
@@ -340,10 +344,8 @@ const std::vector<JumperCase> kJumpers = {
     {"PORT:3F8:4:0", kStandard},
     {"PORT:3F8:", kStandard},
     {"PORT::4", kStandard},
-    {"PORT:12345:4", kStandard},
     {"PORT:3G8:4", kStandard},
     {"PORT:20:4", kStandard},  // the interrupt controller's ports
-    {"PORT:2F0:5x", kStandard},
     {"COM:2F0:5", kStandard},
 };
 

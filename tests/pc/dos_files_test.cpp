@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -179,6 +180,49 @@ TEST_F(DosFiles, DenyAllKeepsAnotherProgramOut) {
   EXPECT_EQ(open_in_child(path, Share::deny_all), pc::kDosSharingViolation);
   EXPECT_EQ(open_in_child(path, Share::deny_none), pc::kDosOk);
   pc::dos_close(h);
+}
+
+// A record lock keeps every other handle out, this program's own included, until its handle is
+// closed or its program is gone, however it ended; a lock on a file deleted since it was opened
+// guards nothing and says so.
+TEST_F(DosFiles, ARecordLockLastsWhileItsHandleAndProgramLive) {
+  make("doorbusy.fil", "");
+  const std::string path = at("doorbusy.fil");
+  uint16_t mine = open(path, Access::read_write);
+  uint16_t other = open(path, Access::read_write);
+  EXPECT_EQ(pc::dos_lock(mine, 100, 1), pc::kDosOk);
+  EXPECT_EQ(pc::dos_lock(other, 100, 1), pc::kDosLockViolation);
+  EXPECT_EQ(pc::dos_lock(other, 101, 1), pc::kDosOk) << "only the region is locked";
+  pc::dos_close(mine);
+  EXPECT_EQ(pc::dos_lock(other, 100, 1), pc::kDosOk);
+  pc::dos_close(other);
+
+  // A program killed outright while it holds a lock leaves none.
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    uint16_t h = open(path, Access::read_write);
+    char ok = pc::dos_lock(h, 100, 1) == pc::kDosOk ? 'y' : 'n';
+    (void)!::write(ready[1], &ok, 1);
+    pause();
+    _exit(0);
+  }
+  char ok = 0;
+  ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+  ASSERT_EQ(ok, 'y');
+  mine = open(path, Access::read_write);
+  EXPECT_EQ(pc::dos_lock(mine, 100, 1), pc::kDosLockViolation) << "the other program holds it";
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  EXPECT_EQ(pc::dos_lock(mine, 100, 1), pc::kDosOk);
+  close(ready[0]);
+  close(ready[1]);
+
+  other = open(path, Access::read_write);
+  ASSERT_EQ(pc::dos_delete(path.c_str()), pc::kDosOk);
+  pc::dos_close(mine);
+  EXPECT_EQ(pc::dos_lock(other, 100, 1), pc::kDosFileNotFound);
 }
 
 TEST_F(DosFiles, ProgramEndClosesItsFiles) {

@@ -63,8 +63,9 @@ TEST_F(Dos, WriteToStandardOutputAndErrorIsConsoleOutput) {
   d.ax = hilo(0x02, 0);
   d.dx = 'z';
   pc::int86(0x21, d);
-  // Standard output as a host may redirect it: every byte of handles 1 and 2 and of function 02h.
-  EXPECT_EQ(pc.wiring.standard_output_bytes, "ab\r\n\033[1mcz");
+  // Standard output as a host may redirect it: every byte of handles 1 and 2, none of the
+  // console's own output.
+  EXPECT_EQ(pc.wiring.standard_output_bytes, "ab\r\n\033[1mc");
 }
 
 int dos_calls = 0;

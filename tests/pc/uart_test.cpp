@@ -175,6 +175,41 @@ TEST_F(Uart, TheFifoTakesSixteenAndTheRestWaitsOnTheLine) {
   EXPECT_EQ(read_all(), sent) << "nothing is overrun or lost";
 }
 
+TEST_F(Uart, AByteThatFindsTheFifoFullForACharactersTimeIsAnOverrunAndIsKept) {
+  install();
+  out(kUartFcr, kFcrEnable | kFcrTrigger14);
+  out(kUartIer, kIerReceivedData | kIerLineStatus);
+  out(kUartMcr, kMcrOut2);
+  const std::string sent = "seventeen bytes!!";
+  modem.caller_sends(sent);
+  in(kUartScr);
+  EXPECT_EQ(in(kUartIir)&0x0F, kIirReceivedData) << "a burst at once is no overrun";
+  machine.wiring.advance(900);  // at 9600 bps a character takes 1042 us
+  in(kUartScr);
+  EXPECT_EQ(in(kUartIir)&0x0F, kIirReceivedData);
+  machine.wiring.advance(200);
+  in(kUartScr);
+  EXPECT_EQ(in(kUartIir)&0x0F, kIirLineStatus) << "above received data";
+  EXPECT_TRUE(irq_requested());
+  EXPECT_EQ(in(kUartLsr) & (kLsrErrors | kLsrDataReady), kLsrOverrun | kLsrDataReady);
+  EXPECT_EQ(in(kUartLsr)&kLsrErrors, 0) << "reading the line status clears it";
+  EXPECT_EQ(in(kUartIir)&0x0F, kIirReceivedData);
+  EXPECT_EQ(read_all(), sent) << "the byte that overran waited for room";
+}
+
+TEST_F(Uart, ABreakFromTheLineShowsInTheLineStatusAndPutsNoByteInTheFifo) {
+  install();
+  out(kUartMcr, kMcrOut2);
+  out(kUartIer, kIerReceivedData);
+  modem.caller_sends_break();
+  in(kUartScr);
+  EXPECT_EQ(in(kUartIir), kIirNonePending) << "without its enable bit, no interrupt";
+  out(kUartIer, kIerReceivedData | kIerLineStatus);
+  EXPECT_EQ(in(kUartIir), kIirLineStatus);
+  EXPECT_EQ(in(kUartLsr) & (kLsrErrors | kLsrDataReady), kLsrBreak);
+  EXPECT_EQ(in(kUartIir), kIirNonePending);
+}
+
 TEST_F(Uart, BelowTheTriggerLevelTheFifoReportsItsTimeOut) {
   install();
   out(kUartFcr, kFcrEnable | kFcrTrigger14);

@@ -1,5 +1,5 @@
 // The UART routine and its rings against a scripted modem: the receive ring's RTS watermark,
-// XOFF, CTS, Ctrl-K, the transmit ring's last cell, and the line status.
+// XOFF, CTS, Ctrl-K, line errors, the transmit ring's last cell, and the line status.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -161,6 +161,29 @@ TEST_F(Queues, LineStatusFromCtsDcdAndTheCarrierWatch) {
     EXPECT_EQ(com_port.dtr_on, 1);
     EXPECT_TRUE(modem.dtr && modem.rts) << "DTR and RTS are driven on";
   }
+}
+
+TEST_F(Queues, LineErrorsAreReadAwayAndEveryByteStillArrives) {
+  // An overrun: the caller's bytes come while interrupts stay off for a character's time.
+  const std::string typed = "twenty bytes arrived";
+  pc::cli();
+  modem.caller_sends(typed);
+  pump();
+  machine.wiring.advance(2000);
+  pump();
+  ASSERT_EQ(uart_in(pc::kUartIir) & 0x0F, pc::kIirLineStatus);
+  pc::sti();
+  EXPECT_EQ(uart_in(pc::kUartIir) & 0x0F, pc::kIirNonePending);
+  EXPECT_EQ(uart_in(pc::kUartLsr) & pc::kLsrErrors, 0);
+  EXPECT_EQ(received(), typed);
+
+  // A break: read away, nothing stored, and the bytes after it arrive as usual.
+  modem.caller_sends_break();
+  pump();
+  EXPECT_EQ(uart_in(pc::kUartIir) & 0x0F, pc::kIirNonePending);
+  modem.caller_sends("ok");
+  pump();
+  EXPECT_EQ(received(), "ok");
 }
 
 TEST_F(Queues, TheInterruptEndsOnEveryEntryAlsoWithNothingPending) {

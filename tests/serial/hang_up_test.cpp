@@ -103,16 +103,32 @@ TEST_F(HangUp, TheQueueAfterTheModemCommandHoldsOnlyWhatComesNext) {
 TEST_F(HangUp, CloseGivesUpOnOutputHeldByCtsAfterFiveCycles) {
   modem.lines.cts = false;
   pump();
-  const std::string output(300, '*');
+  const std::string output(30, '*');  // five cycles of 30 x 55 ms: within the line's stall time
   com_send_string(output.c_str());
-  ASSERT_EQ(com_tx_pending(), 300);
+  ASSERT_EQ(com_tx_pending(), 30);
   const int64_t t0 = machine.wiring.now();
   com_close();
   EXPECT_EQ(com_port.tx_blocked, 1);
   EXPECT_EQ(com_port.drain_attempts, 5);
-  EXPECT_GE(machine.wiring.now() - t0, 5 * 300 * kDrainStepUs);
+  EXPECT_GE(machine.wiring.now() - t0, 5 * 30 * kDrainStepUs);
   // Each step is its 55 ms and a key poll that answers at once, not a tick more.
-  EXPECT_LT(machine.wiring.now() - t0, 5 * 300 * kDrainStepUs + 10 * kTickUs);
+  EXPECT_LT(machine.wiring.now() - t0, 5 * 30 * kDrainStepUs + 10 * kTickUs);
+  EXPECT_EQ(modem.sent().find('*'), std::string::npos) << "the queued output is abandoned";
+  EXPECT_EQ(com_port.hooks_installed, 0) << "the close went on";
+}
+
+// Five cycles of 300 x 55 ms would hold the node for 82 s: a line that takes nothing for ten
+// seconds ends the wait first.
+TEST_F(HangUp, CloseGivesUpOnOutputThatHasNotMovedForTenSeconds) {
+  modem.lines.cts = false;
+  pump();
+  const std::string output(300, '*');
+  com_send_string(output.c_str());
+  const int64_t t0 = machine.wiring.now();
+  com_close();
+  EXPECT_EQ(com_port.tx_blocked, 1);
+  EXPECT_GE(machine.wiring.now() - t0, 10 * kSecond);
+  EXPECT_LT(machine.wiring.now() - t0, 10 * kSecond + kDrainStepUs + kTickUs);
   EXPECT_EQ(modem.sent().find('*'), std::string::npos) << "the queued output is abandoned";
   EXPECT_EQ(com_port.hooks_installed, 0) << "the close went on";
 }
@@ -122,7 +138,7 @@ TEST_F(HangUp, CloseWaitsForOutputThatCtsReleasesInTime) {
   pump();
   const std::string output(300, '*');
   com_send_string(output.c_str());
-  machine.wiring.after(30 * kSecond, [&] { modem.lines.cts = true; });
+  machine.wiring.after(9 * kSecond, [&] { modem.lines.cts = true; });
   com_close();
   EXPECT_EQ(com_port.tx_blocked, 0);
   EXPECT_EQ(modem.sent(), output);

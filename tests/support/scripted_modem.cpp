@@ -36,6 +36,12 @@ void ScriptedModem::set_outputs(bool new_dtr, bool new_rts) {
   output_changes.push_back({pc::now_us(), dtr, rts});
 }
 
+bool ScriptedModem::take_break() {
+  if (breaks == 0) return false;
+  --breaks;
+  return true;
+}
+
 void ScriptedModem::caller_sends(const std::string& bytes) {
   to_door.insert(to_door.end(), bytes.begin(), bytes.end());
 }

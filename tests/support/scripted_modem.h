@@ -23,9 +23,12 @@ class ScriptedModem : public pc::SerialLine {
   void set_outputs(bool dtr, bool rts) override;
   // The test changes the lines between the PC's calls or in an event, which ends a sleep.
   bool inputs_change_with_events() override { return true; }
+  bool take_break() override;
 
   // The caller types these bytes.
   void caller_sends(const std::string& bytes);
+  // The far end sends a break.
+  void caller_sends_break() { ++breaks; }
   // What the door sent so far, as text; sent_since(mark) from a position of it.
   std::string sent() const { return std::string(from_door.begin(), from_door.end()); }
   std::string sent_since(size_t mark) const { return sent().substr(mark); }
@@ -34,6 +37,7 @@ class ScriptedModem : public pc::SerialLine {
   size_t room = std::numeric_limits<size_t>::max();  // bytes the line takes before it is full
   bool open_fails = false;
   int opens = 0;
+  int breaks = 0;  // not yet taken by the port
 
   std::deque<uint8_t> to_door;     // the caller's bytes not yet taken by the PC
   std::vector<uint8_t> from_door;  // every byte the door sent

@@ -139,6 +139,33 @@ TEST_F(SysopOnTheLine, ShellSetsTheUartUpAgainAndDrawsTheCallerPage) {
   EXPECT_EQ(door_get_key(), 'k');
 }
 
+// While the shell runs the PC stands still: what was queued for the caller before must be out
+// by then, and a line that takes nothing holds the shell's start only for a moment.
+TEST_F(SysopOnTheLine, WhatWasSentBeforeTheShellIsOutWhenItStarts) {
+  open();
+  pc::dos_setenv("COMSPEC", "/bin/sh");
+  const std::string screen(1500, '#');
+  std::string out_at_start;
+  int64_t started_at = 0;
+  machine.wiring.program = [&](const std::string&) {
+    out_at_start = modem.sent();
+    started_at = machine.wiring.now();
+    return 0;
+  };
+  door_puts(screen.c_str());
+  press(SCAN_F5);
+  EXPECT_NE(out_at_start.find(screen + "\r\nSysop has exited to DOS, please standby ...\r\n"),
+            std::string::npos)
+      << out_at_start.size() << " bytes out when the shell started";
+
+  modem.room = 0;  // the caller takes nothing more
+  door_puts(screen.c_str());
+  int64_t pressed_at = machine.wiring.now();
+  press(SCAN_F5);
+  EXPECT_GT(started_at, pressed_at);
+  EXPECT_LE(started_at - pressed_at, 3 * kSecond);
+}
+
 TEST_F(SysopOnTheLine, AlarmRingsTheCallersBell) {
   open();
   settle();

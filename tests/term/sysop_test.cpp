@@ -109,6 +109,7 @@ TEST_F(SysopKeys, RefusedKeysReachTheGameAsScanCodeTimes256) {
     std::vector<uint8_t> refused;
   } cases[] = {
       {"DOOR.SYS", DOOR_SYS, 0, {SCAN_ALT_X, SCAN_ALT_N, SCAN_F3, SCAN_F7, SCAN_F4}},
+      {"DOOR32.SYS", DOOR32_SYS, 0, {SCAN_ALT_X, SCAN_ALT_N, SCAN_F3, SCAN_F7, SCAN_F4}},
       {"CALLINFO.BBS", CALLINFO_BBS, 0, {SCAN_ALT_X, SCAN_ALT_N, SCAN_F3, SCAN_F7, SCAN_F4}},
       {"keys off",
        PCBOARD_SYS,

@@ -10,7 +10,6 @@
 #include "host/attach/attach_protocol.h"
 #include "host/attach/folder_check.h"
 #include "host/attach/peer_check.h"
-#include "host/console/sysop_console.h"
 #include "host/console/terminal.h"
 #include "pc/keyboard.h"
 #include "pc/video.h"
@@ -18,8 +17,6 @@
 namespace host {
 namespace {
 
-// Consoles are read and painted at most this often while the door is busy.
-constexpr int64_t kPeriodUs = 1'000'000 / 60;
 // A console this far behind in taking its output has gone away.
 constexpr size_t kMaxOutput = 1 << 20;
 
@@ -67,8 +64,12 @@ void accept_consoles(AttachServer& s) {
     }
     s.clients.emplace_back();
     s.clients.back().fd = fd;
-    // A console that comes while the shell runs shows the shell, on its normal screen.
-    if (s.shell_fd >= 0) attach_client_send(s.clients.back(), terminal_leave_sequence());
+    // A console that comes while the shell runs shows the shell as it stands, on its normal
+    // screen.
+    if (s.shell_fd >= 0) {
+      attach_client_send(s.clients.back(),
+                         terminal_leave_sequence() + transcript_replay(s.shell_output));
+    }
   }
 }
 
@@ -97,29 +98,30 @@ void take_messages(AttachServer& s, AttachClient& c, int64_t now_us, std::vector
       return;
     }
     switch (type) {
-      case AttachMessage::size:
-        attach_size_of(payload, c.rows, c.cols);
-        c.must_paint = true;
+      case AttachMessage::size: {
+        int rows = 0, cols = 0;
+        attach_size_of(payload, rows, cols);
+        view_resize(c.view, rows, cols);
         if (c.fd == s.key_fd) {
-          s.key_rows = c.rows;
-          s.key_cols = c.cols;
+          s.key_rows = rows;
+          s.key_cols = cols;
         }
         break;
+      }
       case AttachMessage::repaint:
-        term_view_forget(c.view);
-        c.must_paint = true;
+        view_forget(c.view);
         break;
       case AttachMessage::terminal_type:
         if (attach_terminal_type_ok(payload)) c.terminal_type = payload;
         break;
       case AttachMessage::keys:
         s.key_fd = c.fd;
-        s.key_rows = c.rows;
-        s.key_cols = c.cols;
+        s.key_rows = c.view.rows;
+        s.key_cols = c.view.cols;
         if (s.shell_fd >= 0) {
           send_to_shell(s.shell_fd, payload);
         } else {
-          key_decoder_feed(c.decoder, reinterpret_cast<const uint8_t*>(payload.data()),
+          key_decoder_feed(c.view.decoder, reinterpret_cast<const uint8_t*>(payload.data()),
                            payload.size(), now_us, keys);
         }
         break;
@@ -128,6 +130,7 @@ void take_messages(AttachServer& s, AttachClient& c, int64_t now_us, std::vector
 }
 
 void read_console(AttachServer& s, AttachClient& c, int64_t now_us, std::vector<KeyStroke>& keys) {
+  c.ready = false;
   char buf[4096];
   while (!c.gone) {
     ssize_t n = recv(c.fd, buf, sizeof buf, 0);
@@ -141,7 +144,6 @@ void read_console(AttachServer& s, AttachClient& c, int64_t now_us, std::vector<
       break;
     }
   }
-  key_decoder_flush(c.decoder, now_us, keys);
 }
 
 void flush_console(AttachClient& c) {
@@ -156,6 +158,16 @@ void flush_console(AttachClient& c) {
       return;
     }
   }
+}
+
+// When a console's unfinished key sequence is to be decided; -1 for none.
+int64_t keys_deadline(const AttachServer& s) {
+  int64_t deadline = -1;
+  for (const AttachClient& c : s.clients) {
+    int64_t d = key_decoder_deadline(c.view.decoder);
+    if (d >= 0 && (deadline < 0 || d < deadline)) deadline = d;
+  }
+  return deadline;
 }
 
 void drop_gone(AttachServer& s) {
@@ -237,37 +249,37 @@ void attach_server_poll_add(const AttachServer& s, std::vector<pollfd>& fds) {
   }
 }
 
-void attach_server_poll_seen(AttachServer& s, const std::vector<pollfd>& fds) {
+void attach_server_poll_seen(AttachServer& s, const std::vector<pollfd>& fds, int64_t now_us) {
+  if (s.listen_fd < 0) return;
+  s.last_read_us = now_us;  // the poll has looked at every console
   for (const pollfd& p : fds) {
     if (p.revents == 0) continue;
-    if (p.fd == s.listen_fd) s.input_ready = true;
-    for (const AttachClient& c : s.clients) {
-      if (p.fd == c.fd) s.input_ready = true;
+    s.input_ready = true;
+    if (p.fd == s.listen_fd) s.listen_ready = true;
+    for (AttachClient& c : s.clients) {
+      if (p.fd == c.fd && (p.revents & ~POLLOUT)) c.ready = true;
     }
   }
 }
 
-int64_t attach_server_deadline(const AttachServer& s) {
-  int64_t deadline = -1;
-  for (const AttachClient& c : s.clients) {
-    int64_t d = key_decoder_deadline(c.decoder);
-    if (d >= 0 && (deadline < 0 || d < deadline)) deadline = d;
-  }
-  return deadline;
-}
-
-bool attach_server_keys_waiting(const AttachServer& s) {
-  return !s.backlog.empty() && pc::keyboard_free_slots() > 0;
+int64_t attach_server_wake_at(const AttachServer& s) {
+  return backlog_fits(s.backlog) ? 0 : keys_deadline(s);
 }
 
 void attach_server_transfer(AttachServer& s, int64_t now_us) {
   if (s.listen_fd < 0) return;
-  s.last_read_us = now_us;
+  // While the PC is busy nobody polls: then every console is looked at now and then.
+  bool all = now_us - s.last_read_us >= kConsolePeriodUs;
+  if (all) s.last_read_us = now_us;
   s.input_ready = false;
-  accept_consoles(s);
+  if (s.listen_ready || all) {
+    s.listen_ready = false;
+    accept_consoles(s);
+  }
   std::vector<KeyStroke> keys;
   for (AttachClient& c : s.clients) {
-    read_console(s, c, now_us, keys);
+    if (c.ready || all) read_console(s, c, now_us, keys);
+    key_decoder_flush(c.view.decoder, now_us, keys);
     flush_console(c);
   }
   drop_gone(s);
@@ -276,12 +288,12 @@ void attach_server_transfer(AttachServer& s, int64_t now_us) {
 
 void attach_server_service(AttachServer& s, int64_t now_us) {
   if (s.listen_fd < 0) return;
-  int64_t deadline = attach_server_deadline(s);
-  if (s.input_ready || now_us - s.last_read_us >= kPeriodUs ||
+  int64_t deadline = keys_deadline(s);
+  if (s.input_ready || now_us - s.last_read_us >= kConsolePeriodUs ||
       (deadline >= 0 && now_us >= deadline))
     attach_server_transfer(s, now_us);
   backlog_feed_keyboard(s.backlog);
-  if (now_us - s.last_paint_us >= kPeriodUs) attach_server_paint(s, now_us);
+  if (now_us - s.last_paint_us >= kConsolePeriodUs) attach_server_paint(s, now_us);
 }
 
 void attach_server_paint(AttachServer& s, int64_t now_us) {
@@ -292,16 +304,14 @@ void attach_server_paint(AttachServer& s, int64_t now_us) {
   bool captured = false;
   for (AttachClient& c : s.clients) {
     // A console still taking its last paint is painted again once it has taken it.
-    if (c.gone || c.rows == 0 || !c.out.empty()) continue;
-    if (!c.must_paint && c.painted_generation == generation) continue;
+    if (c.gone || c.view.rows == 0 || !c.out.empty()) continue;
+    if (!view_outdated(c.view, generation)) continue;
     if (!captured) {
       screen_image_capture(image);
       captured = true;
     }
     std::string out;
-    render_screen(c.view, image, c.rows, c.cols, out);
-    c.painted_generation = generation;
-    c.must_paint = false;
+    view_paint(c.view, image, generation, out);
     attach_client_send(c, out);
   }
   drop_gone(s);

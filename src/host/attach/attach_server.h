@@ -13,21 +13,19 @@
 #include <string>
 #include <vector>
 
-#include "host/console/key_decoder.h"
-#include "host/console/screen_render.h"
+#include "host/attach/shell_transcript.h"
+#include "host/console/console_view.h"
+#include "host/console/key_backlog.h"
 
 namespace host {
 
 struct AttachClient {
   int fd = -1;
-  std::string in;   // message bytes not yet whole
-  std::string out;  // terminal bytes the console has not taken yet
-  KeyDecoder decoder;
-  TermView view;
-  int rows = 0, cols = 0;     // 0 until the console has said
-  std::string terminal_type;  // its TERM, when it has said
-  uint64_t painted_generation = 0;
-  bool must_paint = true;
+  std::string in;                          // message bytes not yet whole
+  std::string out;                         // terminal bytes the console has not taken yet
+  ConsoleView view{.rows = 0, .cols = 0};  // no size until the console has said
+  std::string terminal_type;               // its TERM, when it has said
+  bool ready = false;                      // the last poll saw it readable (or gone)
   bool gone = false;
 };
 
@@ -37,12 +35,15 @@ struct AttachServer {
   dev_t dev = 0;  // the socket file made here, so that only it is removed
   ino_t ino = 0;
   std::vector<AttachClient> clients;
-  std::deque<KeyStroke> backlog;     // keys the BIOS buffer had no room for yet
+  KeyBacklog backlog;                // keys the BIOS buffer had no room for yet
   int key_fd = -1;                   // the console that typed last
   int key_rows = 25, key_cols = 80;  // and its size
-  bool input_ready = false;          // the last poll saw something to read or write
-  int64_t last_read_us = 0, last_paint_us = 0;
-  int shell_fd = -1;  // the pseudo-terminal of a shell the sysop runs, while it runs
+  bool listen_ready = false;         // the last poll saw a console coming
+  bool input_ready = false;          // the last poll saw something on a console or the socket
+  int64_t last_read_us = 0;          // when the consoles were last looked at, by a poll or a read
+  int64_t last_paint_us = 0;
+  int shell_fd = -1;             // the pseudo-terminal of a shell the sysop runs, while it runs
+  ShellTranscript shell_output;  // what that shell has written, for consoles that come later
 };
 
 // Makes the socket and listens on it; false with the reason when it cannot.
@@ -52,11 +53,10 @@ void attach_server_close(AttachServer& s);
 
 // The descriptors to wait on while the PC idles, and what the wait saw of them.
 void attach_server_poll_add(const AttachServer& s, std::vector<pollfd>& fds);
-void attach_server_poll_seen(AttachServer& s, const std::vector<pollfd>& fds);
-// When a console's unfinished key sequence is to be decided; -1 for none.
-int64_t attach_server_deadline(const AttachServer& s);
-// Keys wait that the BIOS buffer now has room for.
-bool attach_server_keys_waiting(const AttachServer& s);
+void attach_server_poll_seen(AttachServer& s, const std::vector<pollfd>& fds, int64_t now_us);
+// When the server wants waking: a console's unfinished key sequence to decide, or at once (0)
+// when keys wait that the BIOS buffer has room for; -1 for never.
+int64_t attach_server_wake_at(const AttachServer& s);
 
 // At a safe point: new consoles, their keys into the BIOS buffer, their painting when due.
 void attach_server_service(AttachServer& s, int64_t now_us);
@@ -69,8 +69,9 @@ void attach_server_beep(AttachServer& s);
 // it on their terminal's normal screen and get the node's screen back whole when it ends.
 int attach_server_run_program(AttachServer& s, const std::string& path);
 
-// Takes new consoles in, reads what every console sent (keys go to the shell while one runs,
-// else decoded into the backlog) and writes what waits for each, without waiting.
+// Takes new consoles in, reads what the consoles sent (keys go to the shell while one runs,
+// else decoded into the backlog) and writes what waits for each, without waiting. Only what the
+// last poll found readable is read, or everything when no poll has looked for kConsolePeriodUs.
 void attach_server_transfer(AttachServer& s, int64_t now_us);
 // Bytes for a console's terminal; one that has fallen too far behind is let go.
 void attach_client_send(AttachClient& c, const std::string& bytes);

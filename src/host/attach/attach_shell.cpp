@@ -11,6 +11,7 @@
 #include "host/console/terminal.h"
 #include "host/process/real_clock.h"
 #include "host/process/run_program.h"
+#include "host/process/signals.h"
 
 namespace host {
 namespace {
@@ -31,6 +32,7 @@ bool relay_output(AttachServer& s, int fd) {
   for (;;) {
     ssize_t n = read(fd, buf, sizeof buf);
     if (n > 0) {
+      transcript_add(s.shell_output, buf, static_cast<size_t>(n));
       for (AttachClient& c : s.clients)
         attach_client_send(c, std::string(buf, static_cast<size_t>(n)));
     } else if (n < 0 && errno == EINTR) {
@@ -73,18 +75,26 @@ int attach_server_run_program(AttachServer& s, const std::string& path) {
   }
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
   s.shell_fd = master;
+  s.shell_output = ShellTranscript{};
   for (AttachClient& c : s.clients) attach_client_send(c, terminal_leave_sequence());
 
   int result = -1;
   bool output_open = true;
   int rows = s.key_rows, cols = s.key_cols;
   while (!program_ended(program, false, result)) {
+    // A run that must end (a signal) ends the shell first.
+    if (signals_run_ending()) {
+      program_end(program, result);
+      break;
+    }
     std::vector<pollfd> fds;
     if (output_open) fds.push_back(pollfd{master, POLLIN, 0});
     attach_server_poll_add(s, fds);
     poll(fds.data(), fds.size(), kWaitMs);
-    if (output_open) output_open = relay_output(s, master);
-    attach_server_transfer(s, real_monotonic_us());
+    int64_t now = real_monotonic_us();
+    attach_server_poll_seen(s, fds, now);
+    if (output_open && fds[0].revents) output_open = relay_output(s, master);
+    attach_server_transfer(s, now);
     // The console typing last decides the terminal's size.
     if (s.key_rows != rows || s.key_cols != cols) {
       rows = s.key_rows;
@@ -95,10 +105,10 @@ int attach_server_run_program(AttachServer& s, const std::string& path) {
   if (output_open) relay_output(s, master);
   close(master);
   s.shell_fd = -1;
+  s.shell_output = ShellTranscript{};
   for (AttachClient& c : s.clients) {
     attach_client_send(c, terminal_enter_sequence());
-    term_view_forget(c.view);
-    c.must_paint = true;
+    view_forget(c.view);
   }
   return result;
 }

@@ -27,13 +27,15 @@ bool socket_folder_safe(const std::string& path, std::string& reason) {
   const char* advice = "; serve it from a folder of the node's user's own, or a sticky one";
   // The owner of a folder may remove anything in it, sticky or not.
   if (st.st_uid != geteuid() && st.st_uid != 0) {
-    reason = refusal + "belongs to " + user_text(st.st_uid) + ", who may replace the socket" +
-             advice;
+    reason =
+        refusal + "belongs to " + user_text(st.st_uid) + ", who may replace the socket" + advice;
     return false;
   }
   bool group = (st.st_mode & S_IWGRP) != 0, others = (st.st_mode & S_IWOTH) != 0;
   if ((group || others) && (st.st_mode & S_ISVTX) == 0) {
-    const char* who = group && others ? "its group and all users" : group ? "its group" : "all users";
+    const char* who = group && others ? "its group and all users"
+                      : group         ? "its group"
+                                      : "all users";
     reason = refusal + "may be changed by other users (" + who +
              " may write it, and it has no sticky bit)" + advice;
     return false;

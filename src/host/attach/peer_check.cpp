@@ -41,18 +41,19 @@ bool node_trusted(int fd, const std::string& path, std::string& refusal) {
   }
   uid_t self = geteuid();
   if (peer.uid == self) return true;
-  std::string served = "it is served by " + user_text(peer.uid) + ", process " +
-                       std::to_string(peer.pid);
+  std::string served =
+      "it is served by " + user_text(peer.uid) + ", process " + std::to_string(peer.pid);
   std::string folder = folder_of(path);
-  struct stat file {}, dir {};
+  struct stat file {
+  }, dir{};
   // connect() follows a symbolic link: only a socket standing at the path itself is looked at.
   if (self == 0 && (lstat(path.c_str(), &file) != 0 || !S_ISSOCK(file.st_mode))) {
     refusal = refused + served + ", and " + path + " is not the socket itself";
     return false;
   }
   if (self == 0 && stat(folder.c_str(), &dir) != 0) {
-    refusal = refused + served + ", and its folder " + folder + " cannot be looked at: " +
-              strerror(errno);
+    refusal = refused + served + ", and its folder " + folder +
+              " cannot be looked at: " + strerror(errno);
     return false;
   }
   switch (node_trust(self, peer.uid, file.st_uid, dir.st_uid)) {

@@ -1,6 +1,6 @@
 #include "host/console/key_decoder.h"
 
-#include "host/wire/cp437.h"
+#include "host/wire/utf8_codec.h"
 
 namespace host {
 namespace {
@@ -23,14 +23,6 @@ constexpr uint8_t kPrintableScan[95] = {
     0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29,        // xyz{|}~
 };
 
-// Length of a UTF-8 character from its first byte; 0 for a byte that cannot start one.
-size_t utf8_length(uint8_t b) {
-  if (b >= 0xC2 && b <= 0xDF) return 2;
-  if (b >= 0xE0 && b <= 0xEF) return 3;
-  if (b >= 0xF0 && b <= 0xF4) return 4;
-  return 0;
-}
-
 // Length of a control sequence ESC [ parameters intermediates final; 0 when the bytes are not
 // one, SIZE_MAX while it is still incomplete.
 size_t csi_length(const std::string& s) {
@@ -52,6 +44,16 @@ void decode(KeyDecoder& d, bool timed_out, std::vector<KeyStroke>& out) {
   std::string& s = d.pending;
   while (!s.empty()) {
     uint8_t b = static_cast<uint8_t>(s[0]);
+    if (b >= 0x80 || d.utf8.state != Utf8State::ground) {
+      // The upper half goes through the wires' own UTF-8 decoding: a character of a code page
+      // 437 glyph is that character, typed with Alt and the keypad on a PC (no scan code).
+      std::string ch;
+      utf8_decode(d.utf8, &b, 1, ch);
+      if (b < 0x80) continue;  // it broke a character off, and is taken as itself now
+      s.erase(0, 1);
+      if (!ch.empty()) out.push_back(KeyStroke{0, static_cast<uint8_t>(ch[0]), false});
+      continue;
+    }
     if (b == kEsc) {
       KeyStroke key;
       size_t length = 0;
@@ -70,30 +72,9 @@ void decode(KeyDecoder& d, bool timed_out, std::vector<KeyStroke>& out) {
       }
       out.push_back(key_for_byte(kEsc));
       s.erase(0, 1);
-    } else if (b < 0x80) {
+    } else {
       out.push_back(key_for_byte(b));
       s.erase(0, 1);
-    } else {
-      size_t n = utf8_length(b);
-      if (n == 0) {
-        s.erase(0, 1);
-        continue;
-      }
-      size_t have = 1;
-      while (have < n && have < s.size() && (static_cast<uint8_t>(s[have]) & 0xC0) == 0x80) {
-        ++have;
-      }
-      if (have < n && have == s.size() && !timed_out) return;
-      if (have < n) {
-        s.erase(0, have);  // broken character
-        continue;
-      }
-      char32_t cp = b & (0x7F >> n);
-      for (size_t i = 1; i < n; ++i) cp = cp << 6 | (static_cast<uint8_t>(s[i]) & 0x3F);
-      s.erase(0, n);
-      uint8_t ch = 0;
-      // Typed with Alt and the keypad on a PC: no scan code.
-      if (cp437_from_code_point(cp, ch)) out.push_back(KeyStroke{0, ch, false});
     }
   }
 }
@@ -143,11 +124,14 @@ void key_decoder_feed(KeyDecoder& d, const uint8_t* data, size_t n, int64_t now_
 }
 
 void key_decoder_flush(KeyDecoder& d, int64_t now_us, std::vector<KeyStroke>& out) {
-  if (!d.pending.empty() && now_us - d.last_byte_us >= kKeyTimeoutUs) decode(d, true, out);
+  if (key_decoder_deadline(d) < 0 || now_us - d.last_byte_us < kKeyTimeoutUs) return;
+  decode(d, true, out);
+  d.utf8 = Utf8Decoder{};  // a character cut short is dropped
 }
 
 int64_t key_decoder_deadline(const KeyDecoder& d) {
-  return d.pending.empty() ? -1 : d.last_byte_us + kKeyTimeoutUs;
+  bool waiting = !d.pending.empty() || d.utf8.state != Utf8State::ground;
+  return waiting ? d.last_byte_us + kKeyTimeoutUs : -1;
 }
 
 }  // namespace host

@@ -1,6 +1,7 @@
 // Turns what the sysop's terminal sends into PC keystrokes: single bytes, escape sequences (see
-// key_sequences.h) and UTF-8 characters of the code page 437 upper half. A sequence cut short
-// waits kKeyTimeoutUs after its last byte before its bytes are taken as plain keys (lone Esc).
+// key_sequences.h) and UTF-8 characters of the code page 437 upper half, decoded by the rules a
+// ,utf8 wire decodes them by (utf8_codec.h). A sequence cut short waits kKeyTimeoutUs after its
+// last byte before its bytes are taken as plain keys (lone Esc); a character cut short is dropped.
 // Pure over bytes and the time passed in, so that it can be driven without a terminal.
 #pragma once
 #include <cstddef>
@@ -9,13 +10,15 @@
 #include <vector>
 
 #include "host/console/key_sequences.h"
+#include "host/wire/utf8_codec.h"
 
 namespace host {
 
 constexpr int64_t kKeyTimeoutUs = 30'000;
 
 struct KeyDecoder {
-  std::string pending;  // the start of a sequence or character not yet decided
+  std::string pending;  // the start of a sequence not yet decided
+  Utf8Decoder utf8;     // a character of the upper half under way
   int64_t last_byte_us = 0;
 };
 

@@ -3,11 +3,10 @@
 #include <errno.h>
 #include <unistd.h>
 
-#include <vector>
+#include <string>
 
 #include "host/console/terminal.h"
-#include "host/wire/cp437.h"
-#include "pc/keyboard.h"
+#include "pc/video.h"
 
 namespace host {
 
@@ -20,13 +19,47 @@ bool console_open(SysopConsole& c, int in_fd, int out_fd) {
   return true;
 }
 
+void console_poll_add(SysopConsole& c, std::vector<pollfd>& fds) {
+  c.poll_index = -1;
+  if (!c.alive) return;
+  c.poll_index = static_cast<int>(fds.size());
+  fds.push_back(pollfd{c.in_fd, POLLIN, 0});
+}
+
+void console_poll_seen(SysopConsole& c, const std::vector<pollfd>& fds, int64_t now_us) {
+  if (c.poll_index < 0) return;
+  short ev = fds[c.poll_index].revents;
+  c.poll_index = -1;
+  if (ev & POLLIN) c.input_ready = true;
+  // A hung-up terminal stays readable (end of file) for ever: stop using it, or idling ends.
+  if (ev & (POLLHUP | POLLERR | POLLNVAL)) c.alive = false;
+  // The poll has just looked: nothing to read until it says so, or the PC is busy a while.
+  if (!c.input_ready) c.last_read_us = now_us;
+}
+
+int64_t console_wake_at(const SysopConsole& c) {
+  if (!c.alive) return -1;
+  if (backlog_fits(c.backlog)) return 0;
+  return key_decoder_deadline(c.view.decoder);
+}
+
+void console_service(SysopConsole& c, int64_t now_us) {
+  if (!c.alive) return;
+  int64_t deadline = key_decoder_deadline(c.view.decoder);
+  if (c.input_ready || now_us - c.last_read_us >= kConsolePeriodUs ||
+      (deadline >= 0 && now_us >= deadline))
+    console_read_keys(c, now_us);
+  console_feed_keyboard(c);
+  if (now_us - c.last_paint_us >= kConsolePeriodUs) console_paint(c, now_us);
+}
+
 void console_resized(SysopConsole& c) {
   int rows = 0, cols = 0;
   if (terminal_size(rows, cols)) {
-    c.rows = rows;
-    c.cols = cols;
+    view_resize(c.view, rows, cols);
+  } else {
+    c.view.must_paint = true;
   }
-  c.must_paint = true;
 }
 
 void console_read_keys(SysopConsole& c, int64_t now_us) {
@@ -39,60 +72,32 @@ void console_read_keys(SysopConsole& c, int64_t now_us) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN) c.alive = false;  // hung up
     if (n <= 0) break;
-    key_decoder_feed(c.decoder, buf, static_cast<size_t>(n), now_us, keys);
+    key_decoder_feed(c.view.decoder, buf, static_cast<size_t>(n), now_us, keys);
     if (static_cast<size_t>(n) < sizeof buf) break;
   }
-  key_decoder_flush(c.decoder, now_us, keys);
+  key_decoder_flush(c.view.decoder, now_us, keys);
   keys_to_backlog(keys, c.backlog);
-}
-
-void keys_to_backlog(const std::vector<KeyStroke>& keys, std::deque<KeyStroke>& backlog) {
-  for (const KeyStroke& k : keys) {
-    if (k.ctrl_break) {
-      backlog.clear();
-      pc::keyboard_ctrl_break();
-    } else {
-      backlog.push_back(k);
-    }
-  }
-}
-
-void backlog_feed_keyboard(std::deque<KeyStroke>& backlog) {
-  while (!backlog.empty() && pc::keyboard_free_slots() > 0) {
-    pc::keyboard_push(backlog.front().scan, backlog.front().ch);
-    backlog.pop_front();
-  }
 }
 
 void console_feed_keyboard(SysopConsole& c) {
   backlog_feed_keyboard(c.backlog);
 }
 
-void screen_image_capture(ScreenImage& image) {
-  for (int r = 0; r < pc::kRows; ++r) {
-    for (int col = 0; col < pc::kCols; ++col) image.cells[r][col] = pc::video_cell(r, col);
-  }
-  image.cursor_row = pc::video_cursor_row();
-  image.cursor_col = pc::video_cursor_col();
-}
-
 void console_paint(SysopConsole& c, int64_t now_us) {
   if (!c.alive) return;
   uint64_t generation = pc::video_generation();
-  if (!c.must_paint && generation == c.painted_generation) return;
+  if (!view_outdated(c.view, generation)) return;
   c.last_paint_us = now_us;
-  c.painted_generation = generation;
-  c.must_paint = false;
   ScreenImage image;
   screen_image_capture(image);
   std::string out;
-  render_screen(c.view, image, c.rows, c.cols, out);
+  view_paint(c.view, image, generation, out);
   if (!out.empty() && !terminal_write(out.data(), out.size())) c.alive = false;
 }
 
 void console_suspend(SysopConsole& c) {
   if (!c.alive) return;
-  c.must_paint = true;
+  c.view.must_paint = true;
   console_paint(c, c.last_paint_us);
   terminal_leave();
 }
@@ -100,25 +105,9 @@ void console_suspend(SysopConsole& c) {
 void console_resume(SysopConsole& c) {
   if (!c.alive) return;
   terminal_reenter();
-  c.decoder = KeyDecoder{};
-  term_view_forget(c.view);
+  c.view.decoder = KeyDecoder{};
+  view_forget(c.view);
   console_resized(c);
-}
-
-std::string screen_image_text(const ScreenImage& image) {
-  std::vector<std::string> lines;
-  size_t last = 0;
-  for (int r = 0; r < pc::kRows; ++r) {
-    int end = pc::kCols;
-    while (end > 0 && (image.cells[r][end - 1].ch == ' ' || image.cells[r][end - 1].ch == 0)) --end;
-    std::string line;
-    for (int col = 0; col < end; ++col) line += cp437_utf8(image.cells[r][col].ch);
-    lines.push_back(line);
-    if (end > 0) last = lines.size();
-  }
-  std::string text;
-  for (size_t i = 0; i < last; ++i) text += lines[i] + "\n";
-  return text;
 }
 
 void console_close(SysopConsole& c, bool leave_text) {
@@ -126,7 +115,7 @@ void console_close(SysopConsole& c, bool leave_text) {
     terminal_leave();
     return;
   }
-  c.must_paint = true;
+  c.view.must_paint = true;
   console_paint(c, c.last_paint_us);
   std::string text;
   if (leave_text) {

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -11,12 +12,38 @@
 #include <string>
 #include <vector>
 
+#include "host/process/last_resort.h"
+#include "host/process/real_clock.h"
 #include "host/process/signals.h"
 
 namespace host {
+namespace {
+
+// A hung-up program's group gets this long to end by itself before what is left is killed: a
+// second signal to the door comes 2 seconds before its last resort, so this must fit well inside.
+constexpr int64_t kHangUpGraceUs = 500'000;
+// How often a wait looks again when no signal wakes it.
+constexpr int kLookAgainMs = 1000;
+
+// The program's exit, seen without taking it: a zombie still holds its process group's number,
+// so the group cannot be another's while it is killed.
+bool leader_ended(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid;
+}
+
+// The terminal for a foreground program: the door's standard input, when it is the door's
+// controlling terminal and the door has its foreground.
+int foreground_terminal(int fd) {
+  return fd >= 0 && tcgetpgrp(fd) == getpgrp() ? fd : -1;
+}
+
+}  // namespace
 
 bool program_start(Program& p, const std::string& path, int tty_fd,
                    const std::string& terminal_type) {
+  if (signals_run_ending()) return false;
   // The environment is made before the fork: the child only calls what is safe there.
   std::string term = "TERM=" + terminal_type;
   std::vector<char*> env;
@@ -28,6 +55,7 @@ bool program_start(Program& p, const std::string& path, int tty_fd,
   // The child tells through this pipe, closed by a successful exec, that it could not start.
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) return false;
+  const int foreground = tty_fd >= 0 ? -1 : foreground_terminal(p.terminal_fd);
   pid_t pid = fork();
   if (pid == 0) {
     close(report[0]);
@@ -36,6 +64,9 @@ bool program_start(Program& p, const std::string& path, int tty_fd,
       ioctl(tty_fd, TIOCSCTTY, 0);
       for (int fd = 0; fd <= 2; ++fd) dup2(tty_fd, fd);
       if (tty_fd > 2) close(tty_fd);
+    } else {
+      setpgid(0, 0);
+      terminal_foreground(foreground, getpid());
     }
     // Dispositions the door set must not reach the child; ignored ones would survive exec.
     for (int sig :
@@ -54,8 +85,15 @@ bool program_start(Program& p, const std::string& path, int tty_fd,
     close(report[0]);
     return false;
   }
+  // Both sides make the group and hand the terminal over, so that neither waits for the other.
+  if (tty_fd < 0) {
+    setpgid(pid, pid);
+    terminal_foreground(foreground, pid);
+  }
   p.pid = pid;
   p.report_fd = report[0];
+  p.terminal_fd = foreground;
+  last_resort_program(pid, foreground);
   return true;
 }
 
@@ -74,15 +112,40 @@ bool program_ended(Program& p, bool wait, int& result) {
   } while (got < 0 && errno == EINTR);
   close(p.report_fd);
   result = got <= 0 && w == p.pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  last_resort_program_gone();
+  terminal_foreground(p.terminal_fd, 0);
   p = Program{};
   return true;
 }
 
-int run_foreground(const std::string& path) {
+void program_end(Program& p, int& result) {
+  // As a terminal hanging up: a shell passes the hang-up on to its own jobs.
+  killpg(p.pid, SIGHUP);
+  killpg(p.pid, SIGCONT);
+  const int64_t give_up = real_monotonic_us() + kHangUpGraceUs;
+  while (!leader_ended(p.pid) && real_monotonic_us() < give_up) poll(nullptr, 0, 10);
+  killpg(p.pid, SIGKILL);
+  program_ended(p, true, result);
+  result = -1;
+}
+
+int run_foreground(const std::string& path, int terminal_fd) {
   signals_child_started();
   Program p;
+  p.terminal_fd = terminal_fd;
   int result = -1;
-  if (program_start(p, path, -1)) program_ended(p, true, result);
+  if (program_start(p, path, -1)) {
+    // A signal wakes the wait: the program's end (SIGCHLD), or a break, which ends the program.
+    while (!program_ended(p, false, result)) {
+      if (signals_run_ending()) {
+        program_end(p, result);
+        break;
+      }
+      pollfd wake{signals_wake_fd(), POLLIN, 0};
+      poll(&wake, 1, kLookAgainMs);
+      signals_drain();
+    }
+  }
   signals_child_ended();
   return result;
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "host/console/terminal.h"
+#include "host/process/last_resort.h"
 #include "host/report/stderr_report.h"
 #include "host/wire/descriptor_modes.h"
 #include "host/wire/socket_open.h"
@@ -36,8 +37,11 @@ void wake() {
 // Should the door not have ended this long after the second break, it never will by itself.
 constexpr unsigned kLastResortSeconds = 2;
 
-void on_break(int sig) {
-  if (sig == SIGINT && child_running) return;
+void on_break(int sig, siginfo_t* info, void*) {
+  // While another program runs in the foreground, the keyboard's Ctrl-C is its own; a SIGINT
+  // somebody sends the door still ends the run.
+  const bool from_terminal = info != nullptr && info->si_code == SI_KERNEL;
+  if (sig == SIGINT && child_running && from_terminal) return;
   // The door answers a break by ending the run. A second one asks for the end now: the door still
   // closes (its busy lock goes, the drop file is written back, the terminal is given back) but
   // waits for nothing on the way. Only a door that cannot get there is ended from here.
@@ -50,13 +54,16 @@ void on_break(int sig) {
   wake();
 }
 
+// The door could not close the run itself: what must not be left behind is undone from here.
 void on_last_resort(int) {
+  last_resort_carry_out();
   descriptors_give_back_all();
   terminal_leave();
-  report_to_stderr(
-      end_now_signal == SIGHUP   ? "ended by a second signal (SIGHUP) without closing the run"
-      : end_now_signal == SIGINT ? "ended by a second signal (SIGINT) without closing the run"
-                                 : "ended by a second signal (SIGTERM) without closing the run");
+  report_to_stderr(end_now_signal == SIGHUP
+                       ? "ended at once by a second signal (SIGHUP) while the run was stuck"
+                   : end_now_signal == SIGINT
+                       ? "ended at once by a second signal (SIGINT) while the run was stuck"
+                       : "ended at once by a second signal (SIGTERM) while the run was stuck");
   _exit(1);
 }
 
@@ -69,7 +76,12 @@ void on_hangup(int sig) {
     wake();
     return;
   }
-  on_break(sig);
+  on_break(sig, nullptr, nullptr);
+}
+
+// A program the door runs ended: its wait wakes.
+void on_child(int) {
+  wake();
 }
 
 void on_resize(int) {
@@ -106,6 +118,14 @@ void set_handler(int sig, void (*fn)(int)) {
   sigaction(sig, &sa, nullptr);
 }
 
+void set_handler(int sig, void (*fn)(int, siginfo_t*, void*)) {
+  struct sigaction sa {};
+  sa.sa_sigaction = fn;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART | SA_SIGINFO;
+  sigaction(sig, &sa, nullptr);
+}
+
 }  // namespace
 
 void signals_install() {
@@ -125,6 +145,7 @@ void signals_install() {
   set_handler(SIGHUP, on_hangup);
   set_handler(SIGALRM, on_last_resort);
   set_handler(SIGWINCH, on_resize);
+  set_handler(SIGCHLD, on_child);
   set_handler(SIGTSTP, on_stop);
   set_handler(SIGCONT, on_continue);
   set_handler(SIGPIPE, SIG_IGN);  // a closed wire or terminal is seen as a failed write
@@ -182,6 +203,10 @@ void signals_hangup_drops_carrier() {
 
 bool signals_break_pending() {
   return break_taken != break_count;
+}
+
+bool signals_run_ending() {
+  return break_count > 0;
 }
 
 const char* signals_break_text() {

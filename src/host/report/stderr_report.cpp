@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "host/report/write_without_waiting.h"
+
 namespace host {
 namespace {
 
@@ -18,14 +20,12 @@ volatile sig_atomic_t holding = 0;
 char held[4096];
 volatile sig_atomic_t held_length = 0;
 
+// A reader that is slow gets the line; one that takes nothing (a pipe nobody reads) loses it
+// rather than keep the run, or its end, waiting.
+constexpr int kReportWaitMs = 200;
+
 void write_all(const char* data, size_t n) {
-  size_t done = 0;
-  while (done < n) {
-    ssize_t w = write(2, data + done, n - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) break;
-    done += static_cast<size_t>(w);
-  }
+  write_without_waiting(2, data, n, kReportWaitMs);
 }
 
 }  // namespace

@@ -18,19 +18,21 @@ void put_back(const DescriptorModes& m) {
   if (m.flags != -1) fcntl(m.fd, F_SETFL, m.flags);
 }
 
-// The modes of a byte-transparent line, from the modes found (the speed stays as it is).
-void raw_modes(termios& t) {
-  cfmakeraw(&t);
-  t.c_iflag &= ~static_cast<tcflag_t>(IXOFF | IXANY);
+}  // namespace
+
+void descriptor_raw_modes(termios& t) {
+  // What a raw mode clears, less the character format: a 7E1 line stays 7E1.
+  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                      IXON | IXOFF | IXANY);
+  t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   // The descriptor is non-blocking, so reads never wait; with VMIN 1 an empty read says EAGAIN,
   // and 0 bytes is the end (a hang-up), as on a socket. VMIN 0 would read 0 bytes when empty.
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
 }
 
-}  // namespace
-
-void descriptor_take(DescriptorModes& m, int fd, tcflag_t extra_cflag) {
+void descriptor_take(DescriptorModes& m, int fd, tcflag_t extra_cflag, tcflag_t extra_iflag) {
   m.fd = fd;
   m.flags = fcntl(fd, F_GETFL);
   if (m.flags != -1) fcntl(fd, F_SETFL, m.flags | O_NONBLOCK);
@@ -38,8 +40,9 @@ void descriptor_take(DescriptorModes& m, int fd, tcflag_t extra_cflag) {
   m.terminal = tcgetattr(fd, &modes) == 0;
   if (m.terminal) {
     m.saved = modes;
-    raw_modes(modes);
+    descriptor_raw_modes(modes);
     modes.c_cflag |= extra_cflag;
+    modes.c_iflag |= extra_iflag;
     tcsetattr(fd, TCSANOW, &modes);
   }
   m.slot = -1;

@@ -23,10 +23,15 @@ struct DescriptorModes {
   int slot = -1;  // its place among those a last-moment handler puts back, or -1
 };
 
-// Makes fd non-blocking and, when it is a terminal, byte-transparent with extra_cflag added,
-// saving what it finds. Descriptors taken one after another are given back in the reverse order,
-// so taking two descriptors of one open file or one terminal puts back what was found first.
-void descriptor_take(DescriptorModes& m, int fd, tcflag_t extra_cflag = 0);
+// Makes fd non-blocking and, when it is a terminal, byte-transparent with extra_cflag and
+// extra_iflag added, saving what it finds. Descriptors taken one after another are given back in
+// the reverse order, so taking two descriptors of one open file or one terminal puts back what was
+// found first.
+void descriptor_take(DescriptorModes& m, int fd, tcflag_t extra_cflag = 0,
+                     tcflag_t extra_iflag = 0);
+// Turns the modes found into those of a byte-transparent line, keeping the speed and the
+// character format (data bits, parity, stop bits) the BBS set.
+void descriptor_raw_modes(termios& t);
 // Puts back what was found, if anything was taken.
 void descriptor_give_back(DescriptorModes& m);
 // Puts back every descriptor still taken, last taken first; safe in a signal handler.

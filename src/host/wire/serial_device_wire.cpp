@@ -17,7 +17,8 @@ bool SerialDeviceWire::connect(std::string& reason) {
     reason = std::strerror(errno);
     return false;
   }
-  descriptor_take(modes_, fd, CLOCAL | CREAD);
+  // Breaks are marked in the input (a real FF comes doubled), not lost or taken for a NUL.
+  descriptor_take(modes_, fd, CLOCAL | CREAD, PARMRK);
   if (!modes_.terminal) {
     reason = "not a serial device";
     descriptor_give_back(modes_);
@@ -25,8 +26,15 @@ bool SerialDeviceWire::connect(std::string& reason) {
     return false;
   }
   fd_ = in_fd_ = out_fd_ = fd;
+  line_marks_.emplace();
   int bits = 0;
   modem_lines_ = ioctl(fd, TIOCMGET, &bits) == 0;
+  if (!modem_lines_) {
+    wire_report(*this,
+                "answers no modem-line query: its carrier shows as present for ever, so a "
+                "caller's hang-up is never seen (a port with carrier detect, or a socket wire, "
+                "sees it)");
+  }
   read_lines();
   return true;
 }

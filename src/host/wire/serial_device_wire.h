@@ -4,7 +4,9 @@
 // kModemLinesPeriodUs. Carrier detect is the modem's; the device itself stays open after the
 // carrier drops (the door still talks to the modem). CLOCAL is set for the run, so that a lost
 // carrier does not hang the device up under the door; every mode is put back at the end. A
-// terminal without modem lines (a pseudo-terminal) shows them all on while it is there.
+// terminal that answers no modem-line query (a pseudo-terminal) shows them all on while it is
+// there, so a hang-up is never seen: it says so when it is opened. A break on the line reaches
+// the port as a break (line_marks.h).
 #pragma once
 #include "host/wire/descriptor_modes.h"
 #include "host/wire/wire.h"

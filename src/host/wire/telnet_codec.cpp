@@ -5,7 +5,7 @@
 namespace host {
 namespace {
 
-enum class Act : uint8_t { emit, drop, emit_iac, verb, negotiate };
+enum class Act : uint8_t { emit, drop, emit_iac, verb, negotiate, brk };
 
 using Rule = ByteRule<Act, TelnetState>;
 
@@ -25,6 +25,7 @@ constexpr Rule kAfterCr[] = {
 constexpr Rule kCommand[] = {
     {kTelnetIac, kTelnetIac, Act::emit_iac, S::data},
     {kTelnetSb, kTelnetSb, Act::drop, S::sub},
+    {kTelnetBreak, kTelnetBreak, Act::brk, S::data},
     {kTelnetWill, kTelnetDont, Act::verb, S::option},
     {0x00, 0xFF, Act::drop, S::data},  // NOP, GA, AYT and the like
 };
@@ -144,6 +145,9 @@ void telnet_decode(TelnetDecoder& d, const uint8_t* in, size_t n, std::string& d
         break;
       case Act::negotiate:
         negotiate(d, b, replies);
+        break;
+      case Act::brk:
+        ++d.breaks;
         break;
       case Act::drop:
         break;

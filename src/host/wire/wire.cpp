@@ -72,6 +72,12 @@ bool Wire::open() {
   return true;
 }
 
+bool Wire::take_break() {
+  if (breaks_ == 0) return false;
+  --breaks_;
+  return true;
+}
+
 size_t Wire::receive(uint8_t* buffer, size_t max) {
   size_t n = std::min(max, in_.size() - in_pos_);
   std::memcpy(buffer, in_.data() + in_pos_, n);
@@ -242,9 +248,17 @@ void Wire::read_some() {
   }
   const uint8_t* data = buffer;
   size_t n = static_cast<size_t>(r);
+  if (line_marks_) {
+    unmarked_.clear();
+    line_marks_take(*line_marks_, data, n, unmarked_, breaks_);
+    data = reinterpret_cast<const uint8_t*>(unmarked_.data());
+    n = unmarked_.size();
+  }
   if (telnet_) {
     scratch_.clear();
     telnet_decode(*telnet_, data, n, scratch_, out_);
+    breaks_ += telnet_->breaks;
+    telnet_->breaks = 0;
     data = reinterpret_cast<const uint8_t*>(scratch_.data());
     n = scratch_.size();
   }

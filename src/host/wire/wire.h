@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "host/wire/clear_home.h"
+#include "host/wire/line_marks.h"
 #include "host/wire/telnet_codec.h"
 #include "host/wire/utf8_codec.h"
 #include "host/wire/wire_name.h"
@@ -53,6 +54,7 @@ class Wire : public pc::SerialLine {
   void set_outputs(bool dtr, bool rts) final;
   // The carrier is the connection, which ends only with something a poll reports.
   bool inputs_change_with_events() override { return true; }
+  bool take_break() final;
 
   // The host wiring's side. poll_add appends what this wire waits for (input while the carrier
   // is up and there is room for it, output while some waits) and poll_seen reads the answers.
@@ -97,6 +99,8 @@ class Wire : public pc::SerialLine {
   int in_fd_ = -1, out_fd_ = -1;
   bool up_ = false;          // the connection is up: carrier for a stream
   pc::ModemInputs lines_{};  // a serial device's modem lines as last read
+  // Set by a serial device whose input marks the line's events (breaks) among the bytes.
+  std::optional<LineMarks> line_marks_;
 
  private:
   enum class State { unopened, open, failed };
@@ -112,7 +116,9 @@ class Wire : public pc::SerialLine {
   ClearHome clear_home_;  // with utf8_: the caller's terminal is a modern one
   std::string in_, out_;  // decoded input from in_pos_, encoded output from out_pos_
   size_t in_pos_ = 0, out_pos_ = 0;
-  std::string scratch_;  // between the two decoders or encoders
+  std::string scratch_;   // between the two decoders or encoders
+  std::string unmarked_;  // a serial device's input without its marks
+  unsigned breaks_ = 0;   // breaks from the far end the port has not taken yet
   std::string encoded_;
   bool out_is_socket_ = false;
   bool driving_ = false;  // the door has raised DTR once

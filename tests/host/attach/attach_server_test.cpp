@@ -4,6 +4,7 @@
 
 #include <errno.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -162,6 +163,42 @@ TEST_F(AttachServerTest, EveryConsoleSeesTheScreenAndTypesOnTheKeyboard) {
   EXPECT_EQ(server.clients.size(), 1u);
   host::attach_server_close(server);
   EXPECT_EQ(received(b), "EOF");
+  close(b);
+}
+
+// After a wake, only what the poll found readable is read: a console that typed, or one that
+// came, after the poll is taken at the next poll that sees it (or once the PC has been busy a
+// while with nobody polling).
+TEST_F(AttachServerTest, ConsolesAreReadOnlyWhenThePollFoundThemReadable) {
+  std::string error;
+  ASSERT_TRUE(host::attach_server_open(server, path, error)) << error;
+  auto idle = [&] {  // a second's sleep, woken by nothing
+    now += kSecond;
+    std::vector<pollfd> fds;
+    host::attach_server_poll_add(server, fds);
+    ASSERT_GE(poll(fds.data(), fds.size(), 0), 0);
+    host::attach_server_poll_seen(server, fds, now);
+  };
+  int a = attach();
+  service();
+  ASSERT_EQ(server.clients.size(), 1u);
+  received(a);
+
+  idle();
+  int b = attach();
+  send_bytes(a, host::attach_message(host::AttachMessage::keys, "q"));
+  now += 1;
+  host::attach_server_service(server, now);
+  EXPECT_EQ(server.clients.size(), 1u) << "accepted though the poll saw nobody coming";
+  EXPECT_FALSE(pc::keyboard_has_key()) << "read though the poll saw nothing";
+
+  idle();
+  now += 1;
+  host::attach_server_service(server, now);
+  EXPECT_EQ(server.clients.size(), 2u);
+  ASSERT_TRUE(pc::keyboard_has_key());
+  EXPECT_EQ(testing_pc::read_key(), 0x1071);
+  close(a);
   close(b);
 }
 

@@ -109,6 +109,11 @@ const std::vector<Case> kCases = {
     {"euro sign has no glyph", "\xe2\x82\xac", {}},
     {"stray continuation byte", "\x80q", {{0x10, 'q'}}},
     {"broken character", "\xc3q", {{0x10, 'q'}}},
+    {"broken character before a key's sequence", "\xc3\x1b[A", {{0x48, 0}}},
+    // What a wire's UTF-8 decoding drops, the keyboard drops too.
+    {"overlong e acute", "\xe0\x83\xa9", {}},
+    {"surrogate", "\xed\xa0\x80q", {{0x10, 'q'}}},
+    {"above 10FFFFh", "\xf4\x90\x80\x80", {}},
     // An escape sequence of no key is not typed text.
     {"unknown CSI dropped", "\x1b[200~x", {{0x2D, 'x'}}},
     // Cut short: decided as plain keys after the wait.

@@ -1,6 +1,7 @@
 #include "host/console/sysop_console.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 
 #include "pc/cpu.h"
 #include "pc/keyboard.h"
+#include "pc/video.h"
 #include "support/virtual_pc.h"
 
 namespace {
@@ -72,6 +74,35 @@ TEST_F(ConsoleOnPipe, LoneEscIsTypedOnceItsWaitRunsOut) {
   console_read_keys(console, host::kKeyTimeoutUs);
   console_feed_keyboard(console);
   EXPECT_EQ(testing_pc::read_key(), 0x011B);
+}
+
+// The poll of an idle PC looked and found nothing: the keyboard is not read again until a poll
+// finds it readable, or until the PC has been busy for a while with nobody polling.
+TEST_F(ConsoleOnPipe, ReadsOnlyWhatThePollFoundReadable) {
+  // Painted already: the console has no terminal to paint on.
+  console.view.must_paint = false;
+  console.view.painted_generation = pc::video_generation();
+  auto idle = [&](int64_t now) {
+    std::vector<pollfd> polled;
+    console_poll_add(console, polled);
+    ASSERT_EQ(polled.size(), 1u);
+    ASSERT_GE(poll(polled.data(), polled.size(), 0), 0);
+    console_poll_seen(console, polled, now);
+  };
+  idle(host::kConsolePeriodUs * 10);
+  type("a");  // after the poll: this wake did not see it
+  console_service(console, host::kConsolePeriodUs * 10 + 1);
+  EXPECT_FALSE(pc::keyboard_has_key());
+  idle(host::kConsolePeriodUs * 10 + 2);
+  console_service(console, host::kConsolePeriodUs * 10 + 3);
+  ASSERT_TRUE(pc::keyboard_has_key());
+  EXPECT_EQ(testing_pc::read_key() & 0xFF, 'a');
+
+  // Busy for a while: then it is read without a poll.
+  type("b");
+  console_service(console, host::kConsolePeriodUs * 12);
+  ASSERT_TRUE(pc::keyboard_has_key());
+  EXPECT_EQ(testing_pc::read_key() & 0xFF, 'b');
 }
 
 }  // namespace

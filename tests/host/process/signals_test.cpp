@@ -4,9 +4,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,7 +17,10 @@
 #include <cerrno>
 #include <string>
 
+#include "host/process/last_resort.h"
 #include "host/wire/descriptor_modes.h"
+#include "pc/dos.h"
+#include "pc/sudden_end.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -69,6 +75,102 @@ TEST(Signals, SecondBreakEndsAProgramThatIsStuck) {
                 },
                 10),
             1);
+}
+
+// While the sysop's shell runs in the foreground, the Ctrl-C typed on the door's terminal is the
+// shell's; a SIGINT anybody sends the door is a break as ever, and so is Ctrl-C once it is over.
+TEST(Signals, TheKeyboardsCtrlCWhileAProgramRunsIsTheProgramsOwn) {
+  EXPECT_EQ(in_child(
+                []() -> int {
+                  // A terminal of this process's own, as the sysop's is the door's.
+                  int master, slave;
+                  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return 10;
+                  if (setsid() < 0 || ioctl(slave, TIOCSCTTY, 0) != 0) return 11;
+                  auto ctrl_c = [&] {
+                    host::signals_drain();
+                    ssize_t w = write(master, "\x03", 1);  // the terminal raises SIGINT
+                    (void)w;
+                    pollfd p{host::signals_wake_fd(), POLLIN, 0};
+                    poll(&p, 1, 500);
+                  };
+                  host::signals_child_started();
+                  ctrl_c();
+                  if (host::signals_take_break()) return 12;
+                  raise(SIGINT);
+                  if (!host::signals_take_break()) return 13;
+                  host::signals_child_ended();
+                  ctrl_c();
+                  if (!host::signals_take_break()) return 14;
+                  return 0;
+                },
+                10),
+            0);
+}
+
+// Stuck where no break reaches it, the door is ended from the handler, and still leaves nothing
+// behind: its drop file written back, its busy lock and display socket gone, its shell's whole
+// process group ended.
+TEST(Signals, ARunEndedFromTheHandlerLeavesNothingBehind) {
+  testing_pc::ScratchFolder folder;
+  testing_pc::write_file("pcboard.sys", " 0 as read");
+  testing_pc::write_file("doorbusy.fil", "");
+  testing_pc::write_file("node.sock", "");  // stands for the socket: only a socket is removed
+  int group_pipe[2];
+  ASSERT_EQ(pipe(group_pipe), 0);
+  static int report_fd;
+  report_fd = group_pipe[1];
+  EXPECT_EQ(in_child(
+                []() -> int {
+                  static char image[] = " 0 as read";
+                  uint16_t handle;
+                  if (pc::dos_open("PCBOARD.SYS", pc::Access::read_write, pc::Share::deny_all,
+                                   handle) != pc::kDosOk)
+                    return 10;
+                  pc::sudden_end_write_back(handle, image, sizeof image - 1);
+                  image[0] = '-';
+                  image[1] = '1';  // the sysop's toggle, changed later
+                  pc::sudden_end_remove("doorbusy.fil");
+                  struct stat st {};
+                  stat("node.sock", &st);
+                  host::last_resort_socket("node.sock", st.st_dev, st.st_ino);
+                  // The shell, and a child of its that ignores the hang-up.
+                  pid_t shell = fork();
+                  if (shell == 0) {
+                    setpgid(0, 0);
+                    signal(SIGTERM, SIG_DFL);
+                    signal(SIGHUP, SIG_IGN);
+                    if (fork() == 0) {
+                      pid_t me = getpid();
+                      ssize_t w = write(report_fd, &me, sizeof me);
+                      (void)w;
+                    }
+                    for (;;) pause();
+                  }
+                  setpgid(shell, shell);
+                  host::last_resort_program(shell, -1);
+                  raise(SIGTERM);
+                  raise(SIGTERM);
+                  for (;;) pause();
+                },
+                10),
+            1);
+  close(group_pipe[1]);
+  pid_t grandchild = -1;
+  ASSERT_EQ(read(group_pipe[0], &grandchild, sizeof grandchild),
+            static_cast<ssize_t>(sizeof grandchild));
+  close(group_pipe[0]);
+  EXPECT_EQ(testing_pc::read_file("pcboard.sys"), "-1 as read");
+  EXPECT_FALSE(testing_pc::file_exists("doorbusy.fil"));
+  EXPECT_TRUE(testing_pc::file_exists("node.sock")) << "not a socket: left alone";
+  // The shell's child, adopted elsewhere once the shell is gone, is dead too.
+  bool gone = false;
+  for (int i = 0; i < 100 && !gone; ++i, usleep(10'000)) {
+    std::string stat = testing_pc::read_file("/proc/" + std::to_string(grandchild) + "/stat");
+    size_t paren = stat.rfind(')');
+    gone = paren == std::string::npos || stat.substr(paren + 2, 1) == "Z";
+  }
+  EXPECT_TRUE(gone);
+  if (!gone) kill(grandchild, SIGKILL);
 }
 
 // A file that would grow past the size limit the BBS set is a write that fails, as on a full

@@ -47,6 +47,19 @@ TEST_F(StderrReport, OneLineWithTheProgramsName) {
   EXPECT_EQ(line.back(), '\n');
 }
 
+TEST_F(StderrReport, AFullPipeNobodyReadsLosesTheLineAndWaitsForNothing) {
+  // Blocking, as a BBS's pipe is, and full.
+  std::string block(4096, 'x');
+  while (write(pipe_fds[1], block.data(), block.size()) > 0) {}
+  fcntl(pipe_fds[1], F_SETFL, fcntl(pipe_fds[1], F_GETFL) & ~O_NONBLOCK);
+  host::report_to_stderr("ended by SIGTERM");  // returns
+  std::string before = written();
+  EXPECT_EQ(before.find("zidivozo"), std::string::npos);
+  // Once read, the next line gets through.
+  host::report_to_stderr("ended by SIGINT");
+  EXPECT_EQ(written(), "zidivozo: ended by SIGINT\n");
+}
+
 TEST_F(StderrReport, NothingWhileStandardErrorIsAWire) {
   EXPECT_FALSE(host::stderr_is_wire());
   host::stderr_set_wire(true);

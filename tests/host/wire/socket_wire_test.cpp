@@ -82,6 +82,27 @@ TEST_F(ListenWire, TakesOneCallerAndStopsListening) {
   close(caller);
 }
 
+// An empty host is every address: the door says it waits on the wildcard address, not on
+// loopback, and a caller on loopback gets in.
+TEST_F(ListenWire, AnEmptyHostListensOnEveryAddress) {
+  int port = free_port();
+  int caller = -1;
+  host::wire_wait_hooks([&] { caller = connect_to(port); }, {});
+  auto w = make_wire("listen::" + std::to_string(port), "ZIDIVOZO_COM1");
+  ::testing::internal::CaptureStderr();
+  bool opened = w->open();
+  std::string said = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(opened);
+  const std::string waiting = "zidivozo: ZIDIVOZO_COM1=listen::" + std::to_string(port) +
+                              ": waiting for a caller on ";
+  const std::string p = ":" + std::to_string(port) + "\n";
+  EXPECT_TRUE(said == waiting + "0.0.0.0" + p || said == waiting + "[::]" + p) << said;
+  write_all(caller, "in");
+  EXPECT_EQ(pump_in(*w, 2), "in");
+  w->close();
+  close(caller);
+}
+
 TEST_F(ListenWire, TheCallerHangingUpDropsTheCarrier) {
   int port = free_port();
   int caller = -1;
@@ -225,8 +246,15 @@ TEST_F(SerialPty, ADeviceIsRawWithClocalAndGivenBackAsFound) {
   termios found{};
   ASSERT_EQ(tcgetattr(slave, &found), 0);
   speed_t speed = cfgetospeed(&found);
-  auto w = make_wire(path);
+  auto w = make_wire(path, "ZIDIVOZO_COM1");
+  ::testing::internal::CaptureStderr();
   ASSERT_TRUE(w->open());
+  // The sysop learns that this line will never show a hang-up.
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said.rfind("zidivozo: ZIDIVOZO_COM1=" + path + ": answers no modem-line query: ", 0),
+            0u)
+      << said;
+  EXPECT_NE(said.find("hang-up is never seen"), std::string::npos) << said;
   termios run{};
   ASSERT_EQ(tcgetattr(slave, &run), 0);
   EXPECT_FALSE(run.c_lflag & (ICANON | ECHO | ISIG));
@@ -238,8 +266,11 @@ TEST_F(SerialPty, ADeviceIsRawWithClocalAndGivenBackAsFound) {
   EXPECT_TRUE(in.dcd && in.cts && in.dsr);
   w->set_outputs(true, true);
 
-  write_all(master, bytes({'q', 0x11, 0x13}));
-  EXPECT_EQ(pump_in(*w, 3), bytes({'q', 0x11, 0x13}));
+  // Breaks are marked in the input, so a real FF comes doubled and is taken once.
+  EXPECT_TRUE(run.c_iflag & PARMRK);
+  write_all(master, bytes({'q', 0x11, 0x13, 0xFF, 'z'}));
+  EXPECT_EQ(pump_in(*w, 5), bytes({'q', 0x11, 0x13, 0xFF, 'z'}));
+  EXPECT_FALSE(w->take_break());
   door_sends(*w, "ATH1\r");
   ASSERT_TRUE(pump_out(*w));
   EXPECT_EQ(read_n(master, 5), "ATH1\r");

@@ -150,8 +150,10 @@ TEST_F(SocketPair, TelnetNegotiatesAndEscapes) {
   ASSERT_TRUE(pump_out(*w));
   EXPECT_EQ(read_n(caller, 12),
             bytes({255, 251, 1, 255, 251, 3, 255, 251, 0, 255, 253, 0}));  // the opening
-  write_all(caller, bytes({255, 253, 1, 255, 251, 24, 'a', 255, 255, '\r', 0}));
+  write_all(caller, bytes({255, 253, 1, 255, 251, 24, 'a', 255, 255, '\r', 0, 255, 243}));
   EXPECT_EQ(pump_in(*w, 3), bytes({'a', 255, '\r'}));
+  EXPECT_TRUE(w->take_break()) << "the caller's BREAK";
+  EXPECT_FALSE(w->take_break());
   EXPECT_TRUE(pump_out(*w));
   EXPECT_EQ(read_n(caller, 3), bytes({255, 254, 24}));  // terminal type refused
   door_sends(*w, bytes({'z', 255}));

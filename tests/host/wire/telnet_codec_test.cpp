@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/byte_splits.h"
+
 namespace {
 
 using host::TelnetDecoder;
@@ -15,12 +17,14 @@ std::string b(std::initializer_list<int> bytes) {
   return s;
 }
 
-constexpr int IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250, SE = 240;
+constexpr int IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250, BRK = 243,
+              SE = 240;
 constexpr int BINARY = 0, ECHO_ = 1, SGA = 3, STATUS = 5, TTYPE = 24, NAWS = 31, TSPEED = 32,
               LFLOW = 33, LINEMODE = 34, NEW_ENVIRON = 39;
 
 struct Result {
   std::string data, replies;
+  unsigned breaks = 0;
   bool operator==(const Result&) const = default;
 };
 
@@ -33,6 +37,7 @@ Result decode(const std::vector<std::string>& pieces) {
   for (const std::string& p : pieces) {
     host::telnet_decode(d, reinterpret_cast<const uint8_t*>(p.data()), p.size(), r.data, r.replies);
   }
+  r.breaks = d.breaks;
   return r;
 }
 
@@ -41,6 +46,7 @@ struct Case {
   std::string in;
   std::string data;
   std::string replies;
+  unsigned breaks = 0;
 };
 
 const std::vector<Case> kCases = {
@@ -77,20 +83,14 @@ const std::vector<Case> kCases = {
      "y", ""},
     {"other commands are skipped", b({IAC, 241, 'a', IAC, 249, 'b', IAC, 246, 'c', IAC, SE}), "abc",
      ""},
+    {"a BREAK is counted", b({'a', IAC, BRK, 'b', IAC, BRK}), "ab", "", 2},
 };
 
 TEST(TelnetDecoder, WholeAndSplitAtEveryByte) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    Result want{c.data, c.replies};
-    EXPECT_EQ(decode({c.in}), want);
-    for (size_t i = 0; i <= c.in.size(); ++i) {
-      SCOPED_TRACE(i);
-      EXPECT_EQ(decode({c.in.substr(0, i), c.in.substr(i)}), want);
-    }
-    std::vector<std::string> bytes;
-    for (char ch : c.in) bytes.emplace_back(1, ch);
-    EXPECT_EQ(decode(bytes), want);
+    Result want{c.data, c.replies, c.breaks};
+    for (const auto& pieces : testing_pc::byte_splits(c.in)) EXPECT_EQ(decode(pieces), want);
   }
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/byte_splits.h"
+
 namespace {
 
 std::string decode(const std::vector<std::string>& pieces) {
@@ -81,14 +83,7 @@ const std::vector<Case> kCases = {
 TEST(Utf8Decoder, WholeAndSplitAtEveryByte) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(decode({c.in}), c.out);
-    for (size_t i = 0; i <= c.in.size(); ++i) {
-      SCOPED_TRACE(i);
-      EXPECT_EQ(decode({c.in.substr(0, i), c.in.substr(i)}), c.out);
-    }
-    std::vector<std::string> bytes;
-    for (char ch : c.in) bytes.emplace_back(1, ch);
-    EXPECT_EQ(decode(bytes), c.out);
+    for (const auto& pieces : testing_pc::byte_splits(c.in)) EXPECT_EQ(decode(pieces), c.out);
   }
 }
 

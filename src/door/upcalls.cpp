@@ -1,0 +1,3 @@
+#include "door/upcalls.h"
+
+DoorUpcalls door_upcalls;

@@ -1,0 +1,15 @@
+// What the door layer asks of the machine it runs on, which it cannot reach itself: the program's
+// wiring fills these in before the run. Each may be null (a machine that never names COM1's wire,
+// or that has no connection to hand it).
+#pragma once
+
+struct DoorUpcalls {
+  // Whether the sysop named the wire behind COM1: the caller is then on it, whatever a drop file
+  // says of the line.
+  bool (*com1_wire_named)() = nullptr;
+  // The connection the BBS passed in its drop file, put behind COM1 and opened when the door first
+  // uses the port: a descriptor (-1 when it passed none), speaking telnet or not.
+  void (*com1_wire_passed)(int handle, bool telnet) = nullptr;
+};
+
+extern DoorUpcalls door_upcalls;

@@ -1,0 +1,220 @@
+// Drop files as today's BBS packages write them on Linux, read by the whole program: DOOR32.SYS
+// with the caller's socket passed as its handle (telnet or not), a local one, one for a door on
+// standard I/O; a DOOR.SYS with LF line ends; a drop file deep in a BBS's node folders.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "caller.h"
+#include "pty_harness.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+using e2e::Caller;
+using e2e::PtyRun;
+
+// The caller of these tests, Anna Example, as BBS packages describe her: handle anna, from
+// Springfield, USA, security 50, 37 minutes left, ANSI, on node 2, at 38400 bps.
+std::string door32_sys(int comm_type, int handle) {
+  return std::to_string(comm_type) + "\n" + std::to_string(handle) +
+         "\n38400\nExample BBS 1.0\n12\nAnna Example\nanna\n50\n37\n1\n2\n";
+}
+
+// A DOOR.SYS of 52 lines ended by LF alone, as some boards write it: the caller on COM1.
+std::string lf_door_sys() {
+  std::vector<std::string> l(52, "0");
+  l[0] = "COM1:";
+  l[1] = "38400";
+  l[3] = "2";
+  l[4] = "38400";
+  l[5] = "Y";
+  l[6] = "N";
+  l[7] = "Y";
+  l[8] = "N";
+  l[9] = "Anna Example";
+  l[10] = "Springfield, USA";
+  l[14] = "50";
+  l[18] = "37";
+  l[19] = "GR";
+  l[25] = "12";
+  std::string s;
+  for (const std::string& line : l) s += line + "\n";
+  return s;
+}
+
+struct DropFiles : ::testing::Test {
+  testing_pc::ScratchFolder folder;
+  std::string dir = folder.path();
+  PtyRun sysop;
+  Caller caller;
+  int door_end = -1;  // the door's end of the caller's socket pair, until the door has it
+
+  void TearDown() override {
+    if (door_end >= 0) close(door_end);
+    e2e::caller_hang_up(caller);
+    e2e::pty_close(sysop);
+  }
+  void config(const std::string& drop_file_path) {
+    testing_pc::write_file("game.cfg",
+                           "ZIDIVOZO!\r\n" + drop_file_path + "\r\nTEST BBS\r\nTHE SYSOP\r\n");
+  }
+  // A caller on one end of a socket pair; the other end, left open across exec, is the door's.
+  void caller_on_socket_pair() {
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    caller.fd = fds[0];
+    door_end = fds[1];
+    e2e::pty_screen_reset(caller.screen, 25, 80);
+  }
+  // Once the door runs, the descriptor is its own: the BBS's copy would keep the line up.
+  void hand_over_door_end() {
+    close(door_end);
+    door_end = -1;
+  }
+  // The caller starts the game and quits at the first step; the door says goodbye and ends.
+  void caller_plays_and_quits() {
+    ASSERT_TRUE(e2e::caller_wait_screen(caller, "PRESS ANY KEY TO START", 60000, &sysop))
+        << e2e::pty_screen_text(caller.screen);
+    e2e::caller_send(caller, " ");
+    ASSERT_TRUE(e2e::caller_wait_screen(caller, "ENTER ROW LETTER", 5000, &sysop));
+    e2e::caller_send(caller, "q");
+    EXPECT_TRUE(e2e::caller_wait_screen(caller, "Returning to system, Please wait...", 15000,
+                                        &sysop))
+        << e2e::pty_screen_text(caller.screen);
+    ASSERT_TRUE(e2e::pty_wait_exit(sysop, 15000));
+    EXPECT_EQ(sysop.exit_code, 0);
+  }
+  // The sysop's status line names the caller as the drop file does. The sysop's screen is painted
+  // apart from the caller's, so it is read (and the caller's line with it) until it shows so.
+  bool sysop_row_shows(int row, const std::string& text) {
+    for (int64_t end = e2e::now_ms() + 10000; e2e::now_ms() < end;) {
+      if (e2e::pty_screen_row(sysop.screen, row).find(text) != std::string::npos) return true;
+      if (caller.fd >= 0) {
+        e2e::caller_wait_bytes(caller, std::string::npos, 50, &sysop);
+      } else {
+        e2e::pty_wait_screen(sysop, text, 50);
+      }
+    }
+    return false;
+  }
+  void expect_status_line(const std::string& row24, const std::string& row25) {
+    EXPECT_TRUE(sysop_row_shows(24, row24)) << e2e::pty_screen_text(sysop.screen);
+    EXPECT_TRUE(sysop_row_shows(25, row25)) << e2e::pty_screen_text(sysop.screen);
+  }
+};
+
+TEST_F(DropFiles, ACallerOnThePassedTelnetSocketPlaysAndQuits) {
+  caller_on_socket_pair();
+  config("door32.sys");
+  testing_pc::write_file("door32.sys", door32_sys(2, door_end));
+  ASSERT_TRUE(e2e::pty_start(sysop, {"game.cfg"}, dir));
+  hand_over_door_end();
+  ASSERT_TRUE(e2e::caller_wait_screen(caller, "p r e s e n t s", 10000, &sysop))
+      << e2e::pty_screen_text(sysop.screen);
+  EXPECT_EQ(caller.received.rfind("\xff\xfb\x01", 0), 0u) << "the door offers to echo at once";
+  expect_status_line("2 (38400) Anna Example", "Sec=50");
+  caller_plays_and_quits();
+}
+
+TEST_F(DropFiles, ACallerOnThePassedSerialHandleGetsNoTelnet) {
+  caller_on_socket_pair();
+  config("door32.sys");
+  testing_pc::write_file("door32.sys", door32_sys(1, door_end));
+  ASSERT_TRUE(e2e::pty_start(sysop, {"game.cfg"}, dir));
+  hand_over_door_end();
+  caller_plays_and_quits();
+  EXPECT_EQ(caller.received.find('\xff'), std::string::npos) << "no telnet command";
+}
+
+TEST_F(DropFiles, ALocalDoor32SysPlaysInTheSysopsTerminal) {
+  config("door32.sys");
+  testing_pc::copy_example("door32.sys", dir + "/door32.sys");
+  ASSERT_TRUE(e2e::pty_start(sysop, {"game.cfg"}, dir));
+  ASSERT_TRUE(e2e::pty_wait_screen(sysop, "PRESS ANY KEY TO START", 60000))
+      << e2e::pty_screen_text(sysop.screen);
+  expect_status_line("1 (Local) SYSOP", "Sec=110");
+  e2e::pty_send(sysop, " ");
+  ASSERT_TRUE(e2e::pty_wait_screen(sysop, "ENTER ROW LETTER", 5000));
+  e2e::pty_send(sysop, "q");
+  EXPECT_TRUE(e2e::pty_wait_screen(sysop, "Thanks for playing", 5000))
+      << e2e::pty_screen_text(sysop.screen);
+  ASSERT_TRUE(e2e::pty_wait_exit(sysop, 15000));
+  EXPECT_EQ(sysop.exit_code, 0);
+}
+
+// A door on standard I/O: the BBS writes comm type 0 and no handle, and the sysop names the wire.
+// Read as a local run, the caller (the terminal) would be shown nothing of the game.
+TEST_F(DropFiles, AStandardIoDoor32SysOfTypeZeroServesTheCallerOnTheNamedWire) {
+  PtyRun& bbs = sysop;
+  config("door32.sys");
+  testing_pc::write_file("door32.sys", door32_sys(0, -1));
+  ASSERT_TRUE(e2e::pty_start(bbs, {"game.cfg"}, dir, {"ZIDIVOZO_COM1=stdio"}));
+  ASSERT_TRUE(e2e::pty_wait_screen(bbs, "PRESS ANY KEY TO START", 60000))
+      << e2e::pty_screen_text(bbs.screen);
+  e2e::pty_send(bbs, " ");
+  ASSERT_TRUE(e2e::pty_wait_screen(bbs, "ENTER ROW LETTER", 5000));
+  e2e::pty_send(bbs, "q");
+  EXPECT_TRUE(e2e::pty_wait_screen(bbs, "Returning to system, Please wait...", 15000))
+      << e2e::pty_screen_text(bbs.screen);
+  ASSERT_TRUE(e2e::pty_wait_exit(bbs, 15000));
+  EXPECT_EQ(bbs.exit_code, 0);
+}
+
+// The BBS passed no connection, or one that is not open, and the sysop named no wire: a line on
+// standard error says so, and the run ends as one that finds no carrier.
+TEST_F(DropFiles, NoConnectionPassedIsReportedAsAWireThatCannotBeOpened) {
+  const std::pair<int, const char*> cases[] = {
+      {-1,
+       "zidivozo: COM1: the BBS passed no connection in DOOR32.SYS (comm handle -1); name the "
+       "caller's wire in ZIDIVOZO_COM1"},
+      {57, "zidivozo: DOOR32.SYS=fd:57,telnet: cannot be opened: descriptor 57 is not open"},
+  };
+  config("door32.sys");
+  for (const auto& [handle, report] : cases) {
+    testing_pc::write_file("door32.sys", door32_sys(2, handle));
+    PtyRun run;
+    ASSERT_TRUE(e2e::pty_start(run, {"game.cfg"}, dir));
+    ASSERT_TRUE(e2e::pty_wait_exit(run, 10000));
+    EXPECT_EQ(run.exit_code, 1) << handle;
+    EXPECT_NE(run.output.find(report), std::string::npos) << run.output;
+    EXPECT_FALSE(testing_pc::file_exists(dir + "/doorbusy.fil")) << handle;
+    e2e::pty_close(run);
+  }
+}
+
+TEST_F(DropFiles, ARemoteCallerServedFromADoorSysWithLfLineEnds) {
+  caller_on_socket_pair();
+  config("DOOR.SYS");
+  testing_pc::write_file("DOOR.SYS", lf_door_sys());
+  ASSERT_TRUE(e2e::pty_start(sysop, {"game.cfg"}, dir,
+                             {"ZIDIVOZO_COM1=fd:" + std::to_string(door_end)}));
+  hand_over_door_end();
+  ASSERT_TRUE(e2e::caller_wait_screen(caller, "p r e s e n t s", 10000, &sysop))
+      << e2e::pty_screen_text(sysop.screen);
+  expect_status_line("2 (38400) Anna Example - Springfield, USA", "Sec=50");
+  caller_plays_and_quits();
+}
+
+// Node folders on Linux lie deeper than the 59 characters DOS kept of the path, and may be named
+// like another drop file.
+TEST_F(DropFiles, ADropFileDeepInTheBoardsFoldersIsFoundAndKnownByItsOwnName) {
+  const std::string path = dir + "/srv/bbs/pcboard/nodes/node2/doors/zidivozo/drop/door.sys";
+  ASSERT_GT(path.size(), 59u);
+  config(path);
+  testing_pc::write_file(
+      path, testing_pc::read_file(std::string(ZIDIVOZO_SOURCE_DIR) + "/examples/DOOR.SYS"));
+  ASSERT_TRUE(e2e::pty_start(sysop, {"game.cfg"}, dir));
+  ASSERT_TRUE(e2e::pty_wait_screen(sysop, "p r e s e n t s", 10000))
+      << e2e::pty_screen_text(sysop.screen) << sysop.output;
+  expect_status_line("(Local) SYSOP", "Sec=");
+  kill(sysop.pid, SIGTERM);
+  ASSERT_TRUE(e2e::pty_wait_exit(sysop, 10000));
+  EXPECT_EQ(sysop.exit_code, 1);
+}
+
+}  // namespace
