@@ -1,9 +1,38 @@
-# What `cmake --install` puts where: the binary, the manual page in section 6 (games), and the
-# sample files under the documentation folder. `make deb` packs the same with CPack.
+# What `cmake --install` puts where: the program among the games (Debian's /usr/games, on every
+# user's PATH there; -DZIDIVOZO_INSTALL_BINDIR=bin for another system), the manual page in
+# section 6 (games), and the documentation with the sample files. `make deb` packs the same with
+# CPack. The manual page and the changelog are compressed as Debian has them, without a name or
+# a time stamp inside, so that two builds of one source give the same package.
 include(GNUInstallDirs)
-install(TARGETS zidivozo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/doc/zidivozo.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+set(ZIDIVOZO_INSTALL_BINDIR games CACHE STRING "Where the program is installed, under the prefix")
+# Installing builds only what it installs, not the tests.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
+find_program(ZIDIVOZO_GZIP gzip)
+set(zidivozo_man_page ${PROJECT_SOURCE_DIR}/doc/zidivozo.6)
+set(zidivozo_changelog ${PROJECT_SOURCE_DIR}/doc/changelog)
+if(ZIDIVOZO_GZIP)
+  set(zidivozo_compressed)
+  foreach(doc ${zidivozo_man_page} ${zidivozo_changelog})
+    get_filename_component(name ${doc} NAME)
+    set(copy ${PROJECT_BINARY_DIR}/doc/${name})
+    add_custom_command(OUTPUT ${copy}.gz
+      COMMAND ${CMAKE_COMMAND} -E copy ${doc} ${copy}
+      COMMAND ${ZIDIVOZO_GZIP} -9nf ${copy}
+      DEPENDS ${doc} VERBATIM)
+    list(APPEND zidivozo_compressed ${copy}.gz)
+  endforeach()
+  add_custom_target(zidivozo_doc ALL DEPENDS ${zidivozo_compressed})
+  set(zidivozo_man_page ${PROJECT_BINARY_DIR}/doc/zidivozo.6.gz)
+  set(zidivozo_changelog ${PROJECT_BINARY_DIR}/doc/changelog.gz)
+else()
+  add_custom_target(zidivozo_doc)
+endif()
+
+install(TARGETS zidivozo RUNTIME DESTINATION ${ZIDIVOZO_INSTALL_BINDIR})
+install(FILES ${zidivozo_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/doc/copyright
+  ${zidivozo_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 set(CPACK_GENERATOR DEB)

@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr char kAttributesReset[] = "\x1b[0m";
+
 // The file's own name: what follows the last folder separator (or drive) of the path, so that
 // the folders a BBS keeps its nodes in do not decide what kind of file lies in them.
 const char* file_name_of(const char* path) {
@@ -153,6 +155,9 @@ void door_close() {
     if (d.color_on) door_set_color(d.close_color);
     message = exit_message(d.exit_reason);
     door_puts_ansi(message);
+    // These are the last bytes the caller gets from the door: the BBS's own screens must not
+    // go on in the goodbye's colour.
+    if (d.color_on) door_puts_ansi(kAttributesReset);
   }
 
   // The drain inside the shutdown stops on must_end. The multiport driver's wait has no other

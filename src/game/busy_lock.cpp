@@ -11,11 +11,11 @@
 #include "state/door_state.h"
 #include "term/output.h"
 
+const char kBusyLockFile[] = "doorbusy.fil";
 int16_t busy_lock_owned = 0;
 
 namespace {
 
-constexpr char kBusyLockFile[] = "doorbusy.fil";
 constexpr char kSignature[] = "ZIDIVOZO busy lock";
 // The record lock is on a byte past any record, so that where locks keep readers out (DOS's) a
 // node can still read who holds the lock.
@@ -178,5 +178,6 @@ void show_busy_and_leave() {
   door_goto_xy(24, 80);
   pause_seconds(5);
   door_clear_screen();
+  note_busy();
   end_program(0);
 }

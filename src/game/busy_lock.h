@@ -11,6 +11,8 @@
 
 enum BusyLockResult { BUSY_LOCK_TAKEN, BUSY_LOCK_IN_USE, BUSY_LOCK_FAILED };
 
+extern const char kBusyLockFile[];  // "doorbusy.fil", in the current folder
+
 // 1 while this run holds the lock it created or took over.
 extern int16_t busy_lock_owned;
 

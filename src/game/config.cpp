@@ -1,6 +1,7 @@
 #include "game/config.h"
 
 #include <cstring>
+#include <string>
 
 #include "game/busy_lock.h"
 #include "game/error_report.h"
@@ -11,6 +12,7 @@
 #include "term/output.h"
 
 GameConfig game_config;
+char drop_file_as_written[sizeof GameConfig::drop_file_path] = "";
 
 namespace {
 
@@ -93,7 +95,8 @@ void READ_GAME_CFG(const char* path) {
   check_must_end();
   uint16_t handle;
   if (pc::dos_open(path, pc::Access::read, pc::Share::deny_none, handle) != pc::kDosOk) {
-    note_config_unopenable(path, pc::dos_last_error_text());
+    note_failure(std::string("cannot open the game configuration file ") + path + ": " +
+                 pc::dos_last_error_text());
     door_clear_screen();
     door_puts("Cannot find game configuration file - Program Aborting\r\n");
     pause_seconds(4);
@@ -103,8 +106,11 @@ void READ_GAME_CFG(const char* path) {
   pc::dos_close(handle);
 
   FileBytes file;
-  if (pc::dos_open(path, pc::Access::read, pc::Share::deny_none, file.handle) != pc::kDosOk)
+  if (pc::dos_open(path, pc::Access::read, pc::Share::deny_none, file.handle) != pc::kDosOk) {
+    note_failure(std::string("cannot read the game configuration file ") + path + ": " +
+                 pc::dos_last_error_text());
     report_error(1);
+  }
 
   // Lines after the fourth would go nowhere, so reading stops there.
   char text[kDropFilePathChars + 1];
@@ -126,4 +132,5 @@ void READ_GAME_CFG(const char* path) {
     }
   }
   pc::dos_close(file.handle);
+  std::memcpy(drop_file_as_written, game_config.drop_file_path, sizeof drop_file_as_written);
 }

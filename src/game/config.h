@@ -14,6 +14,9 @@ struct GameConfig {
 };
 
 extern GameConfig game_config;
+// The drop file's path as the configuration file gives it, for the sysop's messages: door_open
+// upper-cases drop_file_path in place.
+extern char drop_file_as_written[sizeof GameConfig::drop_file_path];
 
 // Fills game_config from the file; ends the program when it cannot be read.
 void READ_GAME_CFG(const char* path);

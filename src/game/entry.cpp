@@ -1,6 +1,7 @@
 #include "game/entry.h"
 
 #include <cstring>
+#include <string>
 
 #include "door/door_open.h"
 #include "game/board.h"
@@ -13,6 +14,7 @@
 #include "game/game_io.h"
 #include "game/moves.h"
 #include "game/run_control.h"
+#include "game/run_events.h"
 #include "game/score_table.h"
 #include "game/screens.h"
 #include "pc/cpu.h"
@@ -39,11 +41,34 @@ void write_stdout(const char* text) {
   pc::int86(0x21, regs);
 }
 
+// Why door_open refused the run, for the sysop: the file or setting, and the reason. Made at
+// once, while the system's reason for a file that cannot be opened is the latest.
+std::string door_open_failure(int16_t result, const char* port_setting) {
+  const std::string drop_file = std::string("the drop file ") + drop_file_as_written;
+  const std::string setting = std::string("the PORT setting ") + (port_setting ? port_setting : "");
+  const std::string message = error_message_line(static_cast<int16_t>(result + 100));
+  switch (result) {
+    case DOOR_OPEN_CANNOT_OPEN:
+      return "cannot open " + drop_file + ": " + pc::dos_last_error_text();
+    case DOOR_OPEN_CANNOT_READ:
+      return "cannot read " + drop_file + ": it is cut short, unreadable or names no caller";
+    case DOOR_OPEN_UNKNOWN_KIND:
+      return "cannot read " + drop_file + ": its name is of no kind the door knows (" + message +
+             ")";
+    case DOOR_OPEN_PORT_SYNTAX:
+    case DOOR_OPEN_NO_DRIVER:
+      return "cannot use " + setting + ": " + message;
+    default:
+      return "cannot open the door run with " + drop_file + ": " + message;
+  }
+}
+
 }  // namespace
 
 void game_reset() {
   std::memset(version_text, 0, sizeof version_text);
   game_config = GameConfig{};
+  std::memset(drop_file_as_written, 0, sizeof drop_file_as_written);
   board = Board{};
   move_state = MoveState{};
   game_clock = GameClock{};
@@ -52,6 +77,7 @@ void game_reset() {
   door_closed = 0;
   busy_lock_owned = 0;
   exit_cause = ExitCauseRecord{};
+  run_events_reset();
 }
 
 int game_main(int argc, char** argv) {
@@ -71,14 +97,20 @@ int game_main(int argc, char** argv) {
   }
 
   READ_GAME_CFG(argv[1]);
-  if (!file_can_be_read(game_config.drop_file_path)) report_error(110);
+  if (!file_can_be_read(game_config.drop_file_path)) {
+    tell_failure(std::string("cannot open the drop file ") + drop_file_as_written + ": " +
+                 pc::dos_last_error_text());
+    report_error(110);
+  }
 
-  int16_t result = door_open(game_config.drop_file_path, argc > 2 ? argv[2] : nullptr);
+  const char* port_setting = argc > 2 ? argv[2] : nullptr;
+  int16_t result = door_open(game_config.drop_file_path, port_setting);
   if (result != DOOR_OPEN_OK) {
+    note_failure(door_open_failure(result, port_setting));
     report_error(static_cast<int16_t>(result + 100));
-    note_error_report(static_cast<int16_t>(result + 100));
     end_program(1);
   }
+  tell_door_opened();
 
   door_set_keyboard_timeout(2, 6);
   door_opened = 1;
@@ -91,6 +123,8 @@ int game_main(int argc, char** argv) {
     case BUSY_LOCK_IN_USE:
       show_busy_and_leave();
     case BUSY_LOCK_FAILED:
+      note_failure(std::string("cannot create ") + door_file_named(kBusyLockFile) + ": " +
+                   pc::dos_last_error_text());
       report_error(17);
       break;
     case BUSY_LOCK_TAKEN:

@@ -6,6 +6,7 @@
 #include "game/exit_cause.h"
 #include "game/game_io.h"
 #include "game/run_control.h"
+#include "game/run_events.h"
 #include "pc/dos.h"
 #include "term/output.h"
 
@@ -13,11 +14,17 @@ namespace {
 
 constexpr char kErrorFile[] = "error.fil";
 
-// False when the text did not all reach the file (a full disk writes short).
-bool write_text(uint16_t handle, const char* text) {
+// False, with the reason, when the text did not all reach the file (a full disk writes short).
+bool write_text(uint16_t handle, const char* text, std::string& why) {
   const auto length = static_cast<uint16_t>(std::strlen(text));
   uint16_t written = 0;
-  return pc::dos_write(handle, text, length, written) == pc::kDosOk && written == length;
+  if (pc::dos_write(handle, text, length, written) != pc::kDosOk) {
+    why = pc::dos_last_error_text();
+    return false;
+  }
+  if (written == length) return true;
+  why = "the disk is full";
+  return false;
 }
 
 }  // namespace
@@ -53,6 +60,16 @@ const char* error_message(int16_t code) {
   }
 }
 
+std::string error_message_line(int16_t code) {
+  std::string s;
+  for (const char* p = error_message(code); *p; ++p) {
+    if (*p == '\r') continue;
+    s += *p == '\n' ? ' ' : *p;
+  }
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
 void report_error(int16_t code) {
   check_must_end();
   door_clear_screen();
@@ -62,18 +79,25 @@ void report_error(int16_t code) {
   // Created anew, so that the file holds the latest report only. A file that did not take the
   // whole message (a full disk) is no report either: the screen says it could not be written.
   uint16_t handle = 0;
+  std::string why;
   bool written = pc::dos_create(kErrorFile, handle) == pc::kDosOk;
   if (written) {
     if (code == 110) {
       written =
-          write_text(handle, "Cannot find BBS system file.  Check game configuration file\r\n") &&
-          write_text(handle, "for proper path and filename.\r\n");
+          write_text(handle, "Cannot find BBS system file.  Check game configuration file\r\n",
+                     why) &&
+          write_text(handle, "for proper path and filename.\r\n", why);
     } else {
-      written = write_text(handle, error_message(code));
+      written = write_text(handle, error_message(code), why);
     }
     pc::dos_close(handle);
+  } else {
+    why = pc::dos_last_error_text();
   }
-  if (!written) door_puts("Cannot write ERROR.FIL\r\n");
+  if (!written) {
+    door_puts("Cannot write ERROR.FIL\r\n");
+    tell_failure("cannot write " + door_file_named(kErrorFile) + ": " + why);
+  }
   if (code >= 100) return;
   note_error_report(code);
   pause_seconds(5);

@@ -1,7 +1,7 @@
 #include "game/exit_cause.h"
 
-#include "game/config.h"
 #include "game/error_report.h"
+#include "game/run_events.h"
 #include "state/door_state.h"
 
 ExitCauseRecord exit_cause;
@@ -12,36 +12,23 @@ bool first() {
   return exit_cause.cause == EXIT_CAUSE_NONE;
 }
 
-// The error file's lines as one line.
-std::string one_line(const char* text) {
-  std::string s;
-  for (const char* p = text; *p; ++p) {
-    if (*p == '\r') continue;
-    s += *p == '\n' ? ' ' : *p;
-  }
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 }  // namespace
 
 void note_no_argument() {
   if (first()) exit_cause.cause = EXIT_CAUSE_NO_ARGUMENT;
 }
 
-void note_config_unopenable(const char* path, const char* reason) {
+void note_failure(const std::string& text) {
+  tell_failure(text);
   if (!first()) return;
-  exit_cause.cause = EXIT_CAUSE_CONFIG;
-  exit_cause.path = path ? path : "";
-  exit_cause.reason = reason ? reason : "";
+  exit_cause.cause = EXIT_CAUSE_FAILURE;
+  exit_cause.text = text;
 }
 
 void note_error_report(int16_t code) {
   if (!first()) return;
   exit_cause.cause = EXIT_CAUSE_ERROR_FILE;
   exit_cause.error_code = code;
-  // The drop-file failures name the file, as door_open saw it.
-  if (code >= 101 && code <= 103) exit_cause.path = game_config.drop_file_path;
 }
 
 void note_must_end(uint8_t exit_reason) {
@@ -50,22 +37,30 @@ void note_must_end(uint8_t exit_reason) {
   exit_cause.exit_reason = exit_reason;
 }
 
+void note_busy() {
+  if (first()) exit_cause.cause = EXIT_CAUSE_BUSY;
+}
+
 void note_for_sysop(const std::string& line) {
   exit_cause.notes.push_back(line);
+  tell_notice(line);
 }
 
 void note_busy_lock_kept(const char* file, const char* reason) {
   exit_cause.lock_kept = std::string("the busy lock ") + file + " could not be removed";
   if (reason && *reason) exit_cause.lock_kept += std::string(": ") + reason;
+  tell_failure(exit_cause.lock_kept);
+}
+
+std::string exit_line(const std::string& reason_text) {
+  if (exit_cause.lock_kept.empty()) return reason_text;
+  return reason_text.empty() ? exit_cause.lock_kept : reason_text + "; " + exit_cause.lock_kept;
 }
 
 std::vector<std::string> exit_lines(int code, const std::string& reason_text) {
   std::vector<std::string> lines = exit_cause.notes;
-  if (code == 1)
-    lines.push_back(exit_cause.lock_kept.empty() ? reason_text
-                                                 : reason_text + "; " + exit_cause.lock_kept);
-  else if (!exit_cause.lock_kept.empty())
-    lines.push_back(exit_cause.lock_kept);
+  const std::string last = exit_line(code == 1 ? reason_text : "");
+  if (!last.empty()) lines.push_back(last);
   return lines;
 }
 
@@ -73,15 +68,10 @@ std::string exit_cause_text() {
   switch (exit_cause.cause) {
     case EXIT_CAUSE_NO_ARGUMENT:
       return "no game configuration file given (zidivozo --help shows the usage)";
-    case EXIT_CAUSE_CONFIG: {
-      std::string s = "cannot open the game configuration file " + exit_cause.path;
-      if (!exit_cause.reason.empty()) s += ": " + exit_cause.reason;
-      return s;
-    }
-    case EXIT_CAUSE_ERROR_FILE: {
-      std::string s = one_line(error_message(exit_cause.error_code));
-      return exit_cause.path.empty() ? s : exit_cause.path + ": " + s;
-    }
+    case EXIT_CAUSE_FAILURE:
+      return exit_cause.text;
+    case EXIT_CAUSE_ERROR_FILE:
+      return error_message_line(exit_cause.error_code);
     case EXIT_CAUSE_MUST_END:
       switch (exit_cause.exit_reason) {
         case EXIT_CARRIER_LOST:
@@ -95,6 +85,8 @@ std::string exit_cause_text() {
         default:
           return "ended by Ctrl-Break";
       }
+    case EXIT_CAUSE_BUSY:
+      return "another player is in the game (doorbusy.fil)";
     case EXIT_CAUSE_NONE:
       break;
   }
@@ -104,4 +96,8 @@ std::string exit_cause_text() {
 bool exit_cause_is_break() {
   return exit_cause.cause == EXIT_CAUSE_NONE ||
          (exit_cause.cause == EXIT_CAUSE_MUST_END && exit_cause.exit_reason == EXIT_NORMAL);
+}
+
+bool exit_cause_is_carrier_lost() {
+  return exit_cause.cause == EXIT_CAUSE_MUST_END && exit_cause.exit_reason == EXIT_CARRIER_LOST;
 }

@@ -1,12 +1,15 @@
 #include "game/score_table.h"
 
 #include <cstring>
+#include <string>
 
 #include "game/board.h"
 #include "game/end_of_game.h"
 #include "game/error_report.h"
+#include "game/exit_cause.h"
 #include "game/game_io.h"
 #include "game/run_control.h"
+#include "game/run_events.h"
 #include "pc/dos.h"
 #include "state/door_state.h"
 #include "term/output.h"
@@ -17,6 +20,14 @@ namespace {
 
 constexpr char kScoreFile[] = "roravoro.scr";
 constexpr size_t kNameBytes = sizeof(ScoreRow::name);
+
+// The table's failure for the sysop, the system's reason last: the error file only says "File
+// Read Error" or "File Write Error".
+void score_file_failed(const char* what, const char* so, int16_t code) {
+  note_failure(std::string(what) + " the score table " + door_file_named(kScoreFile) + so + ": " +
+               pc::dos_last_error_text());
+  report_error(code);
+}
 
 void put_word(uint8_t* at, int16_t value) {
   uint16_t v = static_cast<uint16_t>(value);
@@ -50,7 +61,8 @@ int read_score_file(uint8_t* bytes, size_t& n) {
 void write_score_file() {
   uint8_t bytes[kScoreFileBytes];
   score_table_to_bytes(score_table, bytes);
-  if (pc::dos_replace_file(kScoreFile, bytes, kScoreFileBytes) != pc::kDosOk) report_error(3);
+  if (pc::dos_replace_file(kScoreFile, bytes, kScoreFileBytes) != pc::kDosOk)
+    score_file_failed("cannot write", "", 3);
 }
 
 // A time a game can have taken; a row holding another was not written by a game.
@@ -182,7 +194,7 @@ void record_result(int16_t missed) {
   if (rc == pc::kDosOk)
     score_table_from_bytes(score_table, bytes, n);
   else if (rc != pc::kDosFileNotFound)
-    report_error(3);
+    score_file_failed("cannot read", ", so the result is not recorded", 3);
   if (update_score_table(k) == 'Y') write_score_file();
 }
 
@@ -190,7 +202,7 @@ void load_score_table() {
   check_must_end();
   uint8_t bytes[kScoreFileBytes];
   size_t n = 0;
-  if (read_score_file(bytes, n) != pc::kDosOk) report_error(2);
+  if (read_score_file(bytes, n) != pc::kDosOk) score_file_failed("cannot read", "", 2);
   score_table_from_bytes(score_table, bytes, n);
 }
 

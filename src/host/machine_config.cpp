@@ -91,6 +91,8 @@ bool machine_config_wire_uses(const MachineConfig& cfg, int fd) {
 }
 
 bool machine_config_read(MachineConfig& cfg, std::string& error) {
+  const char* log = getenv("ZIDIVOZO_LOG");
+  cfg.log_path = log ? log : "";
   if (!read_wires(cfg, error) || !read_uart(cfg, error)) return false;
   const char* display = getenv("ZIDIVOZO_DISPLAY");
   if (display == nullptr || *display == '\0') {

@@ -12,6 +12,7 @@
 //                        for zidivozo --attach PATH.
 //                        Default tty when standard input and output are both a terminal that
 //                        no wire uses.
+//   ZIDIVOZO_LOG         a file the run appends a line to for each of its events (run_log.h)
 #pragma once
 #include <optional>
 #include <string>
@@ -33,9 +34,11 @@ struct MachineConfig {
   std::optional<WireName> fossil[pc::kDriverPorts];
   std::optional<WireName> digi[pc::kDriverPorts];
   pc::UartChip uart = pc::UartChip::i16550a;
+  std::string log_path;  // empty: no run log
 };
 
 // Fills cfg from the environment; false, with a message for the sysop, when a value is wrong.
+// The log is read first, so that it is known even then.
 bool machine_config_read(MachineConfig& cfg, std::string& error);
 
 // Whether a wire of the configuration is the file open on descriptor fd.

@@ -14,11 +14,13 @@ Wire* wire_set_pass_com1(WireSet& set, int handle, bool telnet) {
   if (handle < 0) {
     if (before) pc::uart_rewire(before, nullptr);
     set.com[0] = nullptr;
-    if (!stderr_among_wires()) {
-      report_to_stderr(
-          "COM1: the BBS passed no connection in DOOR32.SYS (comm handle -1); name the caller's "
-          "wire in ZIDIVOZO_COM1, such as ZIDIVOZO_COM1=stdio for a door on standard I/O");
-    }
+    const char* line =
+        "COM1: the BBS passed no connection in DOOR32.SYS (comm handle -1); name the caller's "
+        "wire in ZIDIVOZO_COM1, such as ZIDIVOZO_COM1=stdio for a door on standard I/O";
+    if (stderr_among_wires())
+      report_to_log(Report::failure, line);
+    else
+      report(Report::failure, line);
     return nullptr;
   }
   WireName name;

@@ -75,6 +75,9 @@ int dos_replace_file(const char* path, const void* bytes, uint16_t count);
 // The host's own words for why the last file call that failed did so ("No such file or
 // directory"), for the sysop: DOS's codes are coarser. Empty until one fails.
 const char* dos_last_error_text();
+// The current folder, where relative names are found (int 21h 47h), named as the host names it,
+// for the sysop's messages.
+std::string dos_current_directory();
 
 // Who runs the program, for records that other programs read: the machine's name on the network
 // (int 21h 5E00h), the boot it runs in (a new one every start of the machine; empty where the

@@ -347,7 +347,7 @@ int dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t& got) {
   while (got < count) {
     ssize_t n = ::read(f->fd, p + got, count - got);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return kDosAccessDenied;
+    if (n < 0) return failed_errno(kDosAccessDenied, errno);
     if (n == 0) break;
     got = static_cast<uint16_t>(got + n);
   }
@@ -370,7 +370,7 @@ int dos_file_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t
     if (n < 0 && errno == EINTR) continue;
     // A full disk is no error to DOS: the count written tells the program.
     if (n < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) break;
-    if (n < 0) return kDosAccessDenied;
+    if (n < 0) return failed_errno(kDosAccessDenied, errno);
     written = static_cast<uint16_t>(written + n);
   }
   return kDosOk;
@@ -522,6 +522,15 @@ int dos_replace_file(const char* path, const void* bytes, uint16_t count) {
 
 const char* dos_last_error_text() {
   return last_error.c_str();
+}
+
+std::string dos_current_directory() {
+  std::vector<char> name(256);
+  while (getcwd(name.data(), name.size()) == nullptr) {
+    if (errno != ERANGE) return ".";
+    name.resize(name.size() * 2);
+  }
+  return name.data();
 }
 
 void dos_close_all() {

@@ -57,12 +57,21 @@ class RemoteClose : public DoorTest {
   size_t mark_ = 0;
 };
 
+// The goodbye's colour is the last the caller is sent, so the attributes are reset after it: the
+// caller's terminal is not left in bold green.
 TEST_F(RemoteClose, ANormalEndSaysGoodbyeInColourAndLeavesTheLineUp) {
   door_close();
-  EXPECT_EQ(sent_at_close(), "\r\n\x1b[1;32mReturning to system, Please wait...      \r\n");
+  EXPECT_EQ(sent_at_close(),
+            "\r\n\x1b[1;32mReturning to system, Please wait...      \r\n\x1b[0m");
   EXPECT_TRUE(screen_shows("Returning to system, Please wait..."));
   EXPECT_TRUE(modem.output_changes.empty()) << "DTR was never lowered";
   EXPECT_TRUE(modem.dtr);
+}
+
+TEST_F(RemoteClose, ACallerWithoutColourIsSentNoAttributes) {
+  door_state.color_on = 0;
+  door_close();
+  EXPECT_EQ(sent_at_close(), "\r\nReturning to system, Please wait...      \r\n");
 }
 
 TEST_F(RemoteClose, TheSysopsEndStillDeliversTheWholeGoodbye) {
@@ -71,7 +80,7 @@ TEST_F(RemoteClose, TheSysopsEndStillDeliversTheWholeGoodbye) {
   modem.room = 0;  // the line takes nothing for a second
   wiring().after(kSecond, [&] { modem.room = std::numeric_limits<size_t>::max(); });
   door_close();
-  EXPECT_EQ(sent_at_close(), "\r\n\x1b[1;32m\r\n\aSysop has requested your return to the board...");
+  EXPECT_EQ(sent_at_close(), "\r\n\x1b[1;32m\r\n\aSysop has requested your return to the board...\x1b[0m");
   EXPECT_EQ(door_state.must_end, 1) << "put back after the shutdown";
 }
 
@@ -80,8 +89,9 @@ TEST_F(RemoteClose, TheEndsTheDoorDecidesReachTheCallerWithTheirMessage) {
     uint8_t reason;
     const char* sent;
   } cases[] = {
-      {EXIT_TIME_EXPIRED, "\r\n\x1b[1;32m\r\n\a Returning to system, time Expired!"},
-      {EXIT_KEYBOARD_TIMEOUT, "\r\n\x1b[1;32m\r\n\aAutomatic disconnect, Keyboard Timeout!"},
+      {EXIT_TIME_EXPIRED, "\r\n\x1b[1;32m\r\n\a Returning to system, time Expired!\x1b[0m"},
+      {EXIT_KEYBOARD_TIMEOUT,
+       "\r\n\x1b[1;32m\r\n\aAutomatic disconnect, Keyboard Timeout!\x1b[0m"},
   };
   bool first = true;
   for (auto c : cases) {
@@ -180,7 +190,8 @@ TEST_F(RemoteClose, TheSysopEndsARunWhoseCallerStalledTheOutput) {
     EXPECT_EQ(door_state.exit_reason, EXIT_SYSOP);
     EXPECT_EQ(com_port.hooks_installed, 0);
     if (stall == kXoff) {
-      const std::string goodbye = "\r\n\aSysop has requested your return to the board...";
+      const std::string goodbye =
+          "\r\n\aSysop has requested your return to the board...\x1b[0m";
       const std::string sent = sent_at_close();
       ASSERT_GE(sent.size(), goodbye.size());
       EXPECT_EQ(sent.substr(sent.size() - goodbye.size()), goodbye) << "offered to the line";

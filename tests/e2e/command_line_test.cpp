@@ -118,22 +118,24 @@ TEST_F(CommandLine, MissingConfigurationFile) {
   EXPECT_TRUE(entries().empty());
 }
 
+// The drop file is named as the sysop wrote it, with the system's reason.
 TEST_F(CommandLine, MissingDropFile) {
-  install("NODE9\\DOOR.SYS");
+  install("node9/door.sys");
   ASSERT_TRUE(e2e::pipe_run(run, {"game.cfg"}, dir));
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err,
-            "zidivozo: NODE9\\DOOR.SYS: Unable to open BBS system file (PCBOARD.SYS, DOOR.SYS, "
-            "DORINFOx.DEF, or CALLINFO.BBS)\n");
+            "zidivozo: cannot open the drop file node9/door.sys: No such file or directory\n");
   EXPECT_FALSE(testing_pc::file_exists(fs::path(dir) / "doorbusy.fil"));
 }
 
 TEST_F(CommandLine, UnknownDropFile) {
-  install("USERS.DAT");
-  testing_pc::write_file(fs::path(dir) / "USERS.DAT", "Ada Player\r\n");
+  install("users.dat");
+  testing_pc::write_file(fs::path(dir) / "users.dat", "Ada Player\r\n");
   ASSERT_TRUE(e2e::pipe_run(run, {"game.cfg"}, dir));
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.err, "zidivozo: USERS.DAT: Unrecognized BBS file type\n");
+  EXPECT_EQ(run.err,
+            "zidivozo: cannot read the drop file users.dat: its name is of no kind the door "
+            "knows (Unrecognized BBS file type)\n");
   EXPECT_EQ(testing_pc::read_file(fs::path(dir) / "error.fil"), "Unrecognized BBS file type\r\n");
 }
 

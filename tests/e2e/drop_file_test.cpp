@@ -166,7 +166,8 @@ TEST_F(DropFiles, AStandardIoDoor32SysOfTypeZeroServesTheCallerOnTheNamedWire) {
 }
 
 // The BBS passed no connection, or one that is not open, and the sysop named no wire: a line on
-// standard error says so, and the run ends as one that finds no carrier.
+// standard error says so, and the run ends as one that finds no carrier, with no second line (no
+// caller ever came whose carrier could be lost).
 TEST_F(DropFiles, NoConnectionPassedIsReportedAsAWireThatCannotBeOpened) {
   const std::pair<int, const char*> cases[] = {
       {-1,
@@ -181,7 +182,9 @@ TEST_F(DropFiles, NoConnectionPassedIsReportedAsAWireThatCannotBeOpened) {
     ASSERT_TRUE(e2e::pty_start(run, {"game.cfg"}, dir));
     ASSERT_TRUE(e2e::pty_wait_exit(run, 10000));
     EXPECT_EQ(run.exit_code, 1) << handle;
-    EXPECT_NE(run.output.find(report), std::string::npos) << run.output;
+    const size_t at = run.output.find(report);
+    ASSERT_NE(at, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("zidivozo:", at + 1), std::string::npos) << run.output;
     EXPECT_FALSE(testing_pc::file_exists(dir + "/doorbusy.fil")) << handle;
     e2e::pty_close(run);
   }

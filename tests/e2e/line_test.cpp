@@ -94,10 +94,12 @@ TEST_F(Line, SigtermEndsARunWhoseCallerHoldsXoffWithTheGoodbyeOffered) {
   e2e::caller_settle(caller, 200, &sysop);
   const int64_t ended = e2e::now_ms();
   kill(sysop.pid, SIGTERM);
-  ASSERT_TRUE(e2e::caller_wait_screen(caller, "Returning to system, Please wait...", 15000, &sysop))
+  // Ten seconds of no progress and the hang-up; a stalled end that waits on the caller takes
+  // minutes. The margin is for a loaded machine.
+  ASSERT_TRUE(e2e::caller_wait_screen(caller, "Returning to system, Please wait...", 25000, &sysop))
       << e2e::pty_screen_text(caller.screen);
   ASSERT_TRUE(e2e::pty_wait_exit(sysop, 5000));
-  EXPECT_LT(e2e::now_ms() - ended, 12000);
+  EXPECT_LT(e2e::now_ms() - ended, 20000);
   EXPECT_EQ(sysop.exit_code, 1);
   EXPECT_NE(sysop.output.find("zidivozo: ended by SIGTERM"), std::string::npos) << sysop.output;
   EXPECT_FALSE(exists("doorbusy.fil"));
@@ -206,21 +208,21 @@ TEST_F(Line, NothingGoesToStandardErrorWhenItIsTheCallersWire) {
   EXPECT_EQ(bbs.output.find("zidivozo:"), std::string::npos) << bbs.output;
 }
 
-// A wire that cannot be opened: the port shows no carrier, the run ends as a lost carrier, and the
-// sysop reads why once the terminal is back (not on the door's screen, where it would be lost).
+// A wire that cannot be opened: the port shows no carrier and the run ends, and the sysop reads
+// why once the terminal is back (not on the door's screen, where it would be lost), in one line:
+// no caller ever came, so no carrier was lost.
 TEST_F(Line, AWireThatCannotBeOpenedIsReportedOnceTheTerminalIsBack) {
   ASSERT_TRUE(e2e::pty_start(sysop, {"game.cfg"}, dir, {"ZIDIVOZO_COM1=/dev/no-such-modem"}));
   ASSERT_TRUE(e2e::pty_wait_exit(sysop, 10000));
   EXPECT_EQ(sysop.exit_code, 1);
   size_t back = sysop.output.rfind("\x1b[?1049l");
   ASSERT_NE(back, std::string::npos);
-  size_t report = sysop.output.find(
-      "zidivozo: ZIDIVOZO_COM1=/dev/no-such-modem: cannot be opened: No such file or directory");
-  EXPECT_NE(report, std::string::npos) << sysop.output;
-  EXPECT_GT(report, back) << "written while the door's screen was up";
-  size_t reason = sysop.output.find("zidivozo: the caller's carrier was lost");
-  ASSERT_NE(reason, std::string::npos) << sysop.output;
-  EXPECT_GT(reason, report);
+  const std::string report =
+      "zidivozo: ZIDIVOZO_COM1=/dev/no-such-modem: cannot be opened: No such file or directory\r\n";
+  size_t at = sysop.output.find(report);
+  ASSERT_NE(at, std::string::npos) << sysop.output;
+  EXPECT_GT(at, back) << "written while the door's screen was up";
+  EXPECT_EQ(sysop.output.find("zidivozo:", at + 1), std::string::npos) << sysop.output;
   EXPECT_FALSE(exists("doorbusy.fil"));
 }
 

@@ -1,6 +1,7 @@
-// Installing the door: cmake --install into a prefix, and the Debian package unpacked into a
-// scratch root; either way the installed binary runs, and the manual page and the examples are
-// where a sysop looks for them.
+// Building and installing the door: cmake --install into a prefix, and the Debian package unpacked
+// into a scratch root; either way the installed binary runs, and the manual page and the examples
+// are where a sysop looks for them. The package passes Debian's checker, and none of it needs a
+// test framework.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -26,18 +27,29 @@ std::string quoted(const fs::path& p) {
   return "'" + p.string() + "'";
 }
 
-// Under root/usr: the binary runs --version, the manual page in section 6, every example.
+// Under root/usr: the program among the games runs --version, the manual page in section 6
+// (compressed, as man reads it), the copyright, the changelog and every example.
 void expect_installed(const fs::path& usr) {
-  Output version = shell(quoted(usr / "bin" / "zidivozo") + " --version");
+  Output version = shell(quoted(usr / "games" / "zidivozo") + " --version");
   EXPECT_EQ(version.status, 0) << version.text;
   EXPECT_EQ(version.text.rfind("ZIDIVOZO! 3.1\nbuild " ZIDIVOZO_VERSION, 0), 0u) << version.text;
-  EXPECT_TRUE(fs::is_regular_file(usr / "share" / "man" / "man6" / "zidivozo.6"));
+  fs::path page = usr / "share" / "man" / "man6" / "zidivozo.6.gz";
+  Output unpacked = shell("gzip -dc " + quoted(page));
+  EXPECT_EQ(unpacked.status, 0) << page;
+  EXPECT_EQ(unpacked.text.rfind(".TH ZIDIVOZO 6 ", 0), 0u) << page;
+  fs::path doc = usr / "share" / "doc" / "zidivozo";
+  EXPECT_TRUE(fs::is_regular_file(doc / "copyright"));
+  // The changelog's latest entry is this version's.
+  Output changes = shell("gzip -dc " + quoted(doc / "changelog.gz"));
+  EXPECT_EQ(changes.text.rfind("zidivozo (" ZIDIVOZO_VERSION ") ", 0), 0u) << changes.text;
   fs::path examples = fs::path(ZIDIVOZO_SOURCE_DIR) / "examples";
   for (const auto& e : fs::directory_iterator(examples)) {
-    EXPECT_TRUE(
-        fs::is_regular_file(usr / "share" / "doc" / "zidivozo" / "examples" / e.path().filename()))
-        << e.path().filename();
+    EXPECT_TRUE(fs::is_regular_file(doc / "examples" / e.path().filename())) << e.path().filename();
   }
+}
+
+bool have(const char* tool) {
+  return shell(std::string("command -v ") + tool).status == 0;
 }
 
 TEST(Package, InstallIntoAPrefix) {
@@ -77,6 +89,55 @@ TEST(Package, DebianPackageInstallsIntoAScratchRoot) {
   Output unpack = shell("dpkg-deb -x " + quoted(debs[0]) + " " + quoted(root));
   ASSERT_EQ(unpack.status, 0) << unpack.text;
   expect_installed(root / "usr");
+
+  // Debian's checker finds no error (E:) and no warning (W:) in it; its notes (I:) are advice.
+  ASSERT_TRUE(have("lintian")) << "no lintian on this machine (apt-get install lintian)";
+  Output lint = shell("lintian --no-cfg " + quoted(debs[0]));
+  EXPECT_EQ(lint.status, 0) << lint.text;
+  for (const char* kind : {"\nE: ", "\nW: "})
+    EXPECT_EQ(("\n" + lint.text).find(kind), std::string::npos) << lint.text;
+}
+
+// Without GoogleTest the door still configures for building and installing, and says in one line
+// how to have the tests; asking for the tests without it is refused with that line.
+TEST(Package, TheDoorNeedsNoTestFramework) {
+  testing_pc::ScratchFolder scratch;
+  auto configure = [&](const std::string& tests) {
+    return shell(std::string("'") + ZIDIVOZO_CMAKE + "' -S '" ZIDIVOZO_SOURCE_DIR "' -B " +
+                 quoted(fs::path(scratch.path()) / ("build-" + tests)) +
+                 " -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DZIDIVOZO_TESTS=" + tests);
+  };
+  const std::string hint = "apt-get install libgtest-dev libgmock-dev";
+  Output door = configure("AUTO");
+  EXPECT_EQ(door.status, 0) << door.text;
+  EXPECT_NE(door.text.find("GoogleTest not found: the tests are not built (" + hint + ")"),
+            std::string::npos)
+      << door.text;
+  EXPECT_TRUE(fs::exists(fs::path(scratch.path()) / "build-AUTO" / "CPackConfig.cmake"));
+  EXPECT_FALSE(fs::exists(fs::path(scratch.path()) / "build-AUTO" / "tests"));
+
+  Output tests = configure("ON");
+  EXPECT_NE(tests.status, 0) << tests.text;
+  EXPECT_NE(tests.text.find("The tests need GoogleTest: " + hint), std::string::npos) << tests.text;
+}
+
+// make run, install and deb build the door, not the tests: each build command they run names
+// its targets.
+TEST(Package, RunningOrInstallingBuildsOnlyTheDoor) {
+  if (!have("make")) GTEST_SKIP() << "no make on this machine";
+  for (const char* goal : {"run", "run-remote", "install", "deb"}) {
+    Output plan = shell(std::string("make -n -C '" ZIDIVOZO_SOURCE_DIR "' ") + goal);
+    ASSERT_EQ(plan.status, 0) << goal << "\n" << plan.text;
+    size_t builds = 0;
+    for (size_t at = plan.text.find("cmake --build"); at != std::string::npos;
+         at = plan.text.find("cmake --build", at + 1)) {
+      ++builds;
+      std::string command = plan.text.substr(at, plan.text.find('\n', at) - at);
+      EXPECT_NE(command.find("--target zidivozo zidivozo_doc"), std::string::npos)
+          << goal << ": " << command;
+    }
+    EXPECT_EQ(builds, 1u) << goal << "\n" << plan.text;
+  }
 }
 
 }  // namespace

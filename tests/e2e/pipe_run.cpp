@@ -1,6 +1,7 @@
 #include "pipe_run.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -11,8 +12,11 @@
 
 namespace e2e {
 
-pid_t headless_start(const std::vector<std::string>& args, const std::string& dir,
-                     const std::vector<std::string>& env, int out_fd, int err_fd) {
+namespace {
+
+// The binary as headless_start starts it, as the user uid (below 0: as this process's user).
+pid_t start_as(int uid, const std::vector<std::string>& args, const std::string& dir,
+               const std::vector<std::string>& env, int out_fd, int err_fd) {
   ChildCommand command;
   child_command(command, args, env);
   pid_t pid = fork();
@@ -20,13 +24,23 @@ pid_t headless_start(const std::vector<std::string>& args, const std::string& di
     // A session of its own: no controlling terminal, as under a BBS that captures the output.
     setsid();
     int null = open("/dev/null", O_RDONLY);
-    if (null < 0 || dup2(null, 0) < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0 ||
-        chdir(dir.c_str()) != 0)
+    if (null < 0 || dup2(null, 0) < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0) _exit(126);
+    if (uid >= 0 && geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(uid)) != 0 ||
+         setuid(static_cast<uid_t>(uid)) != 0))
       _exit(126);
+    if (chdir(dir.c_str()) != 0) _exit(126);
     execve(command.argv[0], command.argv.data(), command.envp.data());
     _exit(127);
   }
   return pid;
+}
+
+}  // namespace
+
+pid_t headless_start(const std::vector<std::string>& args, const std::string& dir,
+                     const std::vector<std::string>& env, int out_fd, int err_fd) {
+  return start_as(-1, args, dir, env, out_fd, err_fd);
 }
 
 bool headless_wait(pid_t pid, int timeout_ms, int& exit_code) {
@@ -42,8 +56,10 @@ bool headless_wait(pid_t pid, int timeout_ms, int& exit_code) {
   return true;
 }
 
-bool pipe_run(PipeRun& run, const std::vector<std::string>& args, const std::string& dir,
-              const std::vector<std::string>& env, int timeout_ms) {
+namespace {
+
+bool run_piped(PipeRun& run, int uid, const std::vector<std::string>& args, const std::string& dir,
+               const std::vector<std::string>& env, int timeout_ms) {
   int out[2], err[2];
   if (pipe2(out, O_CLOEXEC) != 0) return false;
   if (pipe2(err, O_CLOEXEC) != 0) {
@@ -51,7 +67,7 @@ bool pipe_run(PipeRun& run, const std::vector<std::string>& args, const std::str
     close(out[1]);
     return false;
   }
-  pid_t pid = headless_start(args, dir, env, out[1], err[1]);
+  pid_t pid = start_as(uid, args, dir, env, out[1], err[1]);
   close(out[1]);
   close(err[1]);
   if (pid < 0) {
@@ -91,6 +107,18 @@ bool pipe_run(PipeRun& run, const std::vector<std::string>& args, const std::str
   if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) run.exit_signal = WTERMSIG(status);
   return run.exited;
+}
+
+}  // namespace
+
+bool pipe_run(PipeRun& run, const std::vector<std::string>& args, const std::string& dir,
+              const std::vector<std::string>& env, int timeout_ms) {
+  return run_piped(run, -1, args, dir, env, timeout_ms);
+}
+
+bool pipe_run_as(PipeRun& run, uid_t uid, const std::vector<std::string>& args,
+                 const std::string& dir, const std::vector<std::string>& env, int timeout_ms) {
+  return run_piped(run, static_cast<int>(uid), args, dir, env, timeout_ms);
 }
 
 }  // namespace e2e

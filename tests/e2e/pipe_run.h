@@ -20,6 +20,11 @@ struct PipeRun {
 // environment, until it ends; false when it had not ended after timeout_ms (it is then killed).
 bool pipe_run(PipeRun& run, const std::vector<std::string>& args, const std::string& dir,
               const std::vector<std::string>& env = {}, int timeout_ms = 20000);
+// The same as the user uid, in its own group of that number, when this process is the superuser
+// (one that is not is such a user already, and runs it as itself).
+bool pipe_run_as(PipeRun& run, uid_t uid, const std::vector<std::string>& args,
+                 const std::string& dir, const std::vector<std::string>& env = {},
+                 int timeout_ms = 20000);
 
 // Starts the binary as pipe_run does, in a session of its own with standard input from /dev/null,
 // but with standard output and error on the descriptors given; its pid, or -1.

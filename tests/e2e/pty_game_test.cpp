@@ -65,7 +65,8 @@ TEST_F(PtyGame, SysopRunsALocalGameInATerminal) {
 }
 
 // A run killed outright (kill -9, the out-of-memory killer) leaves its busy lock behind; the next
-// caller gets the game all the same, and the sysop a line naming the run that left the lock.
+// caller gets the game all the same, and the sysop a line naming the run that left the lock, in
+// the run log too.
 TEST_F(PtyGame, ALockLeftByAKilledRunDoesNotTurnTheNextCallerAway) {
   ASSERT_TRUE(e2e::pty_start(run, {"game.cfg"}, dir));
   ASSERT_TRUE(e2e::pty_wait_screen(run, "p r e s e n t s", 10000))
@@ -78,10 +79,13 @@ TEST_F(PtyGame, ALockLeftByAKilledRunDoesNotTurnTheNextCallerAway) {
   ASSERT_TRUE(exists("doorbusy.fil"));
 
   run = PtyRun{};
-  ASSERT_TRUE(e2e::pty_start(run, {"game.cfg"}, dir));
+  ASSERT_TRUE(e2e::pty_start(run, {"game.cfg"}, dir, {"ZIDIVOZO_LOG=run.log"}));
   ASSERT_TRUE(e2e::pty_wait_screen(run, "p r e s e n t s", 10000))
       << e2e::pty_screen_text(run.screen);
   EXPECT_EQ(e2e::pty_screen_text(run.screen).find("in use by another player"), std::string::npos);
+  const std::string log = testing_pc::read_file(fs::path(dir) / "run.log");
+  EXPECT_NE(log.find(": doorbusy.fil: taken over from a run that is gone (node "), std::string::npos)
+      << log;
   kill(run.pid, SIGTERM);
   ASSERT_TRUE(e2e::pty_wait_exit(run, 10000));
   EXPECT_EQ(run.exit_code, 1);

@@ -9,6 +9,7 @@
 
 #include "game/busy_lock.h"
 #include "game/exit_cause.h"
+#include "game/run_events.h"
 #include "pc/dos.h"
 #include "support/as_user.h"
 #include "game/run_control.h"
@@ -116,10 +117,14 @@ TEST_F(BusyLockTest, ALockThatCannotBeRemovedIsReportedWithItsReason) {
     ASSERT_EQ(chdir("node"), 0);
     ASSERT_EQ(take_busy_lock(), BUSY_LOCK_TAKEN);
     ASSERT_EQ(chmod(".", 0555), 0);
+    static std::vector<std::string> told;
+    run_events.failure = [](const char* text) { told.push_back(text); };
     remove_busy_lock();
+    run_events = RunEvents{};
     EXPECT_TRUE(file_exists("doorbusy.fil"));
     EXPECT_EQ(exit_cause.lock_kept,
               "the busy lock doorbusy.fil could not be removed: Permission denied");
+    EXPECT_EQ(told, std::vector<std::string>{exit_cause.lock_kept}) << "for the run log";
     EXPECT_EQ(exit_lines(0, ""), std::vector<std::string>{exit_cause.lock_kept});
     EXPECT_EQ(exit_lines(1, "the sysop ended the run with the exit key (F8)"),
               std::vector<std::string>{"the sysop ended the run with the exit key (F8); the busy "

@@ -7,6 +7,7 @@
 #include "game/board.h"
 #include "game/entry.h"
 #include "game/exit_cause.h"
+#include "game/run_events.h"
 #include "game_fixture.h"
 #include "pc/dos.h"
 #include "pc/keyboard.h"
@@ -22,9 +23,21 @@ namespace {
 
 using testing_pc::kSecond;
 
+// What the game told the program that started it (run_events).
+struct Told {
+  int door_opened = 0;
+  std::vector<std::string> failures;
+} told;
+
 // A local caller: DOOR.SYS on COM0, colour, 60 minutes left; and the game's configuration.
 class EntryTest : public GameTest {
  protected:
+  void SetUp() override {
+    told = Told{};
+    run_events.door_opened = [] { ++told.door_opened; };
+    run_events.failure = [](const char* text) { told.failures.push_back(text); };
+  }
+  void TearDown() override { run_events = RunEvents{}; }
   void write_installation(const std::string& drop_path = "DOOR.SYS") {
     write_file("game.cfg", "ZIDIVOZO!\r\n" + drop_path + "\r\nThe Owl BBS\r\nJane Sysop\r\n");
     const char* lines[] = {"COM0:",    "38400",  "8",   "1",          "38400",     "Y",
@@ -68,16 +81,19 @@ TEST_F(EntryTest, MissingConfiguration) {
   EXPECT_FALSE(file_exists("doorbusy.fil"));
 }
 
+// The drop file that neither the game's own check nor door_open can open: the error file holds
+// door_open's report, and the sysop reads the file as the configuration names it (door_open
+// upper-cases its copy) with the system's reason, told once.
 TEST_F(EntryTest, MissingDropFileReportsTheDoorsFailureLast) {
-  write_installation("NODE9\\DOOR.SYS");
+  write_installation("node9\\door.sys");
   EXPECT_EQ(run_program({"game.cfg"}), 1);
   EXPECT_EQ(read_file("error.fil"),
             "Unable to open BBS system file\r\n"
             "(PCBOARD.SYS, DOOR.SYS, DORINFOx.DEF, or CALLINFO.BBS)\r\n");
-  // The error file's text as one line, naming the drop file as door_open saw it.
-  EXPECT_EQ(exit_cause_text(),
-            "NODE9\\DOOR.SYS: Unable to open BBS system file "
-            "(PCBOARD.SYS, DOOR.SYS, DORINFOx.DEF, or CALLINFO.BBS)");
+  const std::string line = "cannot open the drop file node9\\door.sys: No such file or directory";
+  EXPECT_EQ(exit_cause_text(), line);
+  EXPECT_EQ(told.failures, std::vector<std::string>{line});
+  EXPECT_EQ(told.door_opened, 0);
   EXPECT_FALSE(file_exists("doorbusy.fil"));
 }
 
@@ -86,7 +102,31 @@ TEST_F(EntryTest, UnknownDropFileKind) {
   write_file("USERS.DAT", "x\r\n");
   EXPECT_EQ(run_program({"game.cfg"}), 1);
   EXPECT_EQ(read_file("error.fil"), "Unrecognized BBS file type\r\n");
-  EXPECT_EQ(exit_cause_text(), "USERS.DAT: Unrecognized BBS file type");
+  EXPECT_EQ(exit_cause_text(),
+            "cannot read the drop file USERS.DAT: its name is of no kind the door knows "
+            "(Unrecognized BBS file type)");
+}
+
+// What door_open refuses names the PORT setting as the command line gives it.
+TEST_F(EntryTest, RefusedPortSettingIsNamed) {
+  struct Case {
+    const char* setting;
+    const char* line;
+  } cases[] = {
+      {"port:zz", "cannot use the PORT setting port:zz: PORT command syntax error"},
+      {"PORT:F:1",
+       "cannot use the PORT setting PORT:F:1: Fossil driver specified but no Fossil driver "
+       "installed or Digiboard driver not installed"},
+  };
+  for (const Case& c : cases) {
+    write_installation();
+    // A caller on COM1, so that the PORT setting is read.
+    write_file("DOOR.SYS", "COM1" + read_file("DOOR.SYS").substr(4));
+    game_reset();
+    testing_pc::reset_door_records();
+    EXPECT_EQ(run_program({"game.cfg", c.setting}), 1) << c.setting;
+    EXPECT_EQ(exit_cause_text(), c.line);
+  }
 }
 
 // Every way the door layer ends a run, seen while the game waits for the start key.
@@ -155,7 +195,8 @@ TEST_F(EntryTest, FifoForAFileFailsAtOnce) {
   }
 }
 
-// A folder in the place of the busy lock is no other player: the lock cannot be made (17).
+// A folder in the place of the busy lock is no other player: the lock cannot be made (17). The
+// sysop reads which file, in which folder, and why; the run was open, and said so first.
 TEST_F(EntryTest, BusyLockThatIsNotAFileIsAnError) {
   write_installation();
   std::filesystem::create_directory("doorbusy.fil");
@@ -163,6 +204,11 @@ TEST_F(EntryTest, BusyLockThatIsNotAFileIsAnError) {
   EXPECT_EQ(read_file("error.fil"), "Undefined File Error\r\n");
   EXPECT_FALSE(on_screen("This door is currently in use by another player!"));
   EXPECT_TRUE(std::filesystem::is_directory("doorbusy.fil"));
+  const std::string line = "cannot create doorbusy.fil in " +
+                           std::filesystem::current_path().string() + ": File exists";
+  EXPECT_EQ(exit_cause_text(), line);
+  EXPECT_EQ(told.failures, std::vector<std::string>{line});
+  EXPECT_EQ(told.door_opened, 1);
 }
 
 // A break at the presents screen (a BBS's SIGTERM) ends the run at once, not when the screen's

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "game/end_of_game.h"
+#include "game/exit_cause.h"
 #include "game/score_table.h"
 #include "game_fixture.h"
 #include "state/door_state.h"
@@ -199,9 +200,15 @@ TEST_F(ScoreTableTest, ReadErrorKeepsTheTable) {
   EXPECT_EQ(read_file("error.fil"), "File Write Error\r\n");
   EXPECT_EQ(score_table.rows[4].bombs, 0);
   EXPECT_TRUE(S_ISLNK(stat_of("roravoro.scr").st_mode));
+  // The sysop reads more than the error file: which file, where, and the system's reason.
+  const std::string table = "the score table roravoro.scr in " + scratch.path();
+  EXPECT_EQ(exit_cause_text(),
+            "cannot read " + table + ", so the result is not recorded: Input/output error");
   // Shown, the table that cannot be read is a read error.
+  exit_cause = ExitCauseRecord{};
   EXPECT_EQ(exit_code_of(show_score_table), 1);
   EXPECT_EQ(read_file("error.fil"), "File Read Error\r\n");
+  EXPECT_EQ(exit_cause_text(), "cannot read " + table + ": Input/output error");
 }
 
 // Nodes running as different users share the folder: a win keeps the table's mode, owner and
@@ -339,9 +346,12 @@ TEST_F(ScoreTableTest, ReadOnlyTableStaysForEveryUser) {
   ASSERT_EQ(chmod("roravoro.scr", 0444), 0);
   share_folder();
   auto attempt = [this] {
+    exit_cause = ExitCauseRecord{};
     EXPECT_EQ(new_result(), 1);
     EXPECT_EQ(read_file("error.fil"), "File Write Error\r\n");
     EXPECT_EQ(read_file("roravoro.scr"), kept_table());
+    EXPECT_EQ(exit_cause_text(), "cannot write the score table roravoro.scr in " + scratch.path() +
+                                     ": read-only (no write permission for its owner)");
   };
   attempt();
   std::filesystem::remove("error.fil");

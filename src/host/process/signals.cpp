@@ -6,6 +6,7 @@
 
 #include "host/console/terminal.h"
 #include "host/process/last_resort.h"
+#include "host/report/run_log.h"
 #include "host/report/stderr_report.h"
 #include "host/wire/descriptor_modes.h"
 #include "host/wire/socket_open.h"
@@ -59,11 +60,13 @@ void on_last_resort(int) {
   last_resort_carry_out();
   descriptors_give_back_all();
   terminal_leave();
-  report_to_stderr(end_now_signal == SIGHUP
-                       ? "ended at once by a second signal (SIGHUP) while the run was stuck"
-                   : end_now_signal == SIGINT
-                       ? "ended at once by a second signal (SIGINT) while the run was stuck"
-                       : "ended at once by a second signal (SIGTERM) while the run was stuck");
+  const char* why = end_now_signal == SIGHUP
+                        ? "ended at once by a second signal (SIGHUP) while the run was stuck"
+                    : end_now_signal == SIGINT
+                        ? "ended at once by a second signal (SIGINT) while the run was stuck"
+                        : "ended at once by a second signal (SIGTERM) while the run was stuck";
+  run_log_end_from_handler(why, 1);
+  report_to_stderr(why);
   _exit(1);
 }
 

@@ -5,6 +5,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <string>
+
+#include "host/report/run_log.h"
 #include "host/report/write_without_waiting.h"
 
 namespace host {
@@ -70,6 +73,20 @@ void stderr_release_held() {
   size_t n = static_cast<size_t>(held_length);
   held_length = 0;
   if (n > 0 && !stderr_wire) write_all(held, n);
+}
+
+void report_to_log(Report kind, const char* text) {
+  if (kind == Report::failure) {
+    std::string line = std::string("failure: ") + text;
+    run_log_write(line.c_str());
+  } else {
+    run_log_write(text);
+  }
+}
+
+void report(Report kind, const char* text) {
+  report_to_log(kind, text);
+  report_to_stderr(text);
 }
 
 void standard_fds_guard() {

@@ -19,6 +19,13 @@ void report_to_stderr(const char* text);
 void stderr_hold();
 void stderr_release_held();
 
+// What the sysop is told of during a run goes to the run log as well, where it is kept also when
+// standard error is the caller's line: a failure as "failure: TEXT", a notice as it stands.
+enum class Report { failure, notice };
+void report(Report kind, const char* text);
+// The run log's part alone.
+void report_to_log(Report kind, const char* text);
+
 // Opens /dev/null on standard input, output or error where one is closed, so that no file the
 // door opens later (PCBOARD.SYS, the score table) takes its number and receives a report.
 void standard_fds_guard();

@@ -30,7 +30,7 @@ bool SerialDeviceWire::connect(std::string& reason) {
   int bits = 0;
   modem_lines_ = ioctl(fd, TIOCMGET, &bits) == 0;
   if (!modem_lines_) {
-    wire_report(*this,
+    wire_report(*this, Report::notice,
                 "answers no modem-line query: its carrier shows as present for ever, so a "
                 "caller's hang-up is never seen (a port with carrier detect, or a socket wire, "
                 "sees it)");

@@ -18,10 +18,6 @@ namespace {
 
 SocketWaitBreak wait_break;
 
-bool break_asked() {
-  return wait_break.asked != nullptr && wait_break.asked();
-}
-
 int64_t monotonic_ms() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -32,7 +28,7 @@ int64_t monotonic_ms() {
 bool wait_for(int fd, short events, int timeout_ms, std::string& reason) {
   int64_t deadline = timeout_ms < 0 ? -1 : monotonic_ms() + timeout_ms;
   for (;;) {
-    if (break_asked()) {
+    if (socket_wait_break_asked()) {
       reason = "the wait was broken off by a signal";
       return false;
     }
@@ -97,6 +93,10 @@ void no_delay(int fd) {
 
 }  // namespace
 
+bool socket_wait_break_asked() {
+  return wait_break.asked != nullptr && wait_break.asked();
+}
+
 void socket_wait_break_set(const SocketWaitBreak& b) {
   wait_break = b;
 }
@@ -124,7 +124,7 @@ int socket_connect(const std::string& host, const std::string& port, std::string
         reason = "cannot connect to " + address_text(a->ai_addr) + ": " + why;
         ::close(fd);
         fd = -1;
-        if (break_asked()) break;
+        if (socket_wait_break_asked()) break;
         continue;
       }
     }
@@ -137,6 +137,14 @@ int socket_connect(const std::string& host, const std::string& port, std::string
   freeaddrinfo(list);
   if (fd >= 0) no_delay(fd);
   return fd;
+}
+
+std::string socket_peer_text(int fd) {
+  sockaddr_storage peer{};
+  socklen_t len = sizeof peer;
+  if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0) return "";
+  if (peer.ss_family != AF_INET && peer.ss_family != AF_INET6) return "";
+  return address_text(reinterpret_cast<sockaddr*>(&peer));
 }
 
 int socket_accept_caller(const std::string& host, const std::string& port,

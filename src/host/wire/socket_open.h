@@ -16,6 +16,8 @@ struct SocketWaitBreak {
   void (*drain)() = nullptr;
 };
 void socket_wait_break_set(const SocketWaitBreak& b);
+// Whether the run has been asked to end, which breaks a wait off.
+bool socket_wait_break_asked();
 
 // How long a connection out may take before it is given up.
 constexpr int kConnectTimeoutMs = 30'000;
@@ -27,5 +29,9 @@ int socket_connect(const std::string& host, const std::string& port, std::string
 int socket_accept_caller(const std::string& host, const std::string& port,
                          const std::function<void(const std::string& where)>& waiting,
                          std::string& reason);
+
+// The address and port at the other end of a network socket ("192.0.2.7:40312", "[::1]:2323");
+// empty for anything else (a local socket, a pipe, a terminal).
+std::string socket_peer_text(int fd);
 
 }  // namespace host

@@ -28,7 +28,7 @@ bool StreamWire::connect(std::string& reason) {
         [&](const std::string& where) {
           wire_wait_begin();
           waited = true;
-          wire_report(*this, "waiting for a caller on " + where);
+          wire_report(*this, Report::notice, "waiting for a caller on " + where);
         },
         reason);
     if (waited) wire_wait_end();
@@ -36,6 +36,7 @@ bool StreamWire::connect(std::string& reason) {
   if (n.kind == WireKind::tcp || n.kind == WireKind::listen) {
     if (own_fd_ < 0) return false;
     in_fd_ = out_fd_ = own_fd_;
+    peer_ = socket_peer_text(own_fd_);
     return true;
   }
   int in = n.kind == WireKind::fd ? n.fd : 0;
@@ -50,6 +51,7 @@ bool StreamWire::connect(std::string& reason) {
   if (out != in) descriptor_take(inherited_[1], out);
   in_fd_ = in;
   out_fd_ = out;
+  peer_ = socket_peer_text(in);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "host/report/stderr_report.h"
+#include "host/wire/socket_open.h"
 #include "host/wire/stderr_wire.h"
 
 namespace host {
@@ -57,7 +58,9 @@ bool Wire::open() {
   std::string reason;
   if (!connect(reason)) {
     state_ = State::failed;
-    wire_report(*this, "cannot be opened: " + reason);
+    // A wait for the caller that a signal broke off is the end the signal asks for, no failure.
+    wire_report(*this, socket_wait_break_asked() ? Report::notice : Report::failure,
+                "cannot be opened: " + reason);
     return false;
   }
   state_ = State::open;
@@ -206,7 +209,7 @@ void Wire::close() {
   disconnect();
   in_fd_ = out_fd_ = -1;
   up_ = false;
-  state_ = State::failed;  // closed: no carrier, sends nowhere
+  state_ = State::closed;  // no carrier, sends nowhere
 }
 
 void Wire::lose_carrier() {
@@ -307,11 +310,13 @@ void wire_wait_end() {
   if (wait_end_hook()) wait_end_hook()();
 }
 
-void wire_report(const Wire& wire, const std::string& text) {
-  if (stderr_among_wires()) return;
+void wire_report(const Wire& wire, Report kind, const std::string& text) {
   std::string line = wire.name().text + ": " + text;
   if (!wire.label().empty()) line = wire.label() + "=" + line;
-  report_to_stderr(line.c_str());
+  if (stderr_among_wires())
+    report_to_log(kind, line.c_str());
+  else
+    report(kind, line.c_str());
 }
 
 }  // namespace host

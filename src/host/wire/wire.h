@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "host/report/stderr_report.h"
 #include "host/wire/clear_home.h"
 #include "host/wire/line_marks.h"
 #include "host/wire/telnet_codec.h"
@@ -70,6 +71,10 @@ class Wire : public pc::SerialLine {
   void lose_carrier();
 
   bool opened() const { return state_ == State::open; }
+  // The door used its port, and the wire could not be opened.
+  bool failed() const { return state_ == State::failed; }
+  // Who is at the other end of a network connection ("192.0.2.7:40312"); empty for the rest.
+  const std::string& peer() const { return peer_; }
   bool carrier_up() const { return up_; }
   bool output_waiting() const { return out_.size() > out_pos_; }
   bool uses_file(dev_t dev, ino_t ino) const;
@@ -97,13 +102,14 @@ class Wire : public pc::SerialLine {
   }
 
   int in_fd_ = -1, out_fd_ = -1;
+  std::string peer_;
   bool up_ = false;          // the connection is up: carrier for a stream
   pc::ModemInputs lines_{};  // a serial device's modem lines as last read
   // Set by a serial device whose input marks the line's events (breaks) among the bytes.
   std::optional<LineMarks> line_marks_;
 
  private:
-  enum class State { unopened, open, failed };
+  enum class State { unopened, open, failed, closed };
   bool input_wanted() const;
   void read_some();
   void write_some();
@@ -138,9 +144,9 @@ void wire_wait_hooks(std::function<void()> begin, std::function<void()> end);
 void wire_wait_begin();
 void wire_wait_end();
 
-// Reports on standard error, unless standard error is a wire: "zidivozo: LABEL=NAME: text".
-// Asks stderr_among_wires() itself, since a wire may report before the wiring has told the
-// reporter.
-void wire_report(const Wire& wire, const std::string& text);
+// Reports on standard error, unless standard error is a wire: "zidivozo: LABEL=NAME: text", and
+// in the run log. Asks stderr_among_wires() itself, since a wire may report before the wiring has
+// told the reporter.
+void wire_report(const Wire& wire, Report kind, const std::string& text);
 
 }  // namespace host

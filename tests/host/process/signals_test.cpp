@@ -18,6 +18,7 @@
 #include <string>
 
 #include "host/process/last_resort.h"
+#include "host/report/run_log.h"
 #include "host/wire/descriptor_modes.h"
 #include "pc/dos.h"
 #include "pc/sudden_end.h"
@@ -65,16 +66,24 @@ TEST(Signals, FirstBreakAsksForTheEndTheSecondForTheEndNow) {
 }
 
 // A door that cannot get to its end by itself (stuck outside the PC) is ended from the handler
-// some time after the second break, with exit code 1.
+// some time after the second break, with exit code 1, and its run log says so last.
 TEST(Signals, SecondBreakEndsAProgramThatIsStuck) {
+  testing_pc::ScratchFolder folder;
   EXPECT_EQ(in_child(
                 []() -> int {
+                  std::string reason;
+                  if (!host::run_log_open("run.log", reason)) return 2;
                   raise(SIGTERM);
                   raise(SIGTERM);
                   for (;;) pause();
                 },
                 10),
             1);
+  const std::string log = testing_pc::read_file("run.log");
+  const std::string end =
+      ": end, exit code 1: ended at once by a second signal (SIGTERM) while the run was stuck\n";
+  ASSERT_GE(log.size(), end.size());
+  EXPECT_EQ(log.substr(log.size() - end.size()), end);
 }
 
 // While the sysop's shell runs in the foreground, the Ctrl-C typed on the door's terminal is the
