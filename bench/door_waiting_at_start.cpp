@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "caller.h"
-#include "pty_harness.h"
 #include "node_process.h"
+#include "pty_harness.h"
 
 namespace {
 
@@ -40,7 +40,8 @@ int main() {
   std::vector<std::unique_ptr<e2e::PtyRun>> terminals;  // the sysop's terminal and the consoles
 
   folders.push_back(bench::node_folder("DOOR.SYS"));
-  doors.push_back({"headless, start prompt", bench::start_headless(folders.back(), {"ZIDIVOZO_DISPLAY=none"})});
+  doors.push_back(
+      {"headless, start prompt", bench::start_headless(folders.back(), {"ZIDIVOZO_DISPLAY=none"})});
 
   folders.push_back(bench::node_folder("DOOR.SYS"));
   terminals.push_back(std::make_unique<e2e::PtyRun>());
@@ -49,8 +50,10 @@ int main() {
 
   folders.push_back(bench::node_folder("DOOR-COM1.SYS"));
   const int port = e2e::free_tcp_port();
-  doors.push_back({"headless, silent caller", bench::start_headless(folders.back(), {
-      "ZIDIVOZO_DISPLAY=none", "ZIDIVOZO_COM1=listen:127.0.0.1:" + std::to_string(port)})});
+  doors.push_back({"headless, silent caller",
+                   bench::start_headless(
+                       folders.back(), {"ZIDIVOZO_DISPLAY=none", "ZIDIVOZO_COM1=listen:127.0.0.1:" +
+                                                                     std::to_string(port)})});
   e2e::Caller caller;
   if (!e2e::caller_connect(caller, port, 10000)) return 2;
 
@@ -75,7 +78,8 @@ int main() {
   for (Waiting& d : doors) d.before = bench::task_sample(d.pid);
   const auto start = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(kMeasureSeconds));
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   for (const Waiting& d : doors) {
     const bench::TaskSample after = bench::task_sample(d.pid);
     const double percent = 100.0 * static_cast<double>(after.cpu_ns - d.before.cpu_ns) / 1e9 / wall;

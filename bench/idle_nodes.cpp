@@ -38,7 +38,8 @@ int main() {
     n.folder = bench::node_folder("DOOR-COM1.SYS");
     n.port = e2e::free_tcp_port();
     n.pid = bench::start_headless(
-        n.folder, {"ZIDIVOZO_DISPLAY=none", "ZIDIVOZO_COM1=listen:127.0.0.1:" + std::to_string(n.port)});
+        n.folder,
+        {"ZIDIVOZO_DISPLAY=none", "ZIDIVOZO_COM1=listen:127.0.0.1:" + std::to_string(n.port)});
     if (!e2e::caller_connect(n.caller, n.port, 10000)) result = 2;
   }
   for (Node& n : nodes)
@@ -48,7 +49,8 @@ int main() {
   for (Node& n : nodes) n.before = bench::task_sample(n.pid);
   const auto start = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(kMeasureSeconds));
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   int64_t cpu_ns = 0, wakeups = 0, memory_kb = 0;
   for (const Node& n : nodes) {
     const bench::TaskSample after = bench::task_sample(n.pid);
@@ -57,9 +59,10 @@ int main() {
     memory_kb += bench::task_memory_kb(n.pid);
   }
   const double percent = 100.0 * static_cast<double>(cpu_ns) / 1e9 / wall;
-  std::printf("%d idle nodes with silent callers: %.4f%% of one core together (%.5f%% each), "
-              "%.2f wake-ups a second together\n",
-              kNodes, percent, percent / kNodes, static_cast<double>(wakeups) / wall);
+  std::printf(
+      "%d idle nodes with silent callers: %.4f%% of one core together (%.5f%% each), "
+      "%.2f wake-ups a second together\n",
+      kNodes, percent, percent / kNodes, static_cast<double>(wakeups) / wall);
   std::printf("memory held together: %.1f MB (%.0f kB each), over %.1f s\n",
               static_cast<double>(memory_kb) / 1024, static_cast<double>(memory_kb) / kNodes, wall);
 

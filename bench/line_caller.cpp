@@ -136,12 +136,14 @@ int main() {
       const double bare50 = percentile(bare_echo, 0.5), bare99 = percentile(bare_echo, 0.99);
       std::printf("key to echo: median %.3f ms, 99th percentile %.3f ms (%zu keys)\n", p50, p99,
                   echo.size());
-      std::printf("bare echo server: median %.3f ms, 99th percentile %.3f ms: the door %.2f and "
-                  "%.2f times it (goal %.1f)\n",
-                  bare50, bare99, p50 / bare50, p99 / bare99, kEchoGoalRatio);
-      std::printf("board redraw: reaches the caller in %.3f ms (median, %zu bytes), %.3f ms of "
-                  "the door's CPU each\n",
-                  percentile(redraw, 0.5), redraw_bytes, redraw_cpu_ms);
+      std::printf(
+          "bare echo server: median %.3f ms, 99th percentile %.3f ms: the door %.2f and "
+          "%.2f times it (goal %.1f)\n",
+          bare50, bare99, p50 / bare50, p99 / bare99, kEchoGoalRatio);
+      std::printf(
+          "board redraw: reaches the caller in %.3f ms (median, %zu bytes), %.3f ms of "
+          "the door's CPU each\n",
+          percentile(redraw, 0.5), redraw_bytes, redraw_cpu_ms);
       if (p50 > kEchoGoalRatio * bare50 || p99 > kEchoGoalRatio * bare99) result = 1;
     }
   }

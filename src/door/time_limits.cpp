@@ -73,8 +73,7 @@ bool a_day_has_passed(const char* today) {
   if (door_state.date_text[0] == '\0') return false;  // the run's clock has not started
   const int32_t days = day_number(today) - day_number(door_state.date_text);
   if (days > 1) return true;
-  return days == 1 &&
-         minutes_of(door_state.clock_text) >= minutes_of(door_state.start_time_text);
+  return days == 1 && minutes_of(door_state.clock_text) >= minutes_of(door_state.start_time_text);
 }
 
 }  // namespace

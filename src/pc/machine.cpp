@@ -44,7 +44,8 @@ int64_t quiet_until(int64_t now_us) {
     if (us < kNoChange - now_us)
       ticks = std::min(ticks, static_cast<int64_t>(timer_ticks_until(now_us + us)));
   }
-  return timer_tick_ahead_us(static_cast<uint64_t>(std::clamp<int64_t>(ticks, 1, kLongestSleepTicks)));
+  return timer_tick_ahead_us(
+      static_cast<uint64_t>(std::clamp<int64_t>(ticks, 1, kLongestSleepTicks)));
 }
 
 }  // namespace

@@ -8,12 +8,12 @@ namespace pc {
 namespace {
 
 struct Timer {
-  int64_t start_us = 0;     // time of tick 0
-  uint64_t ticks = 0;       // ticks due
-  uint64_t owed = 0;        // of those, the ones not raised yet
+  int64_t start_us = 0;              // time of tick 0
+  uint64_t ticks = 0;                // ticks due
+  uint64_t owed = 0;                 // of those, the ones not raised yet
   int64_t sleep_end_us = INT64_MIN;  // the end of the last sleep the PC chose itself
-  int64_t next_us = 0;      // the time of tick ticks + 1, asked at every safe point
-  uint32_t bios_ticks = 0;  // ticks the BIOS handler counted
+  int64_t next_us = 0;               // the time of tick ticks + 1, asked at every safe point
+  uint32_t bios_ticks = 0;           // ticks the BIOS handler counted
   // channel 2
   uint8_t access = 3;  // 1 low byte, 2 high byte, 3 low then high
   bool high_next = false;

@@ -192,7 +192,8 @@ void take_break(Uart& u) {
 
 void poll(Uart& u) {
   if (!line_usable(u)) return;
-  // Every change below counts as activity; with none, the request stands as the last access left it.
+  // Every change below counts as activity; with none, the request stands as the last access left
+  // it.
   const uint64_t before = u.activity;
   take_break(u);
   take_received(u);

@@ -106,7 +106,8 @@ pc::CarrierOutlook carrier_outlook() {
 
 // Ticks from now to the one that makes the count of tick-seconds reach `seconds` more (1 and up).
 int64_t ticks_to_seconds(int64_t seconds) {
-  const int64_t to_next = tick_state.ticks < kTicksPerSecond ? kTicksPerSecond - tick_state.ticks : 1;
+  const int64_t to_next =
+      tick_state.ticks < kTicksPerSecond ? kTicksPerSecond - tick_state.ticks : 1;
   return to_next + (seconds - 1) * kTicksPerSecond;
 }
 
@@ -127,15 +128,15 @@ int64_t tick_ticks_to_change() {
   if (tick_state.beep_on) ticks = tick_state.beep_ticks ? tick_state.beep_ticks : 1;
   if (com_port.carrier_lost) return ticks;
   if (carrier_watched()) {
-    const int64_t to_check = (tick_state.carrier_countdown & 0xFF) ? tick_state.carrier_countdown & 0xFF : 256;
+    const int64_t to_check =
+        (tick_state.carrier_countdown & 0xFF) ? tick_state.carrier_countdown & 0xFF : 256;
     switch (carrier_outlook()) {
       case pc::CarrierOutlook::changing:
         ticks = std::min(ticks, to_check);
         break;
       case pc::CarrierOutlook::steady_off: {
-        const int64_t checks_left = tick_state.carrier_misses < kMissesToEnd
-                                        ? kMissesToEnd - tick_state.carrier_misses
-                                        : 1;
+        const int64_t checks_left =
+            tick_state.carrier_misses < kMissesToEnd ? kMissesToEnd - tick_state.carrier_misses : 1;
         ticks = std::min(ticks, to_check + (checks_left - 1) * kTicksBetweenChecks);
         break;
       }
