@@ -1,84 +1,101 @@
-// The CPU a whole door costs while it waits for the caller at the start prompt: the built binary
-// runs a local game with no local screen; once it sits at "PRESS ANY KEY TO START" (after the
-// presents and title screens), its processor time is read over a stretch of real time. It must
-// stay below half a percent of one core.
+// The CPU a whole door costs while it waits, in each way a door waits: a local game at "PRESS ANY
+// KEY TO START" with no local screen, the same on the sysop's terminal, a connected caller who
+// types nothing, and a headless node with three consoles attached. All run at once and are
+// measured over the same stretch of real time, a little longer than the status line's minute;
+// each must stay at or below 0.005% of one core. The wake-ups a second are printed beside it.
 #include <signal.h>
-#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "caller.h"
+#include "node_process.h"
+#include "pty_harness.h"
 
 namespace {
 
-constexpr double kLimitPercent = 0.5;
-constexpr int kSettleSeconds = 20;  // presents 5 s, title 10 s, board and start prompt
-constexpr int kMeasureSeconds = 20;
+constexpr double kLimitPercent = 0.005;
+constexpr int kMeasureSeconds = 65;  // past one refresh of the status line (61.6 s)
+constexpr int kConsoles = 3;
 
-// User plus system time of a process, in clock ticks.
-long cpu_ticks(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  std::istringstream fields(line.substr(line.rfind(')') + 2));
-  std::string field;
-  long utime = 0, stime = 0;
-  for (int i = 3; fields >> field; ++i) {
-    if (i == 14) utime = std::stol(field);
-    if (i == 15) {
-      stime = std::stol(field);
-      break;
-    }
-  }
-  return utime + stime;
-}
-
-void copy_file(const std::string& from, const std::string& to) {
-  std::ifstream in(from, std::ios::binary);
-  std::ofstream out(to, std::ios::binary);
-  out << in.rdbuf();
-}
+struct Waiting {
+  std::string name;
+  pid_t pid = -1;
+  bench::TaskSample before;
+};
 
 }  // namespace
 
 int main() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zidivozo-bench-XXXXXX").string();
-  char* folder = mkdtemp(pattern.data());
-  if (!folder) return 2;
-  std::string examples = std::string(ZIDIVOZO_SOURCE_DIR) + "/examples/";
-  copy_file(examples + "game.cfg", std::string(folder) + "/game.cfg");
-  copy_file(examples + "DOOR.SYS", std::string(folder) + "/DOOR.SYS");
+  std::vector<Waiting> doors;
+  std::vector<std::string> folders;
+  std::vector<std::unique_ptr<e2e::PtyRun>> terminals;  // the sysop's terminal and the consoles
 
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(folder) != 0) _exit(2);
-    setenv("ZIDIVOZO_DISPLAY", "none", 1);
-    freopen("/dev/null", "r", stdin);
-    freopen("/dev/null", "w", stdout);
-    execl(ZIDIVOZO_BINARY, "zidivozo", "game.cfg", static_cast<char*>(nullptr));
-    _exit(127);
+  folders.push_back(bench::node_folder("DOOR.SYS"));
+  doors.push_back(
+      {"headless, start prompt", bench::start_headless(folders.back(), {"ZIDIVOZO_DISPLAY=none"})});
+
+  folders.push_back(bench::node_folder("DOOR.SYS"));
+  terminals.push_back(std::make_unique<e2e::PtyRun>());
+  if (!e2e::pty_start(*terminals.back(), {"game.cfg"}, folders.back())) return 2;
+  doors.push_back({"on a terminal, start prompt", terminals.back()->pid});
+
+  folders.push_back(bench::node_folder("DOOR-COM1.SYS"));
+  const int port = e2e::free_tcp_port();
+  doors.push_back({"headless, silent caller",
+                   bench::start_headless(
+                       folders.back(), {"ZIDIVOZO_DISPLAY=none", "ZIDIVOZO_COM1=listen:127.0.0.1:" +
+                                                                     std::to_string(port)})});
+  e2e::Caller caller;
+  if (!e2e::caller_connect(caller, port, 10000)) return 2;
+
+  folders.push_back(bench::node_folder("DOOR.SYS"));
+  const std::string socket = folders.back() + "/node.sock";
+  doors.push_back({"headless node, three consoles",
+                   bench::start_headless(folders.back(), {"ZIDIVOZO_DISPLAY=unix:" + socket})});
+  for (int i = 0; i < 50 && !std::filesystem::exists(socket); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (int i = 0; i < kConsoles; ++i) {
+    terminals.push_back(std::make_unique<e2e::PtyRun>());
+    if (!e2e::pty_start(*terminals.back(), {"--attach", socket}, folders.back())) return 2;
   }
-  std::this_thread::sleep_for(std::chrono::seconds(kSettleSeconds));
-  long before = cpu_ticks(pid);
-  auto start = std::chrono::steady_clock::now();
-  std::this_thread::sleep_for(std::chrono::seconds(kMeasureSeconds));
-  long after = cpu_ticks(pid);
-  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
 
-  double cpu = static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK));
-  double percent = 100.0 * cpu / wall;
-  std::printf("door waiting at the start prompt: %.3f%% of one core (%.2f s CPU in %.1f s)\n",
-              percent, cpu, wall);
-  std::printf("ended by SIGTERM with exit code %d\n", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-  return percent < kLimitPercent ? 0 : 1;
+  // Every door past its presents and title screens, at the start prompt.
+  int result = 0;
+  if (!e2e::caller_wait_screen(caller, "PRESS ANY KEY TO START", 60000)) result = 2;
+  for (auto& t : terminals)
+    if (!e2e::pty_wait_screen(*t, "PRESS ANY KEY TO START", 60000)) result = 2;
+  if (result) std::printf("a door did not come to its start prompt\n");
+
+  for (Waiting& d : doors) d.before = bench::task_sample(d.pid);
+  const auto start = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::seconds(kMeasureSeconds));
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  for (const Waiting& d : doors) {
+    const bench::TaskSample after = bench::task_sample(d.pid);
+    const double percent = 100.0 * static_cast<double>(after.cpu_ns - d.before.cpu_ns) / 1e9 / wall;
+    const double wakes = static_cast<double>(after.wakeups - d.before.wakeups) / wall;
+    std::printf("door waiting, %-30s %.4f%% of one core, %.2f wake-ups a second\n",
+                (d.name + ":").c_str(), percent, wakes);
+    if (percent > kLimitPercent && result == 0) result = 1;
+  }
+  std::printf("(limit %.3f%% each, over %.1f s)\n", kLimitPercent, wall);
+
+  for (auto& t : terminals) e2e::pty_close(*t);
+  for (const Waiting& d : doors) {
+    kill(d.pid, SIGTERM);
+    waitpid(d.pid, nullptr, 0);
+  }
+  e2e::caller_hang_up(caller);
+  for (const std::string& f : folders) std::filesystem::remove_all(f);
+  return result;
 }

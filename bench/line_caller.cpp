@@ -1,44 +1,32 @@
 // What a caller on the line gets from the built binary, over loopback TCP with no local screen:
 //   - a key to its echo: the time from a key sent to the first byte of the door's answer, median
-//     and 99th percentile (the goal: under 1 ms at the 99th);
-//   - a full board redraw ('R') reaching the caller, median;
-//   - the CPU a connected but silent caller costs while the door waits for a key (the goal: at
-//     most 0.1% of one core).
+//     and 99th percentile, beside a bare echo server's round trip measured the same way in the
+//     same run (the goal: the door within 1.5 times of it);
+//   - a full board redraw ('R'): the time until it has reached the caller whole, and the CPU the
+//     door spends on one.
+#include <netinet/in.h>
 #include <signal.h>
-#include <sys/types.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "caller.h"
+#include "node_process.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr double kEchoGoalMs = 1.0;
-constexpr double kSilentGoalPercent = 0.1;
+constexpr double kEchoGoalRatio = 1.5;
 constexpr int kEchoSamples = 300;
 constexpr int kRedrawSamples = 30;
-constexpr int kSilentSeconds = 20;
-
-// Time the process has spent on a processor, in nanoseconds.
-int64_t cpu_ns(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/schedstat");
-  int64_t ns = 0;
-  stat >> ns;
-  return ns;
-}
 
 double ms_since(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
@@ -54,34 +42,56 @@ double answer_time(e2e::Caller& c, const std::string& key, size_t at_least = 1) 
   size_t before = c.received.size();
   auto t = Clock::now();
   e2e::caller_send(c, key);
-  while (c.received.size() < before + at_least) {
-    if (!e2e::caller_wait_bytes(c, before + at_least, 5000)) return -1;
-  }
+  if (!e2e::caller_wait_bytes(c, before + at_least, 5000)) return -1;
   return ms_since(t);
+}
+
+// The keys a caller types at the row step, each answered: a row letter and a column digit are
+// echoed, the erase symbol wipes both echoes.
+std::vector<double> echo_times(e2e::Caller& c) {
+  std::vector<double> times;
+  for (int i = 0; i < kEchoSamples / 3; ++i) {
+    for (const char* key : {"a", "1", "*"}) {
+      double ms = answer_time(c, key);
+      if (ms >= 0) times.push_back(ms);
+      e2e::caller_settle(c, 2);
+    }
+  }
+  return times;
+}
+
+// A process that takes one connection on port and sends every byte back as it comes.
+pid_t start_echo_server(int port) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  const int on = 1;
+  setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener, 1) != 0)
+    return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = accept(listener, nullptr, nullptr);
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+      if (write(fd, buffer, static_cast<size_t>(n)) != n) break;
+    _exit(0);
+  }
+  close(listener);
+  return pid;
 }
 
 }  // namespace
 
 int main() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zidivozo-bench-XXXXXX").string();
-  char* folder = mkdtemp(pattern.data());
-  if (!folder) return 2;
-  std::filesystem::copy_file(std::string(ZIDIVOZO_SOURCE_DIR) + "/examples/game.cfg",
-                             std::string(folder) + "/game.cfg");
-  std::filesystem::copy_file(std::string(ZIDIVOZO_SOURCE_DIR) + "/examples/DOOR-COM1.SYS",
-                             std::string(folder) + "/DOOR.SYS");
-  int port = e2e::free_tcp_port();
-
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(folder) != 0) _exit(2);
-    setenv("ZIDIVOZO_DISPLAY", "none", 1);
-    setenv("ZIDIVOZO_COM1", ("listen:127.0.0.1:" + std::to_string(port)).c_str(), 1);
-    freopen("/dev/null", "r", stdin);
-    freopen("/dev/null", "w", stdout);
-    execl(ZIDIVOZO_BINARY, "zidivozo", "game.cfg", static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  const std::string folder = bench::node_folder("DOOR-COM1.SYS");
+  if (folder.empty()) return 2;
+  const int port = e2e::free_tcp_port();
+  const pid_t pid = bench::start_headless(
+      folder, {"ZIDIVOZO_DISPLAY=none", "ZIDIVOZO_COM1=listen:127.0.0.1:" + std::to_string(port)});
   e2e::Caller caller;
   int result = 0;
   if (!e2e::caller_connect(caller, port, 10000) ||
@@ -92,52 +102,53 @@ int main() {
     e2e::caller_send(caller, " ");
     e2e::caller_wait_screen(caller, "ENTER ROW LETTER", 5000);
     e2e::caller_settle(caller, 300);
+    const std::vector<double> echo = echo_times(caller);
 
-    // A row letter and a column digit are echoed; the erase symbol wipes both echoes.
-    std::vector<double> echo;
-    for (int i = 0; i < kEchoSamples / 3; ++i) {
-      for (const char* key : {"a", "1", "*"}) {
-        double ms = answer_time(caller, key);
-        if (ms >= 0) echo.push_back(ms);
-        e2e::caller_settle(caller, 2);
-      }
-    }
+    // The same round trip to a bare echo server, on the same machine at the same time.
+    const int echo_port = e2e::free_tcp_port();
+    const pid_t echo_pid = start_echo_server(echo_port);
+    e2e::Caller bare;
+    std::vector<double> bare_echo;
+    if (echo_pid > 0 && e2e::caller_connect(bare, echo_port, 5000)) bare_echo = echo_times(bare);
+    e2e::caller_hang_up(bare);
+    if (echo_pid > 0) waitpid(echo_pid, nullptr, 0);
 
-    // A redraw: its size first, then how long it takes to reach the caller whole.
+    // A redraw: its size first, then how long it takes to reach the caller whole, and its CPU.
     size_t before = caller.received.size();
     e2e::caller_send(caller, "r");
     e2e::caller_settle(caller, 300);
-    size_t redraw_bytes = caller.received.size() - before;
+    const size_t redraw_bytes = caller.received.size() - before;
     std::vector<double> redraw;
+    const int64_t cpu_before = bench::task_cpu_ns(pid);
     for (int i = 0; i < kRedrawSamples; ++i) {
       double ms = answer_time(caller, "r", redraw_bytes);
       if (ms >= 0) redraw.push_back(ms);
       e2e::caller_settle(caller, 20);
     }
+    const double redraw_cpu_ms =
+        static_cast<double>(bench::task_cpu_ns(pid) - cpu_before) / 1e6 / kRedrawSamples;
 
-    int64_t cpu_before = cpu_ns(pid);
-    auto t = Clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(kSilentSeconds));
-    double silent_percent =
-        100.0 * static_cast<double>(cpu_ns(pid) - cpu_before) / 1e6 / ms_since(t);
-
-    if (echo.empty() || redraw.empty()) {
-      std::printf("the door stopped answering\n");
+    if (echo.empty() || bare_echo.empty() || redraw.empty()) {
+      std::printf("the door or the echo server stopped answering\n");
       result = 2;
     } else {
-      double p50 = percentile(echo, 0.5), p99 = percentile(echo, 0.99);
-      std::printf("key to echo: median %.3f ms, 99th percentile %.3f ms (%zu keys; goal %.1f ms)\n",
-                  p50, p99, echo.size(), kEchoGoalMs);
-      std::printf("board redraw reaching the caller: median %.3f ms (%zu bytes)\n",
-                  percentile(redraw, 0.5), redraw_bytes);
-      std::printf("connected silent caller: %.4f%% of one core (goal %.1f%%)\n", silent_percent,
-                  kSilentGoalPercent);
-      if (p99 >= kEchoGoalMs || silent_percent > kSilentGoalPercent) result = 1;
+      const double p50 = percentile(echo, 0.5), p99 = percentile(echo, 0.99);
+      const double bare50 = percentile(bare_echo, 0.5), bare99 = percentile(bare_echo, 0.99);
+      std::printf("key to echo: median %.3f ms, 99th percentile %.3f ms (%zu keys)\n", p50, p99,
+                  echo.size());
+      std::printf(
+          "bare echo server: median %.3f ms, 99th percentile %.3f ms: the door %.2f and "
+          "%.2f times it (goal %.1f)\n",
+          bare50, bare99, p50 / bare50, p99 / bare99, kEchoGoalRatio);
+      std::printf(
+          "board redraw: reaches the caller in %.3f ms (median, %zu bytes), %.3f ms of "
+          "the door's CPU each\n",
+          percentile(redraw, 0.5), redraw_bytes, redraw_cpu_ms);
+      if (p50 > kEchoGoalRatio * bare50 || p99 > kEchoGoalRatio * bare99) result = 1;
     }
   }
   kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  waitpid(pid, nullptr, 0);
   std::filesystem::remove_all(folder);
   return result;
 }

@@ -7,6 +7,7 @@
 #include "door/text_drop_file.h"
 #include "door/time_limits.h"
 #include "door/upcalls.h"
+#include "pc/machine.h"
 #include "serial/com_modem.h"
 #include "serial/com_port.h"
 #include "serial/com_setup.h"
@@ -76,6 +77,7 @@ int16_t door_open(char* drop_file_path, const char* port_setting) {
   DoorState& d = door_state;
   term_attach();
   term_upcalls.check_time = door_check_time;
+  pc::set_clock_watch(door_time_unchanged_us);
   term_upcalls.read_clock = read_clock_text;
 
   local_set_attr(7);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "pc/cpu.h"
+#include "pc/machine.h"
 #include "pc/regs.h"
 #include "state/door_state.h"
 #include "term/output.h"
@@ -72,8 +73,7 @@ bool a_day_has_passed(const char* today) {
   if (door_state.date_text[0] == '\0') return false;  // the run's clock has not started
   const int32_t days = day_number(today) - day_number(door_state.date_text);
   if (days > 1) return true;
-  return days == 1 &&
-         minutes_of(door_state.clock_text) >= minutes_of(door_state.start_time_text);
+  return days == 1 && minutes_of(door_state.clock_text) >= minutes_of(door_state.start_time_text);
 }
 
 }  // namespace
@@ -127,6 +127,21 @@ void door_check_time() {
     door_state.exit_reason = EXIT_TIME_EXPIRED;
     door_state.must_end = 1;
   }
+}
+
+int64_t door_time_unchanged_us() {
+  if (door_state.must_end) return pc::kNoChange;
+  pc::Regs t = dos_call(0x2C);
+  char now[9];
+  three_two_digit_fields(now, pc::ch(t), pc::cl(t), 0, ':');
+  const int elapsed = wrap_day(minutes_of(now) - minutes_of(door_state.start_time_text));
+  const int expiry = door_state.minutes_remaining + 1;  // the first elapsed count that is over
+  if (elapsed >= expiry) return 0;
+  if (expiry >= kMinutesPerDay) return pc::kNoChange;  // the elapsed count wraps first
+  constexpr int64_t kMinuteUs = 60'000'000, kSecondUs = 1'000'000, kHundredthUs = 10'000;
+  // To the minute boundary, less the resolution of the DOS time: early rather than late.
+  return (expiry - elapsed) * kMinuteUs - pc::dh(t) * kSecondUs - pc::dl(t) * kHundredthUs -
+         kHundredthUs;
 }
 
 void apply_event_limit() {

@@ -9,6 +9,8 @@ int16_t minutes_elapsed();
 int16_t minutes_left();
 int16_t minutes_to_event();
 void door_check_time();
+// How long from now (µs) the answer of door_check_time stays as it is: the PC's clock watch.
+int64_t door_time_unchanged_us();
 void apply_event_limit();
 void show_event_warning();
 // The older PCBOARD.SYS layout: minutes_remaining from time_allowed and logon_time.

@@ -11,7 +11,6 @@
 #include "host/report/stderr_report.h"
 #include "host/wire/stderr_wire.h"
 #include "pc/keyboard.h"
-#include "pc/video.h"
 
 namespace host {
 namespace {
@@ -87,21 +86,23 @@ void HostWiring::idle_until(int64_t deadline_us) {
   int r = ppoll(fds.data(), fds.size(), &ts, nullptr);
   if (r < 0) return;
   int64_t now = real_monotonic_us();
-  if (r > 0) last_activity_us_ = now;
   for (Wire* w : wires_) w->poll_seen(fds, now);
   display_->poll_seen(fds, now);
   if (fds[0].revents & POLLIN) signals_drain();
 }
 
-void HostWiring::idle_until_tick(int64_t deadline_us, int64_t latest_us) {
-  const int64_t now = real_monotonic_us();
-  uint64_t activity = pc::video_generation();
-  for (const Wire* w : wires_) activity += w->traffic();
-  if (activity != seen_activity_) {
-    seen_activity_ = activity;
-    last_activity_us_ = now;
-  }
-  idle_until(now - last_activity_us_ >= kQuietBeforeLongerSleepsUs ? latest_us : deadline_us);
+// The PC has worked out how long nothing it shows can change unless something arrives, and
+// whatever arrives ends the poll: the whole of that is slept.
+void HostWiring::idle_until_tick(int64_t, int64_t latest_us) {
+  idle_until(latest_us);
+}
+
+int64_t HostWiring::rough_monotonic_us() {
+  return real_rough_monotonic_us();
+}
+
+int64_t HostWiring::rough_clock_lag_us() {
+  return real_rough_clock_lag_us();
 }
 
 void HostWiring::service(int64_t now_us) {

@@ -18,10 +18,6 @@
 
 namespace host {
 
-// A PC waiting for its next tick sleeps through a few once nothing has happened for this long:
-// no key, no byte on a wire, no change on its screen. Whatever arrives still wakes it at once.
-constexpr int64_t kQuietBeforeLongerSleepsUs = 1'000'000;
-
 class HostWiring : public pc::Wiring {
  public:
   explicit HostWiring(const MachineConfig& config);
@@ -42,6 +38,8 @@ class HostWiring : public pc::Wiring {
   pc::LocalTime local_time() override;
   void idle_until(int64_t deadline_us) override;
   void idle_until_tick(int64_t deadline_us, int64_t latest_us) override;
+  int64_t rough_monotonic_us() override;
+  int64_t rough_clock_lag_us() override;
   void service(int64_t now_us) override;
   void beep() override;
   int run_program(const std::string& path) override;
@@ -56,8 +54,6 @@ class HostWiring : public pc::Wiring {
   bool stdio_wire_ = false;
   std::vector<pollfd> poll_fds_;
   DosStdout stdout_;  // DOS standard output, redirected when the display does not own it
-  int64_t last_activity_us_ = 0;  // when something last happened (see idle_until_tick)
-  uint64_t seen_activity_ = 0;    // the screen's generation and the wires' traffic then
 };
 
 }  // namespace host

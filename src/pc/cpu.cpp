@@ -14,6 +14,7 @@ struct Cpu {
   bool interrupt_flag = true;
   Vector vectors[256] = {};
   bool in_service_call = false;  // the wiring and the devices are not polled again from within
+  bool outside_held = false;     // owed ticks are being delivered: the wiring and lines wait
 };
 
 Cpu cpu;
@@ -26,6 +27,7 @@ void cpu_reset() {
   cpu.interrupt_flag = true;
   for (Vector& v : cpu.vectors) v = iret_handler;
   cpu.in_service_call = false;
+  cpu.outside_held = false;
 }
 
 void cli() {
@@ -78,17 +80,52 @@ void deliver_interrupts() {
 
 void safe_point() {
   if (!powered_on()) return;
-  int64_t now = wiring().monotonic_us();
+  // While owed ticks are delivered, they are raised one by one from there.
+  if (cpu.outside_held) {
+    deliver_interrupts();
+    return;
+  }
+  Wiring& w = wiring();
+  int64_t now = w.rough_monotonic_us();
+  // The exact clock is read only when a tick could be due.
+  if (now + w.rough_clock_lag_us() >= timer_next_tick_us()) now = w.monotonic_us();
   timer_catch_up(now);
   if (!cpu.in_service_call) {
     cpu.in_service_call = true;
-    wiring().service(now);
+    w.service(now);
     uart_poll_all();
     fossil_poll();
     multiport_poll();
     cpu.in_service_call = false;
   }
   deliver_interrupts();
+}
+
+void deliver_owed_ticks() {
+  const bool held = cpu.outside_held;
+  cpu.outside_held = true;
+  timer_count_due(wiring().monotonic_us());
+  while (timer_owed() > 1) {
+    const uint64_t left = timer_owed();
+    timer_raise_owed();
+    deliver_interrupts();
+    if (timer_owed() == left) break;  // it cannot take them now (interrupts off, masked)
+  }
+  cpu.outside_held = held;
+}
+
+bool outside_let_in() {
+  const bool held = cpu.outside_held;
+  cpu.outside_held = false;
+  return held;
+}
+
+void outside_hold_again(bool held) {
+  cpu.outside_held = held;
+}
+
+bool outside_held() {
+  return cpu.outside_held;
 }
 
 }  // namespace pc

@@ -31,6 +31,17 @@ void safe_point();
 // Deliver what the PIC has pending, as long as the interrupt flag is set.
 void deliver_interrupts();
 
+// Deliver the ticks the timer owes (those a sleeping PC slept through) before the wiring and the
+// serial lines are looked at again: what woke the PC is taken in after the ticks that came before
+// it, so a byte that ends a long silence finds the silence counted in full. The last, the tick of
+// now, is left for the next safe point, which looks at the lines first.
+void deliver_owed_ticks();
+// A wait inside a tick routine delivered so waits for something from outside: it lets the
+// outside in for its length (outside_let_in returns what outside_hold_again puts back).
+bool outside_let_in();
+void outside_hold_again(bool held);
+bool outside_held();
+
 // Power-on state of the CPU: flag set, every vector pointing at an empty handler (IRET).
 void cpu_reset();
 void iret_handler(Regs&);

@@ -16,12 +16,14 @@ int tail_of(const DriverBuffer& b) {
 void push(DriverBuffer& b, uint8_t byte) {
   b.cells[tail_of(b)] = byte;
   ++b.count;
+  serial_moved();
 }
 
 uint8_t pop(DriverBuffer& b) {
   uint8_t byte = b.cells[b.head];
   b.head = (b.head + 1) % kDriverBuffer;
   --b.count;
+  serial_moved();
   return byte;
 }
 
@@ -41,6 +43,7 @@ void send_to_line(DriverPort& p) {
     p.out.head = static_cast<int>((p.out.head + n) % kDriverBuffer);
     p.out.count -= static_cast<int>(n);
     p.stalled = false;
+    serial_moved();
   }
 }
 
@@ -66,6 +69,7 @@ void receive_from_line(DriverPort& p) {
     size_t want = static_cast<size_t>(std::min(kDriverBuffer - p.in.count, kDriverBuffer - tail));
     size_t got = p.line->receive(&p.in.cells[tail], want);
     p.in.count += static_cast<int>(got);
+    if (got) serial_moved();
     if (got < want) return;
   }
 }
@@ -101,6 +105,12 @@ void driver_ports_poll(DriverPort (&ports)[kDriverPorts]) {
   for (DriverPort& p : ports) driver_port_poll(p);
 }
 
+bool driver_ports_input_waiting(const DriverPort (&ports)[kDriverPorts]) {
+  for (const DriverPort& p : ports)
+    if (driver_port_live(p) && p.in.count > 0) return true;
+  return false;
+}
+
 bool driver_ports_output_waiting(const DriverPort (&ports)[kDriverPorts]) {
   for (const DriverPort& p : ports)
     if (driver_port_live(p) && !p.stalled && p.out.count > 0) return true;
@@ -115,6 +125,10 @@ void driver_port_poll(DriverPort& p) {
 
 bool driver_port_carrier(DriverPort& p) {
   return driver_port_live(p) && p.line->inputs().dcd;
+}
+
+CarrierOutlook driver_port_carrier_outlook(const DriverPort& p) {
+  return line_carrier_outlook(driver_port_live(p) ? p.line : nullptr);
 }
 
 uint8_t driver_port_line_status(const DriverPort& p) {

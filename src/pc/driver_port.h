@@ -47,10 +47,13 @@ void driver_port_poll(DriverPort& p);
 void driver_ports_install(DriverPort (&ports)[kDriverPorts], SerialLine* const lines[kDriverPorts]);
 // driver_port_poll for each of them.
 void driver_ports_poll(DriverPort (&ports)[kDriverPorts]);
+// Whether any of them holds received bytes the program has not taken.
+bool driver_ports_input_waiting(const DriverPort (&ports)[kDriverPorts]);
 // Whether any of them has output its line still takes.
 bool driver_ports_output_waiting(const DriverPort (&ports)[kDriverPorts]);
 
 bool driver_port_carrier(DriverPort& p);
+CarrierOutlook driver_port_carrier_outlook(const DriverPort& p);
 // Puts the byte in the output buffer, waiting (idling) for room; false when it was dropped: no
 // carrier, or the line stalled.
 bool driver_port_put_waiting(DriverPort& p, uint8_t byte);

@@ -87,6 +87,17 @@ void fossil_poll() {
   driver_ports_poll(fossil.ports);
 }
 
+bool fossil_input_waiting() {
+  return fossil.installed && driver_ports_input_waiting(fossil.ports);
+}
+
+CarrierOutlook fossil_carrier_outlook(int port) {
+  // A port it does not serve is answered by whatever handler was there before.
+  if (!fossil.installed || port < 0 || port >= kDriverPorts || !fossil.ports[port].line)
+    return CarrierOutlook::changing;
+  return driver_port_carrier_outlook(fossil.ports[port]);
+}
+
 bool fossil_output_waiting() {
   return fossil.installed && driver_ports_output_waiting(fossil.ports);
 }

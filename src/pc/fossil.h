@@ -30,6 +30,10 @@ namespace pc {
 void fossil_install(SerialLine* const lines[kDriverPorts]);
 // At safe points: each port's output to its line as far as it takes it, and what it received.
 void fossil_poll();
+// What the carrier checks of port 0-9 will find while the PC sleeps (see uart_carrier_outlook).
+CarrierOutlook fossil_carrier_outlook(int port);
+// Received bytes wait in a port's buffer for the program to take.
+bool fossil_input_waiting();
 bool fossil_output_waiting();
 // Power-on: no driver.
 void fossil_reset();

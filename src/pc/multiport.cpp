@@ -5,6 +5,7 @@
 #include "pc/int14.h"
 #include "pc/machine.h"
 #include "pc/status_repeats.h"
+#include "pc/timer.h"
 
 namespace pc {
 namespace {
@@ -30,7 +31,7 @@ uint8_t modem_status(DriverPort& p) {
 // time; a program that retries then does not spin.
 uint8_t send(DriverPort& p, uint8_t byte) {
   if (driver_port_put(p, byte)) return 0;
-  idle();
+  idle_by(timer_next_tick_us());
   return driver_port_put(p, byte) ? 0 : kInt14TimedOut;
 }
 
@@ -108,6 +109,17 @@ void multiport_install(SerialLine* const lines[kDriverPorts]) {
 void multiport_poll() {
   if (!board.installed) return;
   driver_ports_poll(board.ports);
+}
+
+bool multiport_input_waiting() {
+  return board.installed && driver_ports_input_waiting(board.ports);
+}
+
+CarrierOutlook multiport_carrier_outlook(int port) {
+  // A port it does not serve is answered by whatever handler was there before.
+  if (!board.installed || port < 0 || port >= kDriverPorts || !board.ports[port].line)
+    return CarrierOutlook::changing;
+  return driver_port_carrier_outlook(board.ports[port]);
 }
 
 bool multiport_output_waiting() {

@@ -31,6 +31,10 @@ constexpr int kMultiportBuffer = kDriverBuffer;  // the output buffer of each po
 void multiport_install(SerialLine* const lines[kDriverPorts]);
 // At safe points: each port's output to its line as far as it takes it, and what it received.
 void multiport_poll();
+// What the carrier checks of port 0-9 will find while the PC sleeps (see uart_carrier_outlook).
+CarrierOutlook multiport_carrier_outlook(int port);
+// Received bytes wait in a port's buffer for the program to take.
+bool multiport_input_waiting();
 bool multiport_output_waiting();
 // Power-on: no driver.
 void multiport_reset();

@@ -15,6 +15,8 @@ bool progress_stalled(ProgressWatch& watch, int64_t figure) {
     watch.moved_us = now;
     return false;
   }
+  // The wait may idle through polls of its own (a look at the keyboard): the PC wakes for its end.
+  wake_by(watch.moved_us + kStallUs);
   return now - watch.moved_us >= kStallUs;
 }
 

@@ -21,6 +21,10 @@ struct ModemInputs {
   bool ri = false;   // ring indicator
 };
 
+// What a check of a port's carrier will find while the PC sleeps: the carrier as it is now, on
+// or off until something wakes the PC, or not known (a line whose modem inputs change unseen).
+enum class CarrierOutlook : uint8_t { steady_on, steady_off, changing };
+
 class SerialLine {
  public:
   virtual ~SerialLine() = default;
@@ -38,8 +42,21 @@ class SerialLine {
   virtual ModemInputs inputs() = 0;
   // DTR and RTS as the port drives them. Lowering DTR hangs a modem up.
   virtual void set_outputs(bool dtr, bool rts) = 0;
+  // Whether the modem inputs change only with something that wakes a sleeping PC (bytes, an end
+  // of file, a hang-up): then a PC may sleep through the carrier checks of such a line. A line
+  // whose inputs may change unseen (a modem's DCD on a serial device) must be looked at.
+  virtual bool inputs_change_with_events() { return false; }
   // True once for each break the far end sent (a serial break, a telnet BREAK) since last asked.
   virtual bool take_break() { return false; }
 };
+
+// Every port model counts here what moves (bytes between it and its line or the program, a change
+// of the lines): a PC whose ports moved anything since it last woke is still at work, and sleeps
+// no further than its next tick.
+void serial_moved();
+uint64_t serial_moves();
+
+// The outlook of a line's carrier (null: no line, which shows none for good).
+CarrierOutlook line_carrier_outlook(SerialLine* line);
 
 }  // namespace pc

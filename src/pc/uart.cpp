@@ -97,6 +97,11 @@ void update_irq(Uart& u) {
   line_level[u.irq] = level;
 }
 
+void moved(Uart& u) {
+  ++u.activity;
+  serial_moved();
+}
+
 bool line_usable(const Uart& u) {
   return u.line != nullptr && u.line_open;
 }
@@ -116,7 +121,7 @@ void follow_inputs(Uart& u) {
   if ((before ^ after) & kMsrDcd) u.msr_deltas |= kMsrDeltaDcd;
   if ((before & kMsrRing) && !(after & kMsrRing)) u.msr_deltas |= kMsrRingEnded;
   u.inputs = now;
-  ++u.activity;
+  moved(u);
 }
 
 // What the line takes leaves the transmitter; once it is empty, the transmitter-empty cause.
@@ -131,7 +136,7 @@ void transmit(Uart& u) {
   u.tx_head = (u.tx_head + n) % kFifoBytes;
   u.tx_count -= n;
   if (u.tx_count == 0) u.thre_pending = true;
-  ++u.activity;
+  moved(u);
 }
 
 void push_received(Uart& u, uint8_t byte) {
@@ -160,7 +165,7 @@ void take_received(Uart& u) {
     uint8_t in[kFifoBytes];
     size_t got = u.line->receive(in, static_cast<size_t>(room));
     for (size_t i = 0; i < got; ++i) push_received(u, in[i]);
-    if (got) ++u.activity;
+    if (got) moved(u);
     room -= static_cast<int>(got);
   }
   if (room > 0) {
@@ -173,7 +178,7 @@ void take_received(Uart& u) {
   if (u.line->receive(&u.shift, 1) == 1) {
     u.shift_full = true;
     u.lsr_errors |= kLsrOverrun;
-    ++u.activity;
+    moved(u);
   }
 }
 
@@ -182,16 +187,19 @@ void take_received(Uart& u) {
 void take_break(Uart& u) {
   if (!line_usable(u) || !u.line->take_break()) return;
   u.lsr_errors |= kLsrBreak;
-  ++u.activity;
+  moved(u);
 }
 
 void poll(Uart& u) {
   if (!line_usable(u)) return;
+  // Every change below counts as activity; with none, the request stands as the last access left
+  // it.
+  const uint64_t before = u.activity;
   take_break(u);
   take_received(u);
   transmit(u);
   follow_inputs(u);
-  update_irq(u);
+  if (u.activity != before) update_irq(u);
 }
 
 void clear_rx(Uart& u) {
@@ -265,7 +273,7 @@ uint8_t uart_in(void* device, uint16_t port) {
         u.rx_head = (u.rx_head + 1) % kFifoBytes;
         --u.rx_count;
         u.rx_full_since_us = -1;
-        ++u.activity;
+        moved(u);
       }
       take_received(u);
       break;
@@ -277,7 +285,7 @@ uint8_t uart_in(void* device, uint16_t port) {
       // Reading IIR while it shows the transmitter empty clears that cause.
       if ((v & (kIirNonePending | kIirCauseMask | kIirFifoTimeout)) == kIirTxEmpty) {
         u.thre_pending = false;
-        ++u.activity;
+        moved(u);
       }
       break;
     case kUartLcr:
@@ -291,7 +299,8 @@ uint8_t uart_in(void* device, uint16_t port) {
       u.lsr_errors = 0;  // reading the line status clears its errors and their interrupt
       break;
     case kUartMsr:
-      follow_inputs(u);
+      // The lines as they are now; while owed ticks are delivered, as they were.
+      if (!outside_held()) follow_inputs(u);
       v = status_read(u, msr_value);
       u.msr_deltas = 0;
       break;
@@ -316,7 +325,7 @@ void uart_out(void* device, uint16_t port, uint8_t value) {
       // A byte written to a full transmitter replaces the last one, as on the chip.
       if (u.tx_count == fifo_size(u)) --u.tx_count;
       u.tx[(u.tx_head + u.tx_count++) % kFifoBytes] = value;
-      ++u.activity;
+      moved(u);
       transmit(u);
       break;
     case kUartIer:
@@ -385,6 +394,17 @@ void uart_rewire(SerialLine* from, SerialLine* to) {
 
 void uart_poll_all() {
   for (int i = 0; i < uart_count; ++i) poll(uarts[i]);
+}
+
+CarrierOutlook uart_carrier_outlook(uint16_t base) {
+  for (int i = 0; i < uart_count; ++i) {
+    const Uart& u = uarts[i];
+    if (u.base != base) continue;
+    // Not used yet: its first read opens the line, and what that finds is not known.
+    if (!u.first_access_done) return CarrierOutlook::changing;
+    return line_carrier_outlook(line_usable(u) ? u.line : nullptr);
+  }
+  return CarrierOutlook::changing;  // whatever answers there
 }
 
 bool uart_output_waiting() {

@@ -92,6 +92,9 @@ void uart_install(uint16_t base, int irq, UartChip chip, SerialLine* line);
 void uart_rewire(SerialLine* from, SerialLine* to);
 // At safe points: takes in what the lines sent, sends what they take, follows their modem lines.
 void uart_poll_all();
+// What the carrier checks of the UART at base will find while the PC sleeps, without a read of
+// its modem status register (whose change bits would be lost): for the timer's owner.
+CarrierOutlook uart_carrier_outlook(uint16_t base);
 // Whether any UART with a line has output to send: in its transmitter, or asked for by its
 // transmit interrupt.
 bool uart_output_waiting();

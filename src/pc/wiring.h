@@ -27,14 +27,20 @@ class Wiring {
   // Sleep until the deadline, or until something from outside (a key, a byte on a wire, a signal)
   // may have arrived, whichever comes first. A virtual clock jumps straight to the next event.
   virtual void idle_until(int64_t deadline_us) = 0;
-  // As idle_until, for a PC with nothing to do before its next tick, due at deadline_us. A wiring
-  // that has seen nothing happen for a while may sleep on to latest_us, a few ticks later, to wake
-  // less often: the ticks in between are raised on waking, one a safe point, so none is lost.
+  // As idle_until, for a PC with nothing to do before deadline_us (its next tick, or the end of
+  // a wait) that may sleep on to latest_us: its programs have said nothing they show changes
+  // before then unless something arrives. The ticks in between are delivered on waking, so none
+  // is lost; a wiring that sleeps on wakes less often.
   virtual void idle_until_tick(int64_t deadline_us, int64_t latest_us) {
     (void)latest_us;
     idle_until(deadline_us);
   }
-  // Called at safe points with the time just read: take in what arrived, without waiting.
+  // The monotonic clock read cheaply, as every safe point reads it: never ahead of
+  // monotonic_us() and at most rough_clock_lag_us() behind it. A safe point reads the exact
+  // clock only when a tick could be due by this one.
+  virtual int64_t rough_monotonic_us() { return monotonic_us(); }
+  virtual int64_t rough_clock_lag_us() { return 0; }
+  // Called at safe points with the time as they read it: take in what arrived, without waiting.
   virtual void service(int64_t now_us) { (void)now_us; }
   // The speaker started sounding, or the BIOS rang the bell.
   virtual void beep() {}

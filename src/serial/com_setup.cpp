@@ -1,6 +1,7 @@
 #include "serial/com_setup.h"
 
 #include "pc/cpu.h"
+#include "pc/machine.h"
 #include "pc/uart.h"
 #include "serial/com_driver.h"
 #include "serial/com_isr.h"
@@ -81,6 +82,7 @@ void unmask_line() {
 void install_hooks() {
   com_port.saved_timer_vector = dos_get_vector(0x08);
   dos_set_vector(0x08, tick_isr);
+  pc::set_tick_watch(tick_isr, tick_ticks_to_change);
   com_port.saved_video_vector = dos_get_vector(0x10);
   dos_set_vector(
       0x10, serial_upcalls.video_hook ? serial_upcalls.video_hook : com_port.saved_video_vector);

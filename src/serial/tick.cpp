@@ -1,10 +1,16 @@
 #include "serial/tick.h"
 
+#include <algorithm>
+
 #include "pc/cpu.h"
+#include "pc/fossil.h"
+#include "pc/machine.h"
+#include "pc/multiport.h"
 #include "pc/regs.h"
 #include "pc/uart.h"
 #include "serial/com_driver.h"
 #include "serial/com_port.h"
+#include "serial/com_queue.h"
 #include "serial/com_registers.h"
 #include "serial/upcalls.h"
 #include "state/door_state.h"
@@ -16,6 +22,8 @@ namespace {
 
 constexpr uint16_t kTicksPerSecond = 19;  // a tick-second: ticks counts past 18
 constexpr uint8_t kSecondsPerMinute = 59;
+constexpr uint16_t kMissesToEnd = 10;
+constexpr uint16_t kTicksBetweenChecks = 9;
 
 bool carrier_seen() {
   if (com_port.mode == PortMode::uart) return uart_read(pc::kUartMsr) & pc::kMsrDcd;
@@ -37,10 +45,10 @@ bool watch_carrier() {
   uint8_t countdown = static_cast<uint8_t>(tick_state.carrier_countdown - 1);
   tick_state.carrier_countdown = countdown;
   if (countdown != 0) return true;
-  tick_state.carrier_countdown = 9;
+  tick_state.carrier_countdown = kTicksBetweenChecks;
   if (carrier_seen()) return true;
   // Misses are never forgiven: the tenth of the run ends it, consecutive or not.
-  if (++tick_state.carrier_misses <= 9) return true;
+  if (++tick_state.carrier_misses < kMissesToEnd) return true;
   com_port.carrier_lost = 1;
   door_state.exit_reason = EXIT_CARRIER_LOST;
   door_state.must_end = 1;
@@ -81,7 +89,70 @@ void end_alarm_when_due() {
   if (serial_upcalls.speaker_off) serial_upcalls.speaker_off();
 }
 
+// What the carrier checks will find while the PC sleeps, read without touching the port.
+pc::CarrierOutlook carrier_outlook() {
+  switch (com_port.mode) {
+    case PortMode::uart:
+      return pc::uart_carrier_outlook(com_port.uart_base);
+    case PortMode::fossil:
+      return pc::fossil_carrier_outlook(door_state.com_number);
+    case PortMode::multiport:
+      return pc::multiport_carrier_outlook(door_state.com_number);
+    case PortMode::none:
+      break;
+  }
+  return pc::CarrierOutlook::changing;
+}
+
+// Ticks from now to the one that makes the count of tick-seconds reach `seconds` more (1 and up).
+int64_t ticks_to_seconds(int64_t seconds) {
+  const int64_t to_next =
+      tick_state.ticks < kTicksPerSecond ? kTicksPerSecond - tick_state.ticks : 1;
+  return to_next + (seconds - 1) * kTicksPerSecond;
+}
+
+// Tick-seconds until a count that reaches 59 and starts again next does so.
+int64_t seconds_to_minute(uint8_t count) {
+  return count < kSecondsPerMinute ? kSecondsPerMinute - count : 1;
+}
+
 }  // namespace
+
+int64_t tick_ticks_to_change() {
+  // The door has something to do that its key poll has not come to yet (a PC idles at a look at
+  // the keyboard between the steps of one poll): bytes not taken from its queue, or a run that
+  // must end. A tick's wait at most, as if nothing were watched.
+  if (rx_queue.count > 0 || door_state.must_end) return 1;
+  if (tick_state.busy) return pc::kNoChange;  // switched off for the DOS shell: nothing counts
+  int64_t ticks = pc::kNoChange;
+  if (tick_state.beep_on) ticks = tick_state.beep_ticks ? tick_state.beep_ticks : 1;
+  if (com_port.carrier_lost) return ticks;
+  if (carrier_watched()) {
+    const int64_t to_check =
+        (tick_state.carrier_countdown & 0xFF) ? tick_state.carrier_countdown & 0xFF : 256;
+    switch (carrier_outlook()) {
+      case pc::CarrierOutlook::changing:
+        ticks = std::min(ticks, to_check);
+        break;
+      case pc::CarrierOutlook::steady_off: {
+        const int64_t checks_left =
+            tick_state.carrier_misses < kMissesToEnd ? kMissesToEnd - tick_state.carrier_misses : 1;
+        ticks = std::min(ticks, to_check + (checks_left - 1) * kTicksBetweenChecks);
+        break;
+      }
+      case pc::CarrierOutlook::steady_on:
+        break;  // every check finds it: only counting
+    }
+  }
+  ticks = std::min(ticks, ticks_to_seconds(seconds_to_minute(tick_state.status_seconds)));
+  // The idle minutes below the warning pass unseen; from it on each sounds the alarm.
+  const int minutes = tick_state.idle_minutes + 1 >= tick_state.warn_minutes
+                          ? 1
+                          : tick_state.warn_minutes - tick_state.idle_minutes;
+  const int64_t seconds =
+      seconds_to_minute(tick_state.idle_seconds) + (minutes - 1) * int64_t{kSecondsPerMinute};
+  return std::min(ticks, ticks_to_seconds(seconds));
+}
 
 void tick_isr(pc::Regs& regs) {
   // Entered with interrupts disabled. A second timer interrupt that finds the routine at work (or

@@ -25,5 +25,9 @@ namespace pc {
 struct Regs;
 }
 void tick_isr(pc::Regs& regs);
+// How many ticks from now (1: the next) the routine first does more than count: ends an alarm,
+// asks for a status refresh, ends an idle minute that sounds the alarm, or looks at a carrier
+// that may have changed unseen or counts the miss that ends the run. The PC's watch of tick_isr.
+int64_t tick_ticks_to_change();
 // Restart the keyboard-inactivity count (interrupts disabled while it is zeroed).
 void tick_reset_idle();

@@ -95,5 +95,40 @@ TEST_F(CarrierWatch, APcSleepingThroughQuietTicksStillCountsEachOne) {
   EXPECT_NEAR(static_cast<double>(pc::timer_ticks()), seconds() * kPitHzPerTick, 4.0);
 }
 
+// A sleeping PC and a carrier that drops at 100 s. A connection's end comes with an event, which
+// wakes the PC: the checks it slept through before are made on the line as it was, and the drop
+// counts from then. A modem's DCD drops unseen: such a line is looked at every check. Either way
+// the run ends at the tenth check after the drop, about five seconds later.
+class UnseenDrop : public TimedModem {
+ public:
+  bool inputs_change_with_events() override { return false; }
+  pc::ModemInputs inputs() override {
+    lines.dcd = pc::now_us() < 100 * kSecond;
+    return lines;
+  }
+};
+
+UnseenDrop unseen_line;  // outlives the fixture, which closes the port on it
+
+class SleepingCarrierWatch : public SerialTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SleepingCarrierWatch, ACarrierDropEndsTheRunAtTheTenthCheckAfterIt) {
+  const bool unseen = GetParam();
+  pc::uart_install(kCom1, kCom1Irq, pc::UartChip::i16550a,
+                   unseen ? static_cast<pc::SerialLine*>(&unseen_line) : &modem);
+  open();
+  machine.wiring.sleeps_through_ticks = true;
+  door_set_keyboard_timeout(20, 30);
+  if (!unseen) machine.wiring.at(100 * kSecond, [&] { modem.lines.dcd = false; });
+  while (!door_state.must_end && seconds() < 200) pc::idle();
+  EXPECT_EQ(door_state.exit_reason, EXIT_CARRIER_LOST);
+  EXPECT_EQ(tick_state.carrier_misses, 10);
+  EXPECT_GT(seconds(), 100 + 9 * kBetweenChecks / kPitHzPerTick);
+  EXPECT_LT(seconds(), 100 + 10 * kBetweenChecks / kPitHzPerTick);
+}
+
+INSTANTIATE_TEST_SUITE_P(AnnouncedAndUnseen, SleepingCarrierWatch, ::testing::Bool(),
+                         [](const auto& line) { return line.param ? "Unseen" : "Announced"; });
+
 }  // namespace
 }  // namespace serial_test

@@ -21,6 +21,8 @@ class ScriptedModem : public pc::SerialLine {
   void send(const uint8_t* data, size_t n) override;
   pc::ModemInputs inputs() override { return lines; }
   void set_outputs(bool dtr, bool rts) override;
+  // The test changes the lines between the PC's calls or in an event, which ends a sleep.
+  bool inputs_change_with_events() override { return true; }
   bool take_break() override;
 
   // The caller types these bytes.

@@ -44,7 +44,10 @@ void VirtualWiring::run_due_events() {
 void VirtualWiring::idle_until(int64_t deadline_us) {
   int64_t next = deadline_us;
   if (!events_.empty() && events_.begin()->first < next) next = events_.begin()->first;
-  if (next > now_) now_ = next;
+  if (next > now_) {
+    now_ = next;
+    ++sleeps;
+  }
   run_due_events();
 }
 

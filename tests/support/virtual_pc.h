@@ -36,9 +36,10 @@ class VirtualWiring : public pc::Wiring {
   int64_t now() const { return now_; }
 
   int beeps = 0;
-  // The PC waiting for its next tick sleeps as long as a wiring may (as a quiet host does).
+  // The PC waiting for its next tick sleeps as long as a wiring may (as the host does).
   bool sleeps_through_ticks = false;
-  std::string standard_output_bytes;               // what DOS wrote to its standard output
+  int sleeps = 0;                     // the PC's idles and delays that moved the clock on
+  std::string standard_output_bytes;  // what DOS wrote to its standard output
   std::function<int(const std::string&)> program;  // stands in for the command processor
   std::string last_program;
 

@@ -10,6 +10,22 @@ int64_t real_monotonic_us() {
   return static_cast<int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
 }
 
+int64_t real_rough_monotonic_us() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
+}
+
+int64_t real_rough_clock_lag_us() {
+  // Its step, twice over: an interrupt handled late still falls within.
+  static const int64_t lag = [] {
+    timespec res{};
+    if (clock_getres(CLOCK_MONOTONIC_COARSE, &res) != 0) return int64_t{20'000};
+    return 2 * (static_cast<int64_t>(res.tv_sec) * 1'000'000 + res.tv_nsec / 1000);
+  }();
+  return lag;
+}
+
 pc::LocalTime real_local_time() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);

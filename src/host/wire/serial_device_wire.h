@@ -21,6 +21,8 @@ class SerialDeviceWire : public Wire {
   ~SerialDeviceWire() override { close(); }
 
   pc::ModemInputs inputs() override;
+  // A modem's lines change unseen; a terminal without them is a stream.
+  bool inputs_change_with_events() override { return !modem_lines_; }
 
  protected:
   bool connect(std::string& reason) override;

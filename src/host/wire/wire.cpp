@@ -85,7 +85,6 @@ size_t Wire::receive(uint8_t* buffer, size_t max) {
   size_t n = std::min(max, in_.size() - in_pos_);
   std::memcpy(buffer, in_.data() + in_pos_, n);
   in_pos_ += n;
-  traffic_ += n;
   if (in_pos_ == in_.size()) {
     in_.clear();
     in_pos_ = 0;
@@ -105,7 +104,6 @@ size_t Wire::send_room() {
 
 void Wire::send(const uint8_t* data, size_t n) {
   if (!opened() || !up_) return;
-  traffic_ += n;
   if (!utf8_ && !telnet_) {
     out_.append(reinterpret_cast<const char*>(data), n);
     return;

@@ -53,6 +53,8 @@ class Wire : public pc::SerialLine {
   void send(const uint8_t* data, size_t n) final;
   pc::ModemInputs inputs() override;
   void set_outputs(bool dtr, bool rts) final;
+  // The carrier is the connection, which ends only with something a poll reports.
+  bool inputs_change_with_events() override { return true; }
   bool take_break() final;
 
   // The host wiring's side. poll_add appends what this wire waits for (input while the carrier
@@ -75,8 +77,6 @@ class Wire : public pc::SerialLine {
   const std::string& peer() const { return peer_; }
   bool carrier_up() const { return up_; }
   bool output_waiting() const { return out_.size() > out_pos_; }
-  // Bytes the PC has sent on the wire and taken from it, since it was made.
-  uint64_t traffic() const { return traffic_; }
   bool uses_file(dev_t dev, ino_t ino) const;
   const std::string& label() const { return label_; }
   const WireName& name() const { return name_; }
@@ -132,7 +132,6 @@ class Wire : public pc::SerialLine {
   bool readable_ = false, writable_ = false;
   int poll_in_ = -1, poll_out_ = -1;  // this wire's entries in the last poll
   int64_t last_transfer_us_ = INT64_MIN / 2;
-  uint64_t traffic_ = 0;
 };
 
 // Every wire that exists now, in the order they were made.
