@@ -48,6 +48,11 @@ int64_t quiet_until(int64_t now_us) {
       static_cast<uint64_t>(std::clamp<int64_t>(ticks, 1, kLongestSleepTicks)));
 }
 
+// What a program polling the keyboard waits for: a key, or Ctrl-Break.
+bool keyboard_has_input() {
+  return keyboard_has_key() || keyboard_break_waiting();
+}
+
 }  // namespace
 
 void power_on(Wiring& w) {
@@ -93,6 +98,7 @@ void idle_by(int64_t deadline_us) {
   const bool held = outside_let_in();
   deadline_us = std::min(deadline_us, wake_deadline_us);
   wake_deadline_us = kNoChange;
+  const bool had_input = keyboard_has_input();
   safe_point();
   const int64_t next = std::min(timer_next_tick_us(), deadline_us);
   const int64_t now = current->monotonic_us();
@@ -105,6 +111,13 @@ void idle_by(int64_t deadline_us) {
       serial_moves() == serial_moves_at_wake && !fossil_input_waiting() &&
       !multiport_input_waiting())
     latest = std::max(next, std::min(deadline_us, quiet_until(now)));
+  // A key or a break can come in at a safe point on the way here (that one, or the clock watch's
+  // DOS call) with nothing left to end a sleep: the wiring decides a lone Esc there once its wait
+  // runs out. The program polled before it came, so it is given back at once.
+  if (!had_input && keyboard_has_input()) {
+    outside_hold_again(held);
+    return;
+  }
   timer_sleep_chosen(latest);
   current->idle_until_tick(next, latest);
   deliver_owed_ticks();

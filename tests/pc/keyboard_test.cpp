@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "pc/cpu.h"
 #include "pc/dos.h"
 #include "pc/timer.h"
@@ -123,6 +125,55 @@ TEST_F(Keyboard, CtrlBreakWhileWaitingForAKeyIsSeen) {
   pc.wiring.after(2 * testing_pc::kSecond, [] { pc::keyboard_push(0, 'q'); });
   EXPECT_EQ(bios(0x00).ax, 'q');
   EXPECT_EQ(breaks, 1);
+}
+
+// A wiring that takes something in at one chosen service call, as the host does when a key
+// sequence's wait runs out (a lone Esc): nothing arrives then that could end a sleep.
+struct TakesInAtOneSafePoint : testing_pc::VirtualWiring {
+  int calls = 0, take_in_on = -1;
+  std::function<void()> take_in;
+  void service(int64_t) override {
+    if (++calls == take_in_on) take_in();
+  }
+};
+
+int64_t time_unchanged_after_asking_dos() {
+  Keyboard::dos_time();
+  return 60 * testing_pc::kSecond;
+}
+
+// The check's own safe point finds nothing; a later one on the way to the sleep (the idle's own,
+// or the clock watch's DOS call) takes a key or a break in. The program looked before it came, so
+// the PC goes back to it instead of sleeping on.
+TEST(KeyboardIdle, WhatComesInOnTheWayToASleepIsSeenAtOnce) {
+  struct Case {
+    const char* name;
+    bool clock_watch;  // the call that takes it in: the idle's (2), the watch's (3)
+    std::function<void()> take_in;
+  };
+  const Case cases[] = {
+      {"key at the idle's safe point", false, [] { pc::keyboard_push(0x01, 0x1B); }},
+      {"break at the idle's safe point", false, [] { pc::keyboard_ctrl_break(); }},
+      {"key at the clock watch's", true, [] { pc::keyboard_push(0x01, 0x1B); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TakesInAtOneSafePoint w;
+    w.sleeps_through_ticks = true;
+    pc::power_on(w);
+    if (c.clock_watch) pc::set_clock_watch(time_unchanged_after_asking_dos);
+    breaks = 0;
+    pc::set_vector(0x23, count_break);
+    EXPECT_TRUE(Keyboard::bios(0x01).zero);
+    w.take_in = c.take_in;
+    w.take_in_on = w.calls + (c.clock_watch ? 3 : 2);
+    const int64_t next_tick = pc::timer_next_tick_us();
+    EXPECT_TRUE(Keyboard::bios(0x01).zero);  // it idles: a second empty check within the tick
+    ASSERT_GE(w.calls, w.take_in_on) << "never taken in";
+    EXPECT_LT(w.now(), next_tick) << "slept with it waiting";
+    pc::Regs r = Keyboard::bios(0x01);
+    EXPECT_EQ(breaks + (r.zero ? 0 : 1), 1);
+  }
 }
 
 int run_until_break(int, char**) {
