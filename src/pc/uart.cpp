@@ -88,7 +88,10 @@ uint8_t pending_cause(const Uart& u) {
 // The interrupt output of this UART, gated onto the bus by OUT2. UARTs that share a line share
 // it as a wired OR: the line is active while any of them drives it.
 void update_irq(Uart& u) {
-  u.irq_asserted = (u.mcr & kMcrOut2) && pending_cause(u) != kIirNonePending;
+  const bool asserted = (u.mcr & kMcrOut2) && pending_cause(u) != kIirNonePending;
+  // The others' outputs have not moved since the line was last worked out from all of them.
+  if (asserted == u.irq_asserted) return;
+  u.irq_asserted = asserted;
   bool level = false;
   for (int i = 0; i < uart_count; ++i)
     if (uarts[i].irq == u.irq && uarts[i].irq_asserted) level = true;
