@@ -49,6 +49,10 @@ struct Uart {
   uint8_t msr_deltas = 0;
   bool irq_asserted = false;
 
+  // The line's count of changes when the last poll left nothing on it to take, or to retry.
+  bool line_settled = false;
+  uint64_t line_changes = 0;
+
   // Bytes moved, lines changed and causes taken, counted so a wait can be told from progress.
   uint64_t activity = 0;
   uint64_t last_status_activity = ~0ull;
@@ -187,19 +191,26 @@ void take_received(Uart& u) {
 
 // A break the far end sent shows in the line status. The chip also puts a NUL into the receiver;
 // the model does not, so that a break never reaches the program as a byte the caller typed.
-void take_break(Uart& u) {
-  if (!line_usable(u) || !u.line->take_break()) return;
+bool take_break(Uart& u) {
+  if (!line_usable(u) || !u.line->take_break()) return false;
   u.lsr_errors |= kLsrBreak;
   moved(u);
+  return true;
 }
 
 void poll(Uart& u) {
   if (!line_usable(u)) return;
+  const uint64_t changes = u.line->changes();
+  if (u.line_settled && changes != SerialLine::kChangesUntold && changes == u.line_changes) return;
   // Every change below counts as activity; with none, the request stands as the last access left
   // it.
   const uint64_t before = u.activity;
-  take_break(u);
+  const bool took_break = take_break(u);
   take_received(u);
+  // Settled: no further break may wait, and the receiver kept room, so the line has no byte left.
+  // A transmitter still full waits for room to open, which the line counts as a change.
+  u.line_settled = !took_break && u.rx_count < fifo_size(u) && !u.shift_full;
+  u.line_changes = changes;
   transmit(u);
   follow_inputs(u);
   if (u.activity != before) update_irq(u);

@@ -55,6 +55,7 @@ Wire::~Wire() {
 
 bool Wire::open() {
   if (state_ != State::unopened) return state_ == State::open;
+  changed();
   std::string reason;
   if (!connect(reason)) {
     state_ = State::failed;
@@ -210,9 +211,11 @@ void Wire::close() {
   in_fd_ = out_fd_ = -1;
   up_ = false;
   state_ = State::closed;  // no carrier, sends nowhere
+  changed();
 }
 
 void Wire::lose_carrier() {
+  changed();
   up_ = false;
   out_.clear();
   out_pos_ = 0;
@@ -249,6 +252,7 @@ void Wire::read_some() {
     lose_carrier();  // end of file: the caller is gone
     return;
   }
+  changed();
   const uint8_t* data = buffer;
   size_t n = static_cast<size_t>(r);
   if (line_marks_) {
@@ -280,6 +284,7 @@ void Wire::write_some() {
     ssize_t w = out_is_socket_ ? ::send(out_fd_, from, n, MSG_NOSIGNAL) : write(out_fd_, from, n);
     if (w > 0) {
       out_pos_ += static_cast<size_t>(w);
+      changed();  // room to send
       continue;
     }
     if (w < 0 && would_block(errno)) {

@@ -56,6 +56,7 @@ class Wire : public pc::SerialLine {
   // The carrier is the connection, which ends only with something a poll reports.
   bool inputs_change_with_events() override { return true; }
   bool take_break() final;
+  uint64_t changes() final { return changes_; }
 
   // The host wiring's side. poll_add appends what this wire waits for (input while the carrier
   // is up and there is room for it, output while some waits) and poll_seen reads the answers.
@@ -100,6 +101,8 @@ class Wire : public pc::SerialLine {
     (void)error;
     lose_carrier();
   }
+  // Something the port reads of this wire changed (see changes()).
+  void changed() { ++changes_; }
 
   int in_fd_ = -1, out_fd_ = -1;
   std::string peer_;
@@ -132,6 +135,7 @@ class Wire : public pc::SerialLine {
   bool readable_ = false, writable_ = false;
   int poll_in_ = -1, poll_out_ = -1;  // this wire's entries in the last poll
   int64_t last_transfer_us_ = INT64_MIN / 2;
+  uint64_t changes_ = 1;  // never pc::SerialLine::kChangesUntold
 };
 
 // Every wire that exists now, in the order they were made.
