@@ -62,6 +62,9 @@ struct Uart {
 
 Uart uarts[kMaxUarts];
 int uart_count = 0;
+// The UARTs whose line is open, the only ones a safe point polls.
+Uart* with_line[kMaxUarts];
+int with_line_count = 0;
 bool line_level[16] = {};  // the interrupt lines as the UARTs drive them
 
 bool has_fifo(const Uart& u) {
@@ -230,6 +233,7 @@ void first_access(Uart& u) {
   if (u.first_access_done) return;
   u.first_access_done = true;
   u.line_open = u.line != nullptr && u.line->open();
+  if (u.line_open) with_line[with_line_count++] = &u;
   follow_inputs(u);
   u.msr_deltas = 0;  // the lines as found are the start, not a change
   // DTR and RTS are left as the BBS left them until the door changes them: a modem that is on
@@ -407,7 +411,7 @@ void uart_rewire(SerialLine* from, SerialLine* to) {
 }
 
 void uart_poll_all() {
-  for (int i = 0; i < uart_count; ++i) poll(uarts[i]);
+  for (int i = 0; i < with_line_count; ++i) poll(*with_line[i]);
 }
 
 CarrierOutlook uart_carrier_outlook(uint16_t base) {
@@ -434,6 +438,7 @@ bool uart_output_waiting() {
 void uart_reset_all() {
   for (int i = 0; i < uart_count; ++i) uarts[i] = Uart{};
   uart_count = 0;
+  with_line_count = 0;
   for (bool& level : line_level) level = false;
 }
 

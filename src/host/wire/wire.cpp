@@ -16,6 +16,8 @@
 namespace host {
 namespace {
 
+uint64_t news = 0;
+
 std::vector<Wire*>& registry() {
   static std::vector<Wire*> wires;
   return wires;
@@ -66,6 +68,7 @@ bool Wire::open() {
   }
   state_ = State::open;
   up_ = true;
+  ++news;
   struct stat st {};
   out_is_socket_ = fstat(out_fd_, &st) == 0 && S_ISSOCK(st.st_mode);
   if (name_.utf8) utf8_.emplace();
@@ -105,10 +108,6 @@ size_t Wire::send_room() {
 
 void Wire::send(const uint8_t* data, size_t n) {
   if (!opened() || !up_) return;
-  if (!utf8_ && !telnet_) {
-    out_.append(reinterpret_cast<const char*>(data), n);
-    return;
-  }
   if (utf8_) {
     scratch_.clear();
     clear_home(clear_home_, data, n, scratch_);
@@ -122,6 +121,7 @@ void Wire::send(const uint8_t* data, size_t n) {
   } else {
     out_.append(reinterpret_cast<const char*>(data), n);
   }
+  if (out_.size() - out_pos_ >= kWireOutputCap / 2) ++news;
 }
 
 pc::ModemInputs Wire::inputs() {
@@ -191,6 +191,14 @@ bool Wire::transfer(int64_t now_us) {
   read_some();
   write_some();  // with any answer the caller's negotiation asked for
   return in_.size() - in_pos_ > before;
+}
+
+int64_t Wire::transfer_due_us() const {
+  if (!opened()) return INT64_MAX;  // its opening is news
+  const int64_t lines = lines_due_us();
+  if (!up_) return lines;
+  if (readable_ || writable_ || out_.size() - out_pos_ >= kWireOutputCap / 2) return INT64_MIN;
+  return std::min(lines, last_transfer_us_ + kWirePeriodUs);
 }
 
 void Wire::flush() {
@@ -300,6 +308,10 @@ void Wire::write_some() {
 
 const std::vector<Wire*>& wires_all() {
   return registry();
+}
+
+uint64_t wires_news() {
+  return news;
 }
 
 void wire_wait_hooks(std::function<void()> begin, std::function<void()> end) {
