@@ -101,6 +101,10 @@ bool keyboard_break_waiting() {
   return kb.break_pending || kb.break_held;
 }
 
+bool keyboard_break_held() {
+  return kb.break_held;
+}
+
 void dos_check_break() {
   if (!kb.break_pending && !kb.break_held) return;
   kb.break_pending = false;

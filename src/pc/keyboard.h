@@ -32,6 +32,8 @@ void keyboard_ctrl_break();
 void keyboard_hold_ctrl_break();
 // Whether a Ctrl-Break waits for DOS's next check, or is held down.
 bool keyboard_break_waiting();
+// Whether Ctrl-Break is held down: the run is to end now, waiting for nothing on the way.
+bool keyboard_break_held();
 // DOS's check for a pending Ctrl-Break: calls int 23h once for it.
 void dos_check_break();
 

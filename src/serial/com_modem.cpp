@@ -1,6 +1,7 @@
 #include "serial/com_modem.h"
 
 #include "pc/cpu.h"
+#include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/regs.h"
 #include "pc/uart.h"
@@ -23,8 +24,10 @@ constexpr uint8_t kMcrAfterLostCarrier = pc::kMcrDtr | pc::kMcrOut2;
 
 // The end of a run waits on the line only while it moves. One watch over the bytes the
 // transmitter has taken serves every wait of the end: started by the first and kept by the
-// rest, so that output found stalled before the goodbye earns the goodbye no fresh wait.
+// rest, so that output found stalled before the goodbye earns the goodbye no fresh wait. A
+// Ctrl-Break held down (a second signal) asks for the end now: no wait of the end goes on.
 bool end_stalled() {
+  if (pc::keyboard_break_held()) return true;
   if (!com_port.end_watch_on) {
     com_port.end_watch = pc::progress_watch(com_port.tx_sent);
     com_port.end_watch_on = 1;

@@ -9,6 +9,8 @@
 #include "door/door_open.h"
 #include "door_fixture.h"
 #include "pc/cpu.h"
+#include "pc/dos.h"
+#include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/regs.h"
 #include "pc/uart.h"
@@ -61,8 +63,7 @@ class RemoteClose : public DoorTest {
 // caller's terminal is not left in bold green.
 TEST_F(RemoteClose, ANormalEndSaysGoodbyeInColourAndLeavesTheLineUp) {
   door_close();
-  EXPECT_EQ(sent_at_close(),
-            "\r\n\x1b[1;32mReturning to system, Please wait...      \r\n\x1b[0m");
+  EXPECT_EQ(sent_at_close(), "\r\n\x1b[1;32mReturning to system, Please wait...      \r\n\x1b[0m");
   EXPECT_TRUE(screen_shows("Returning to system, Please wait..."));
   EXPECT_TRUE(modem.output_changes.empty()) << "DTR was never lowered";
   EXPECT_TRUE(modem.dtr);
@@ -80,7 +81,8 @@ TEST_F(RemoteClose, TheSysopsEndStillDeliversTheWholeGoodbye) {
   modem.room = 0;  // the line takes nothing for a second
   wiring().after(kSecond, [&] { modem.room = std::numeric_limits<size_t>::max(); });
   door_close();
-  EXPECT_EQ(sent_at_close(), "\r\n\x1b[1;32m\r\n\aSysop has requested your return to the board...\x1b[0m");
+  EXPECT_EQ(sent_at_close(),
+            "\r\n\x1b[1;32m\r\n\aSysop has requested your return to the board...\x1b[0m");
   EXPECT_EQ(door_state.must_end, 1) << "put back after the shutdown";
 }
 
@@ -90,8 +92,7 @@ TEST_F(RemoteClose, TheEndsTheDoorDecidesReachTheCallerWithTheirMessage) {
     const char* sent;
   } cases[] = {
       {EXIT_TIME_EXPIRED, "\r\n\x1b[1;32m\r\n\a Returning to system, time Expired!\x1b[0m"},
-      {EXIT_KEYBOARD_TIMEOUT,
-       "\r\n\x1b[1;32m\r\n\aAutomatic disconnect, Keyboard Timeout!\x1b[0m"},
+      {EXIT_KEYBOARD_TIMEOUT, "\r\n\x1b[1;32m\r\n\aAutomatic disconnect, Keyboard Timeout!\x1b[0m"},
   };
   bool first = true;
   for (auto c : cases) {
@@ -190,13 +191,47 @@ TEST_F(RemoteClose, TheSysopEndsARunWhoseCallerStalledTheOutput) {
     EXPECT_EQ(door_state.exit_reason, EXIT_SYSOP);
     EXPECT_EQ(com_port.hooks_installed, 0);
     if (stall == kXoff) {
-      const std::string goodbye =
-          "\r\n\aSysop has requested your return to the board...\x1b[0m";
+      const std::string goodbye = "\r\n\aSysop has requested your return to the board...\x1b[0m";
       const std::string sent = sent_at_close();
       ASSERT_GE(sent.size(), goodbye.size());
       EXPECT_EQ(sent.substr(sent.size() - goodbye.size()), goodbye) << "offered to the line";
       EXPECT_LT(sent.size(), board.size()) << "the stalled output was let go";
     }
+  }
+}
+
+// A second signal while the end waits on a stalled caller holds Ctrl-Break down: the end waits
+// no longer, neither for the stalled output (held by XOFF, or a line that takes nothing) nor for
+// the goodbye behind it.
+TEST_F(RemoteClose, ABreakHeldDownEndsTheWaitOnAStalledCallerAtOnce) {
+  for (bool xoff : {true, false}) {
+    SCOPED_TRACE(xoff ? "XOFF held" : "the line takes nothing");
+    if (!xoff) {
+      testing_pc::reset_door_records();
+      pc::keyboard_reset();  // the break let go
+      SetUp();
+    }
+    if (xoff) {
+      modem.caller_sends("\x13");
+      for (int i = 0; i < 100 && !com_port.xoff_held; ++i) pc::idle();
+      ASSERT_EQ(com_port.xoff_held, 1);
+    } else {
+      modem.room = 0;
+    }
+    door_state.must_end = 1;  // the first break
+    door_state.exit_reason = EXIT_SYSOP;
+    const std::string board(3000, '#');
+    com_send_string(board.c_str());
+    ASSERT_GT(tx_queue.count, 0);
+    const int64_t held_at = wiring().now() + kSecond;
+    wiring().at(held_at, [] { pc::keyboard_hold_ctrl_break(); });
+    // Once the door has given its break routine back, DOS's own ends the program at its next
+    // look for the break.
+    try {
+      door_close();
+    } catch (const pc::ProgramEnd&) {}
+    EXPECT_LT(wiring().now() - held_at, kSecond / 5);
+    EXPECT_EQ(com_port.hooks_installed, 0);
   }
 }
 

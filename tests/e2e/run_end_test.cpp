@@ -1,13 +1,15 @@
-// The end of a run with the sysop's shell up: a second SIGTERM ends it within 2 seconds and leaves
-// nothing behind (busy lock, PCBOARD.SYS with the sysop's toggles, the shell's processes, the
-// terminal's modes). And the shell itself: the caller hears of it before it starts, and the
-// keyboard's Ctrl-C in it is the shell's.
+// The end of a run with the sysop's shell up, or with a caller who holds the door's output: a
+// second SIGTERM ends it within 2 seconds and leaves nothing behind (busy lock, PCBOARD.SYS with
+// the sysop's toggles, the shell's processes, the display socket, the terminal's modes). And the
+// shell itself: the caller hears of it before it starts, and the keyboard's Ctrl-C in it is the
+// shell's.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "caller.h"
 #include "pty_harness.h"
@@ -53,27 +55,38 @@ struct RunEnd : ::testing::Test {
   // A caller on the line, past the title, with the sysop's Printer toggle and next-caller flag
   // changed.
   void start(const std::string& comspec) {
-    ASSERT_TRUE(e2e::pty_start(
-        sysop, {"game.cfg"}, dir,
-        {"ZIDIVOZO_COM1=listen:127.0.0.1:" + std::to_string(port), "COMSPEC=" + comspec}));
+    start_with({"ZIDIVOZO_COM1=listen:127.0.0.1:" + std::to_string(port), "COMSPEC=" + comspec});
+    press_toggles(sysop);
+  }
+  void start_with(const std::vector<std::string>& env) {
+    ASSERT_TRUE(e2e::pty_start(sysop, {"game.cfg"}, dir, env));
     ASSERT_TRUE(e2e::caller_connect(caller, port, 10000, &sysop));
     // The presents and title screens take 15 seconds; their pauses read no keys.
     ASSERT_TRUE(e2e::caller_wait_screen(caller, "PRESS ANY KEY TO START", 60000, &sysop))
         << e2e::pty_screen_text(caller.screen);
-    e2e::pty_send(sysop, kF3);
-    e2e::pty_send(sysop, kAltX);
-    ASSERT_TRUE(e2e::pty_wait_screen(sysop, "(P)", 5000)) << e2e::pty_screen_text(sysop.screen);
+  }
+  void press_toggles(e2e::PtyRun& console) {
+    e2e::pty_send(console, kF3);
+    e2e::pty_send(console, kAltX);
+    ASSERT_TRUE(e2e::pty_wait_screen(console, "(P)", 5000)) << e2e::pty_screen_text(console.screen);
   }
 
-  // Two SIGTERMs from the BBS: the run is gone within about 2 seconds, with nothing left behind.
-  void end_with_two_signals() {
+  // Two SIGTERMs from the BBS, the second after gap_ms: the run is gone within about 2 seconds,
+  // with nothing left behind. The margin over 2 seconds is for a loaded machine.
+  void end_with_two_signals(int gap_ms = 100, int within_ms = 2500) {
     kill(sysop.pid, SIGTERM);
-    usleep(100'000);  // two signals sent at once may arrive as one
+    // Two signals sent at once may arrive as one; the door's terminal is read meanwhile.
+    e2e::pty_read_until(sysop, "\x01", gap_ms);
     kill(sysop.pid, SIGTERM);
     int64_t sent = e2e::now_ms();
     ASSERT_TRUE(e2e::pty_wait_exit(sysop, 10000));
-    EXPECT_LT(e2e::now_ms() - sent, 2500);
+    EXPECT_LT(e2e::now_ms() - sent, within_ms);
     EXPECT_EQ(sysop.exit_code, 1);
+    // Through the door's own closing: from the signal handler the line would say the run was
+    // stuck.
+    EXPECT_NE(sysop.output.find("zidivozo: ended at once by a second signal (SIGTERM)\r\n"),
+              std::string::npos)
+        << sysop.output;
     EXPECT_FALSE(exists("doorbusy.fil"));
     std::string image = testing_pc::read_file(dir + "/PCBOARD.SYS");
     EXPECT_EQ(image.substr(2, 2), "-1") << "the Printer toggle is written back";
@@ -104,6 +117,44 @@ TEST_F(RunEnd, TwoSignalsDuringTheShellEndItsProcessesAndTheRun) {
   EXPECT_TRUE(gone) << "the shell's child " << child << " still runs";
   if (!gone) kill(child, SIGKILL);
 }
+
+// A caller on telnet who holds XOFF and reads nothing more, on a node whose sysop sits at its
+// terminal or at a console attached to its socket: the end's goodbye waits on the line, and a
+// second signal cuts that wait short.
+struct StuckEnd : RunEnd, ::testing::WithParamInterface<bool> {
+  bool headless() const { return GetParam(); }
+};
+
+TEST_P(StuckEnd, ASecondSignalEndsARunWhoseCallerHoldsXoffAndReadsNothing) {
+  const std::string socket = dir + "/node.sock";
+  std::vector<std::string> env = {"ZIDIVOZO_COM1=listen:127.0.0.1:" + std::to_string(port) +
+                                  ",telnet"};
+  if (headless()) env.push_back("ZIDIVOZO_DISPLAY=unix:" + socket);
+  start_with(env);
+  e2e::PtyRun console;
+  if (headless()) {
+    ASSERT_TRUE(exists("node.sock"));
+    ASSERT_TRUE(e2e::pty_start(console, {"--attach", socket}, dir));
+  }
+  e2e::PtyRun& keys = headless() ? console : sysop;
+  e2e::caller_send(caller, " ");
+  ASSERT_TRUE(e2e::caller_wait_screen(caller, "ENTER ROW LETTER", 5000, &keys));
+  press_toggles(keys);
+  e2e::caller_send(caller, "\x13");
+
+  end_with_two_signals(1000, 3000);
+  if (headless()) {
+    EXPECT_FALSE(exists("node.sock"));
+    ASSERT_TRUE(e2e::pty_wait_exit(console, 5000));
+    EXPECT_TRUE(e2e::pty_same_modes(console.modes_at_start, e2e::pty_modes(console)));
+    e2e::pty_close(console);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, StuckEnd, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                           return p.param ? "Socket" : "Terminal";
+                         });
 
 TEST_F(RunEnd, TheKeyboardsCtrlCInTheShellIsTheShells) {
   start(
