@@ -102,7 +102,9 @@ int main() {
     e2e::caller_send(caller, " ");
     e2e::caller_wait_screen(caller, "ENTER ROW LETTER", 5000);
     e2e::caller_settle(caller, 300);
+    const bench::TaskSample echo_before = bench::task_sample(pid);
     const std::vector<double> echo = echo_times(caller);
+    const bench::TaskSample echo_after = bench::task_sample(pid);
 
     // The same round trip to a bare echo server, on the same machine at the same time.
     const int echo_port = e2e::free_tcp_port();
@@ -136,6 +138,11 @@ int main() {
       const double bare50 = percentile(bare_echo, 0.5), bare99 = percentile(bare_echo, 0.99);
       std::printf("key to echo: median %.3f ms, 99th percentile %.3f ms (%zu keys)\n", p50, p99,
                   echo.size());
+      std::printf("the door's CPU per key: %.1f us, %.2f wake-ups\n",
+                  static_cast<double>(echo_after.cpu_ns - echo_before.cpu_ns) / 1e3 /
+                      static_cast<double>(echo.size()),
+                  static_cast<double>(echo_after.wakeups - echo_before.wakeups) /
+                      static_cast<double>(echo.size()));
       std::printf(
           "bare echo server: median %.3f ms, 99th percentile %.3f ms: the door %.2f and "
           "%.2f times it (goal %.1f)\n",

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "host/display/display_make.h"
@@ -34,6 +35,7 @@ void HostWiring::attach_wires(const WireSet& set) {
 
 void HostWiring::attach_wire(Wire& wire) {
   wires_.push_back(&wire);
+  wires_due_us_ = INT64_MIN;
   if (wire.name().kind == WireKind::stdio) stdio_wire_ = true;
   stderr_set_wire(stderr_among_wires());
 }
@@ -87,6 +89,7 @@ void HostWiring::idle_until(int64_t deadline_us) {
   if (r < 0) return;
   int64_t now = real_monotonic_us();
   for (Wire* w : wires_) w->poll_seen(fds, now);
+  wires_due_us_ = INT64_MIN;  // what the poll said is theirs to take
   display_->poll_seen(fds, now);
   if (fds[0].revents & POLLIN) signals_drain();
 }
@@ -112,12 +115,19 @@ void HostWiring::service(int64_t now_us) {
     if (signals_take_continue()) display_->terminal_continued();
     if (signals_take_resize()) display_->terminal_resized();
   }
-  for (Wire* w : wires_) {
-    // A hang-up signal with a stdio wire is its caller gone.
-    if (stdio_wire_ && w->name().kind == WireKind::stdio && signals_hangup_seen()) {
-      w->lose_carrier();
+  // A hang-up signal with a stdio wire is its caller gone.
+  const bool hangup = stdio_wire_ && signals_hangup_seen();
+  // Safe points come by the hundred for each byte the door sends: the wires are looked at only
+  // once one of them may have something to do.
+  if (hangup || now_us >= wires_due_us_ || wires_news() != wires_news_seen_) {
+    wires_news_seen_ = wires_news();
+    int64_t due = INT64_MAX;
+    for (Wire* w : wires_) {
+      if (hangup && w->name().kind == WireKind::stdio && w->carrier_up()) w->lose_carrier();
+      w->transfer(now_us);
+      due = std::min(due, w->transfer_due_us());
     }
-    w->transfer(now_us);
+    wires_due_us_ = due;
   }
   display_->service(now_us);
 }

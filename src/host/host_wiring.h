@@ -53,6 +53,9 @@ class HostWiring : public pc::Wiring {
   std::vector<Wire*> wires_;
   bool stdio_wire_ = false;
   std::vector<pollfd> poll_fds_;
+  // The wires need no transfer before wires_due_us_ unless wires_news() moves from this.
+  int64_t wires_due_us_ = INT64_MIN;
+  uint64_t wires_news_seen_ = 0;
   DosStdout stdout_;  // DOS standard output, redirected when the display does not own it
 };
 

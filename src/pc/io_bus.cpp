@@ -12,25 +12,44 @@ struct PortRange {
   void* device;
   PortIn in;
   PortOut out;
+  bool alone;  // no other range shares a port with it
 };
 
 // Few devices, so a short list searched newest first beats a 64K table.
 std::vector<PortRange> ranges;
+// The range of the last access, when it is alone: a door talks to one device many times in a row.
+const PortRange* last_owner = nullptr;
+
+bool shares_ports(const PortRange& a, const PortRange& b) {
+  return a.first <= b.last && b.first <= a.last;
+}
 
 const PortRange* owner(uint16_t port) {
-  for (auto it = ranges.rbegin(); it != ranges.rend(); ++it)
-    if (port >= it->first && port <= it->last) return &*it;
+  if (last_owner && port >= last_owner->first && port <= last_owner->last) return last_owner;
+  for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) {
+    if (port < it->first || port > it->last) continue;
+    if (it->alone) last_owner = &*it;
+    return &*it;
+  }
   return nullptr;
 }
 
 }  // namespace
 
 void io_map(uint16_t first, uint16_t last, void* device, PortIn in, PortOut out) {
-  ranges.push_back({first, last, device, in, out});
+  PortRange added{first, last, device, in, out, true};
+  for (PortRange& r : ranges) {
+    if (!shares_ports(r, added)) continue;
+    r.alone = false;
+    added.alone = false;
+  }
+  ranges.push_back(added);
+  last_owner = nullptr;
 }
 
 void io_unmap_all() {
   ranges.clear();
+  last_owner = nullptr;
 }
 
 uint8_t inb(uint16_t port) {

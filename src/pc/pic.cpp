@@ -90,6 +90,8 @@ bool pic_has_deliverable() {
 int pic_acknowledge() {
   Pic8259& master = pics[0];
   Pic8259& slave = pics[1];
+  // Asked at every safe point: most of the time nothing at all is requested.
+  if (!((master.irr & ~master.imr) | (slave.irr & ~slave.imr))) return -1;
   int line = resolve(master, cascade_request());
   if (line < 0) return -1;
   master.isr |= static_cast<uint8_t>(1u << line);

@@ -48,6 +48,13 @@ class SerialLine {
   virtual bool inputs_change_with_events() { return false; }
   // True once for each break the far end sent (a serial break, a telnet BREAK) since last asked.
   virtual bool take_break() { return false; }
+  // A count that goes up whenever what a port reads of the line may have changed: bytes or a
+  // break came, the modem inputs moved, room to send opened, the line opened or closed. A port
+  // that took in everything when it last looked need not look again while the count stands, so
+  // a safe point of a busy PC costs next to nothing. kChangesUntold: the line cannot tell, and
+  // is looked at every time.
+  static constexpr uint64_t kChangesUntold = 0;
+  virtual uint64_t changes() { return kChangesUntold; }
 };
 
 // Every port model counts here what moves (bytes between it and its line or the program, a change

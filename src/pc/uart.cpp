@@ -49,6 +49,10 @@ struct Uart {
   uint8_t msr_deltas = 0;
   bool irq_asserted = false;
 
+  // The line's count of changes when the last poll left nothing on it to take, or to retry.
+  bool line_settled = false;
+  uint64_t line_changes = 0;
+
   // Bytes moved, lines changed and causes taken, counted so a wait can be told from progress.
   uint64_t activity = 0;
   uint64_t last_status_activity = ~0ull;
@@ -58,6 +62,9 @@ struct Uart {
 
 Uart uarts[kMaxUarts];
 int uart_count = 0;
+// The UARTs whose line is open, the only ones a safe point polls.
+Uart* with_line[kMaxUarts];
+int with_line_count = 0;
 bool line_level[16] = {};  // the interrupt lines as the UARTs drive them
 
 bool has_fifo(const Uart& u) {
@@ -88,7 +95,10 @@ uint8_t pending_cause(const Uart& u) {
 // The interrupt output of this UART, gated onto the bus by OUT2. UARTs that share a line share
 // it as a wired OR: the line is active while any of them drives it.
 void update_irq(Uart& u) {
-  u.irq_asserted = (u.mcr & kMcrOut2) && pending_cause(u) != kIirNonePending;
+  const bool asserted = (u.mcr & kMcrOut2) && pending_cause(u) != kIirNonePending;
+  // The others' outputs have not moved since the line was last worked out from all of them.
+  if (asserted == u.irq_asserted) return;
+  u.irq_asserted = asserted;
   bool level = false;
   for (int i = 0; i < uart_count; ++i)
     if (uarts[i].irq == u.irq && uarts[i].irq_asserted) level = true;
@@ -184,19 +194,26 @@ void take_received(Uart& u) {
 
 // A break the far end sent shows in the line status. The chip also puts a NUL into the receiver;
 // the model does not, so that a break never reaches the program as a byte the caller typed.
-void take_break(Uart& u) {
-  if (!line_usable(u) || !u.line->take_break()) return;
+bool take_break(Uart& u) {
+  if (!line_usable(u) || !u.line->take_break()) return false;
   u.lsr_errors |= kLsrBreak;
   moved(u);
+  return true;
 }
 
 void poll(Uart& u) {
   if (!line_usable(u)) return;
+  const uint64_t changes = u.line->changes();
+  if (u.line_settled && changes != SerialLine::kChangesUntold && changes == u.line_changes) return;
   // Every change below counts as activity; with none, the request stands as the last access left
   // it.
   const uint64_t before = u.activity;
-  take_break(u);
+  const bool took_break = take_break(u);
   take_received(u);
+  // Settled: no further break may wait, and the receiver kept room, so the line has no byte left.
+  // A transmitter still full waits for room to open, which the line counts as a change.
+  u.line_settled = !took_break && u.rx_count < fifo_size(u) && !u.shift_full;
+  u.line_changes = changes;
   transmit(u);
   follow_inputs(u);
   if (u.activity != before) update_irq(u);
@@ -216,6 +233,7 @@ void first_access(Uart& u) {
   if (u.first_access_done) return;
   u.first_access_done = true;
   u.line_open = u.line != nullptr && u.line->open();
+  if (u.line_open) with_line[with_line_count++] = &u;
   follow_inputs(u);
   u.msr_deltas = 0;  // the lines as found are the start, not a change
   // DTR and RTS are left as the BBS left them until the door changes them: a modem that is on
@@ -393,7 +411,7 @@ void uart_rewire(SerialLine* from, SerialLine* to) {
 }
 
 void uart_poll_all() {
-  for (int i = 0; i < uart_count; ++i) poll(uarts[i]);
+  for (int i = 0; i < with_line_count; ++i) poll(*with_line[i]);
 }
 
 CarrierOutlook uart_carrier_outlook(uint16_t base) {
@@ -420,6 +438,7 @@ bool uart_output_waiting() {
 void uart_reset_all() {
   for (int i = 0; i < uart_count; ++i) uarts[i] = Uart{};
   uart_count = 0;
+  with_line_count = 0;
   for (bool& level : line_level) level = false;
 }
 

@@ -46,6 +46,48 @@ TEST(HostWiringWires, IdleFlushesOutputFirstAndWakesForTheCaller) {
   close(sv[1]);
 }
 
+// Between two idles the wires move their bytes once a period; half a buffer of output, or a wire
+// opened meanwhile, does not wait for it.
+TEST(HostWiringWires, WhileThePcIsBusyTheWiresMoveAtTheirPeriodOrAtOnceWhenTheyMust) {
+  int first[2], late[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, first), 0);
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, late), 0);
+  host::MachineConfig cfg;
+  host::WireSet set;
+  set.wires.push_back(make_wire("fd:" + std::to_string(first[0])));
+  set.wires.push_back(make_wire("fd:" + std::to_string(late[0])));
+  host::Wire& w = *set.wires[0];
+  host::Wire& other = *set.wires[1];
+  host::HostWiring wiring(cfg);
+  wiring.attach_wires(set);
+  ASSERT_TRUE(w.open());
+  int64_t t = 1'000'000;
+  wiring.service(t);
+  uint8_t b = 0;
+
+  write_all(first[1], "x");
+  wiring.service(t + 10);
+  EXPECT_EQ(w.receive(&b, 1), 0u) << "within the period";
+  wiring.service(t += host::kWirePeriodUs);
+  ASSERT_EQ(w.receive(&b, 1), 1u);
+  EXPECT_EQ(b, 'x');
+
+  const std::string half(host::kWireOutputCap / 2, 'h');
+  door_sends(w, half);
+  wiring.service(t + 10);
+  EXPECT_EQ(read_n(first[1], half.size()), half) << "half a buffer leaves at once";
+
+  write_all(late[1], "y");
+  ASSERT_TRUE(other.open());
+  wiring.service(t + 20);
+  ASSERT_EQ(other.receive(&b, 1), 1u) << "a wire opened meanwhile is read at once";
+  EXPECT_EQ(b, 'y');
+
+  w.close();
+  other.close();
+  for (int fd : {first[0], first[1], late[0], late[1]}) close(fd);
+}
+
 TEST(HostWiringWires, TellsTheReporterWhenStandardErrorIsAWire) {
   host::MachineConfig cfg;
   {

@@ -210,6 +210,44 @@ TEST_F(Uart, ABreakFromTheLineShowsInTheLineStatusAndPutsNoByteInTheFifo) {
   EXPECT_EQ(in(kUartIir), kIirNonePending);
 }
 
+// A line that counts its changes is looked at again only once the count moves, or while the
+// last look left something on it: bytes beyond the FIFO, a second break, output without room.
+TEST_F(Uart, ALineThatCountsItsChangesIsLookedAtOnlyWhenItMayHaveSomething) {
+  modem.counts_changes = true;
+  install();
+  out(kUartFcr, kFcrEnable | kFcrTrigger14);
+  out(kUartMcr, kMcrOut2);
+  out(kUartIer, kIerReceivedData | kIerLineStatus);
+  in(kUartScr);
+  const int looks = modem.receives;
+  for (int i = 0; i < 5; ++i) in(kUartScr);
+  EXPECT_EQ(modem.receives, looks) << "nothing changed";
+
+  modem.caller_sends_break();
+  modem.caller_sends_break();
+  in(kUartScr);
+  in(kUartScr);
+  EXPECT_EQ(modem.breaks, 0) << "the second break too";
+  EXPECT_EQ(in(kUartLsr) & kLsrBreak, kLsrBreak);
+
+  const std::string sent = "more than the sixteen a FIFO holds";
+  modem.caller_sends(sent);
+  in(kUartScr);
+  machine.wiring.advance(1100);  // a character's time at 9600 bps with the FIFO full
+  in(kUartScr);
+  EXPECT_EQ(in(kUartLsr) & kLsrOverrun, kLsrOverrun) << "the full FIFO is still watched";
+  EXPECT_EQ(read_all(), sent) << "the bytes the full FIFO left on the line";
+
+  modem.room = 0;
+  out(kUartThr, 'x');
+  in(kUartScr);
+  EXPECT_TRUE(modem.from_door.empty());
+  modem.room = 1;
+  ++modem.change_count;
+  in(kUartScr);
+  EXPECT_EQ(modem.sent(), "x") << "room that opened";
+}
+
 TEST_F(Uart, BelowTheTriggerLevelTheFifoReportsItsTimeOut) {
   install();
   out(kUartFcr, kFcrEnable | kFcrTrigger14);

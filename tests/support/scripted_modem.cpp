@@ -12,6 +12,7 @@ bool ScriptedModem::open() {
 }
 
 size_t ScriptedModem::receive(uint8_t* buffer, size_t max) {
+  ++receives;
   size_t n = std::min(max, to_door.size());
   for (size_t i = 0; i < n; ++i) {
     buffer[i] = to_door.front();
@@ -44,6 +45,7 @@ bool ScriptedModem::take_break() {
 
 void ScriptedModem::caller_sends(const std::string& bytes) {
   to_door.insert(to_door.end(), bytes.begin(), bytes.end());
+  ++change_count;
 }
 
 }  // namespace testing_pc

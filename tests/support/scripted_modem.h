@@ -24,11 +24,16 @@ class ScriptedModem : public pc::SerialLine {
   // The test changes the lines between the PC's calls or in an event, which ends a sleep.
   bool inputs_change_with_events() override { return true; }
   bool take_break() override;
+  // Untold unless the test has the line count its changes, as a host's wire does.
+  uint64_t changes() override { return counts_changes ? change_count : kChangesUntold; }
 
   // The caller types these bytes.
   void caller_sends(const std::string& bytes);
   // The far end sends a break.
-  void caller_sends_break() { ++breaks; }
+  void caller_sends_break() {
+    ++breaks;
+    ++change_count;
+  }
   // What the door sent so far, as text; sent_since(mark) from a position of it.
   std::string sent() const { return std::string(from_door.begin(), from_door.end()); }
   std::string sent_since(size_t mark) const { return sent().substr(mark); }
@@ -38,6 +43,11 @@ class ScriptedModem : public pc::SerialLine {
   bool open_fails = false;
   int opens = 0;
   int breaks = 0;  // not yet taken by the port
+  // With counts_changes, the caller's bytes and breaks count as changes; a test that sets the
+  // lines or the room counts its change itself.
+  bool counts_changes = false;
+  uint64_t change_count = 1;
+  int receives = 0;  // how often the port looked for the caller's bytes
 
   std::deque<uint8_t> to_door;     // the caller's bytes not yet taken by the PC
   std::vector<uint8_t> from_door;  // every byte the door sent

@@ -69,10 +69,14 @@ void SerialDeviceWire::follow_lines(int64_t now_us) {
 void SerialDeviceWire::read_lines() {
   int bits = 0;
   if (!modem_lines_ || ioctl(fd_, TIOCMGET, &bits) != 0) return;
+  const pc::ModemInputs was = lines_;
   lines_.dcd = (bits & TIOCM_CAR) != 0;
   lines_.cts = (bits & TIOCM_CTS) != 0;
   lines_.dsr = (bits & TIOCM_DSR) != 0;
   lines_.ri = (bits & TIOCM_RNG) != 0;
+  if (lines_.dcd != was.dcd || lines_.cts != was.cts || lines_.dsr != was.dsr ||
+      lines_.ri != was.ri)
+    changed();
 }
 
 }  // namespace host

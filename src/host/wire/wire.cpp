@@ -16,6 +16,8 @@
 namespace host {
 namespace {
 
+uint64_t news = 0;
+
 std::vector<Wire*>& registry() {
   static std::vector<Wire*> wires;
   return wires;
@@ -55,6 +57,7 @@ Wire::~Wire() {
 
 bool Wire::open() {
   if (state_ != State::unopened) return state_ == State::open;
+  changed();
   std::string reason;
   if (!connect(reason)) {
     state_ = State::failed;
@@ -65,6 +68,7 @@ bool Wire::open() {
   }
   state_ = State::open;
   up_ = true;
+  ++news;
   struct stat st {};
   out_is_socket_ = fstat(out_fd_, &st) == 0 && S_ISSOCK(st.st_mode);
   if (name_.utf8) utf8_.emplace();
@@ -104,10 +108,6 @@ size_t Wire::send_room() {
 
 void Wire::send(const uint8_t* data, size_t n) {
   if (!opened() || !up_) return;
-  if (!utf8_ && !telnet_) {
-    out_.append(reinterpret_cast<const char*>(data), n);
-    return;
-  }
   if (utf8_) {
     scratch_.clear();
     clear_home(clear_home_, data, n, scratch_);
@@ -121,6 +121,7 @@ void Wire::send(const uint8_t* data, size_t n) {
   } else {
     out_.append(reinterpret_cast<const char*>(data), n);
   }
+  if (out_.size() - out_pos_ >= kWireOutputCap / 2) ++news;
 }
 
 pc::ModemInputs Wire::inputs() {
@@ -192,6 +193,14 @@ bool Wire::transfer(int64_t now_us) {
   return in_.size() - in_pos_ > before;
 }
 
+int64_t Wire::transfer_due_us() const {
+  if (!opened()) return INT64_MAX;  // its opening is news
+  const int64_t lines = lines_due_us();
+  if (!up_) return lines;
+  if (readable_ || writable_ || out_.size() - out_pos_ >= kWireOutputCap / 2) return INT64_MIN;
+  return std::min(lines, last_transfer_us_ + kWirePeriodUs);
+}
+
 void Wire::flush() {
   if (opened() && up_) write_some();
 }
@@ -210,9 +219,11 @@ void Wire::close() {
   in_fd_ = out_fd_ = -1;
   up_ = false;
   state_ = State::closed;  // no carrier, sends nowhere
+  changed();
 }
 
 void Wire::lose_carrier() {
+  changed();
   up_ = false;
   out_.clear();
   out_pos_ = 0;
@@ -249,6 +260,7 @@ void Wire::read_some() {
     lose_carrier();  // end of file: the caller is gone
     return;
   }
+  changed();
   const uint8_t* data = buffer;
   size_t n = static_cast<size_t>(r);
   if (line_marks_) {
@@ -280,6 +292,7 @@ void Wire::write_some() {
     ssize_t w = out_is_socket_ ? ::send(out_fd_, from, n, MSG_NOSIGNAL) : write(out_fd_, from, n);
     if (w > 0) {
       out_pos_ += static_cast<size_t>(w);
+      changed();  // room to send
       continue;
     }
     if (w < 0 && would_block(errno)) {
@@ -295,6 +308,10 @@ void Wire::write_some() {
 
 const std::vector<Wire*>& wires_all() {
   return registry();
+}
+
+uint64_t wires_news() {
+  return news;
 }
 
 void wire_wait_hooks(std::function<void()> begin, std::function<void()> end) {

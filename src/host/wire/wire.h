@@ -56,6 +56,7 @@ class Wire : public pc::SerialLine {
   // The carrier is the connection, which ends only with something a poll reports.
   bool inputs_change_with_events() override { return true; }
   bool take_break() final;
+  uint64_t changes() final { return changes_; }
 
   // The host wiring's side. poll_add appends what this wire waits for (input while the carrier
   // is up and there is room for it, output while some waits) and poll_seen reads the answers.
@@ -63,6 +64,9 @@ class Wire : public pc::SerialLine {
   void poll_seen(const std::vector<pollfd>& fds, int64_t now_us);
   // Reads and writes what the descriptors take now, without waiting; true when bytes came in.
   bool transfer(int64_t now_us);
+  // The earliest time a transfer would do anything, as things stand now (INT64_MIN: at once).
+  // It comes sooner only with a poll's answer or with what wires_news() counts.
+  int64_t transfer_due_us() const;
   // Writes what the descriptor takes now.
   void flush();
   // Gives the last output a little time to leave, then puts everything back as found.
@@ -93,13 +97,16 @@ class Wire : public pc::SerialLine {
     (void)dtr;
     (void)rts;
   }
-  // Called at each transfer: a serial device reads its modem lines here.
+  // Called at each transfer: a serial device reads its modem lines here, when they are due.
   virtual void follow_lines(int64_t now_us) { (void)now_us; }
+  virtual int64_t lines_due_us() const { return INT64_MAX; }
   // A read or write failed with this error (not EAGAIN or EINTR): by default the carrier is gone.
   virtual void io_failed(int error) {
     (void)error;
     lose_carrier();
   }
+  // Something the port reads of this wire changed (see changes()).
+  void changed() { ++changes_; }
 
   int in_fd_ = -1, out_fd_ = -1;
   std::string peer_;
@@ -132,10 +139,15 @@ class Wire : public pc::SerialLine {
   bool readable_ = false, writable_ = false;
   int poll_in_ = -1, poll_out_ = -1;  // this wire's entries in the last poll
   int64_t last_transfer_us_ = INT64_MIN / 2;
+  uint64_t changes_ = 1;  // never pc::SerialLine::kChangesUntold
 };
 
 // Every wire that exists now, in the order they were made.
 const std::vector<Wire*>& wires_all();
+// A count that goes up whenever a wire's transfer comes due sooner than its transfer_due_us()
+// said, other than by a poll's answer: a wire opened, or the door's output filled half a buffer.
+// While it stands, a wiring may leave the wires alone until the earliest of their due times.
+uint64_t wires_news();
 
 // What a wire that waits for its caller does with the sysop's terminal meanwhile: the host
 // wiring hands it back (so the notice of the wait shows and Ctrl-C is a signal) and takes it

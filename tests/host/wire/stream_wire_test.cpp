@@ -68,6 +68,33 @@ TEST_F(SocketPair, EndOfFileDropsTheCarrierForGood) {
   EXPECT_TRUE(fds.empty());  // a descriptor at its end is not polled again
 }
 
+// The port looks at a wire again only when its count of changes moves: with every byte that
+// came, every byte that left (room opened) and the carrier's end; never for nothing.
+TEST_F(SocketPair, WhatThePortReadsOfTheWireCountsItsChanges) {
+  auto w = make_wire(fd_name(door));
+  uint64_t seen = w->changes();
+  auto moved = [&] {
+    const bool m = w->changes() != seen;
+    seen = w->changes();
+    return m;
+  };
+  ASSERT_TRUE(w->open());
+  EXPECT_TRUE(moved()) << "opened";
+  pump_once(*w);
+  EXPECT_FALSE(moved()) << "nothing came, nothing left";
+  door_sends(*w, "out");
+  EXPECT_FALSE(moved()) << "the door's own bytes are no news to the port";
+  ASSERT_TRUE(pump_out(*w));
+  EXPECT_TRUE(moved()) << "room opened";
+  write_all(caller, "k");
+  EXPECT_EQ(pump_in(*w, 1), "k");
+  EXPECT_TRUE(moved()) << "a byte came";
+  close(caller);
+  caller = -1;
+  EXPECT_TRUE(pump_until(*w, [&] { return !w->inputs().dcd; }));
+  EXPECT_TRUE(moved()) << "the carrier ended";
+}
+
 TEST_F(SocketPair, BlockingModePutBackAndNotShutDown) {
   int flags = fcntl(door, F_GETFL);
   ASSERT_FALSE(flags & O_NONBLOCK);
