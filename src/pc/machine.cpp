@@ -106,11 +106,16 @@ void idle_by(int64_t deadline_us) {
   // PC sleep through ticks it cannot take now (interrupts off, inside an interrupt routine).
   // Nor while its ports are still moving bytes, which safe points do, or hold bytes the program
   // has not taken yet: a poll of the keyboard between two of them is no wait.
+  const auto ports_quiet = [] {
+    return serial_moves() == serial_moves_at_wake && !fossil_input_waiting() &&
+           !multiport_input_waiting();
+  };
   int64_t latest = next;
-  if (!timer_behind(now) && interrupts_enabled() && !in_interrupt_routine() &&
-      serial_moves() == serial_moves_at_wake && !fossil_input_waiting() &&
-      !multiport_input_waiting())
+  if (!timer_behind(now) && interrupts_enabled() && !in_interrupt_routine() && ports_quiet()) {
     latest = std::max(next, std::min(deadline_us, quiet_until(now)));
+    // The clock watch asks DOS the time, a safe point where a port may have moved bytes.
+    if (!ports_quiet()) latest = next;
+  }
   // A key or a break can come in at a safe point on the way here (that one, or the clock watch's
   // DOS call) with nothing left to end a sleep: the wiring decides a lone Esc there once its wait
   // runs out. The program polled before it came, so it is given back at once.

@@ -1,5 +1,6 @@
 #include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "pc/serial_line.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,22 @@ TEST(KeyboardIdle, WhatComesInOnTheWayToASleepIsSeenAtOnce) {
     pc::Regs r = Keyboard::bios(0x01);
     EXPECT_EQ(breaks + (r.zero ? 0 : 1), 1);
   }
+}
+
+// Bytes a port moves at the clock watch's DOS call keep the PC to its next tick, as bytes moved
+// anywhere else since it woke do: a caller's byte taken in there is not left for minutes.
+TEST(KeyboardIdle, WhatAPortMovesOnTheWayToASleepKeepsThePcToItsTick) {
+  TakesInAtOneSafePoint w;
+  w.sleeps_through_ticks = true;
+  pc::power_on(w);
+  pc::set_clock_watch(time_unchanged_after_asking_dos);
+  EXPECT_TRUE(Keyboard::bios(0x01).zero);
+  w.take_in = [] { pc::serial_moved(); };
+  w.take_in_on = w.calls + 3;
+  const int64_t next_tick = pc::timer_next_tick_us();
+  EXPECT_TRUE(Keyboard::bios(0x01).zero);
+  ASSERT_GE(w.calls, w.take_in_on) << "never taken in";
+  EXPECT_LE(w.now(), next_tick) << "slept past its tick with a port moving";
 }
 
 int run_until_break(int, char**) {
