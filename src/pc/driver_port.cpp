@@ -127,8 +127,9 @@ bool driver_port_carrier(DriverPort& p) {
   return driver_port_live(p) && p.line->inputs().dcd;
 }
 
-CarrierOutlook driver_port_carrier_outlook(const DriverPort& p) {
-  return line_carrier_outlook(driver_port_live(p) ? p.line : nullptr);
+CarrierOutlook driver_ports_carrier_outlook(const DriverPort (&ports)[kDriverPorts], int n) {
+  if (n < 0 || n >= kDriverPorts || !ports[n].line) return CarrierOutlook::changing;
+  return line_carrier_outlook(driver_port_live(ports[n]) ? ports[n].line : nullptr);
 }
 
 uint8_t driver_port_line_status(const DriverPort& p) {

@@ -53,7 +53,9 @@ bool driver_ports_input_waiting(const DriverPort (&ports)[kDriverPorts]);
 bool driver_ports_output_waiting(const DriverPort (&ports)[kDriverPorts]);
 
 bool driver_port_carrier(DriverPort& p);
-CarrierOutlook driver_port_carrier_outlook(const DriverPort& p);
+// The outlook of port n's carrier; a port not served (out of range, no line) is answered by
+// whatever handler was there before, so it may change at any time.
+CarrierOutlook driver_ports_carrier_outlook(const DriverPort (&ports)[kDriverPorts], int n);
 // Puts the byte in the output buffer, waiting (idling) for room; false when it was dropped: no
 // carrier, or the line stalled.
 bool driver_port_put_waiting(DriverPort& p, uint8_t byte);

@@ -92,10 +92,8 @@ bool fossil_input_waiting() {
 }
 
 CarrierOutlook fossil_carrier_outlook(int port) {
-  // A port it does not serve is answered by whatever handler was there before.
-  if (!fossil.installed || port < 0 || port >= kDriverPorts || !fossil.ports[port].line)
-    return CarrierOutlook::changing;
-  return driver_port_carrier_outlook(fossil.ports[port]);
+  if (!fossil.installed) return CarrierOutlook::changing;  // answered by the handler before
+  return driver_ports_carrier_outlook(fossil.ports, port);
 }
 
 bool fossil_output_waiting() {

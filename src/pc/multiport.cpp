@@ -116,10 +116,8 @@ bool multiport_input_waiting() {
 }
 
 CarrierOutlook multiport_carrier_outlook(int port) {
-  // A port it does not serve is answered by whatever handler was there before.
-  if (!board.installed || port < 0 || port >= kDriverPorts || !board.ports[port].line)
-    return CarrierOutlook::changing;
-  return driver_port_carrier_outlook(board.ports[port]);
+  if (!board.installed) return CarrierOutlook::changing;  // answered by the handler before
+  return driver_ports_carrier_outlook(board.ports, port);
 }
 
 bool multiport_output_waiting() {
