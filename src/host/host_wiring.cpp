@@ -146,8 +146,4 @@ void HostWiring::standard_output(uint8_t byte) {
   dos_stdout_put(stdout_, byte);
 }
 
-bool HostWiring::hangup_seen() const {
-  return signals_hangup_seen();
-}
-
 }  // namespace host

@@ -45,8 +45,6 @@ class HostWiring : public pc::Wiring {
   int run_program(const std::string& path) override;
   void standard_output(uint8_t byte) override;
 
-  bool hangup_seen() const;
-
  private:
   MachineConfig config_;
   std::unique_ptr<Display> display_;
