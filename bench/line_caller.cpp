@@ -1,7 +1,8 @@
 // What a caller on the line gets from the built binary, over loopback TCP with no local screen:
 //   - a key to its echo: the time from a key sent to the first byte of the door's answer, median
 //     and 99th percentile, beside a bare echo server's round trip measured the same way in the
-//     same run (the goal: the door within 1.5 times of it);
+//     same run, a key to one and a key to the other in turn, so that whatever else the machine
+//     does weighs on both alike (the goal: the door within 1.5 times of it);
 //   - a full board redraw ('R'): the time until it has reached the caller whole, and the CPU the
 //     door spends on one.
 #include <netinet/in.h>
@@ -25,7 +26,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double kEchoGoalRatio = 1.5;
-constexpr int kEchoSamples = 300;
+constexpr int kEchoSamples = 900;
 constexpr int kRedrawSamples = 30;
 
 double ms_since(Clock::time_point t) {
@@ -46,15 +47,21 @@ double answer_time(e2e::Caller& c, const std::string& key, size_t at_least = 1) 
   return ms_since(t);
 }
 
+struct EchoTimes {
+  std::vector<double> door, bare;
+};
+
 // The keys a caller types at the row step, each answered: a row letter and a column digit are
-// echoed, the erase symbol wipes both echoes.
-std::vector<double> echo_times(e2e::Caller& c) {
-  std::vector<double> times;
+// echoed, the erase symbol wipes both echoes. Each goes to the door and then to the echo server.
+EchoTimes echo_times(e2e::Caller& door, e2e::Caller& bare) {
+  EchoTimes times;
   for (int i = 0; i < kEchoSamples / 3; ++i) {
     for (const char* key : {"a", "1", "*"}) {
-      double ms = answer_time(c, key);
-      if (ms >= 0) times.push_back(ms);
-      e2e::caller_settle(c, 2);
+      for (auto [caller, samples] : {std::pair{&door, &times.door}, std::pair{&bare, &times.bare}}) {
+        double ms = answer_time(*caller, key);
+        if (ms >= 0) samples->push_back(ms);
+        e2e::caller_settle(*caller, 2);
+      }
     }
   }
   return times;
@@ -102,16 +109,17 @@ int main() {
     e2e::caller_send(caller, " ");
     e2e::caller_wait_screen(caller, "ENTER ROW LETTER", 5000);
     e2e::caller_settle(caller, 300);
-    const bench::TaskSample echo_before = bench::task_sample(pid);
-    const std::vector<double> echo = echo_times(caller);
-    const bench::TaskSample echo_after = bench::task_sample(pid);
-
     // The same round trip to a bare echo server, on the same machine at the same time.
     const int echo_port = e2e::free_tcp_port();
     const pid_t echo_pid = start_echo_server(echo_port);
     e2e::Caller bare;
-    std::vector<double> bare_echo;
-    if (echo_pid > 0 && e2e::caller_connect(bare, echo_port, 5000)) bare_echo = echo_times(bare);
+    const bench::TaskSample echo_before = bench::task_sample(pid);
+    EchoTimes times;
+    if (echo_pid > 0 && e2e::caller_connect(bare, echo_port, 5000))
+      times = echo_times(caller, bare);
+    const bench::TaskSample echo_after = bench::task_sample(pid);
+    const std::vector<double>& echo = times.door;
+    const std::vector<double>& bare_echo = times.bare;
     e2e::caller_hang_up(bare);
     if (echo_pid > 0) waitpid(echo_pid, nullptr, 0);
 
