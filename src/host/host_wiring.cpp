@@ -108,7 +108,7 @@ int64_t HostWiring::rough_clock_lag_us() {
   return real_rough_clock_lag_us();
 }
 
-void HostWiring::service(int64_t now_us) {
+int64_t HostWiring::service(int64_t now_us) {
   if (signals_pending()) {
     if (signals_take_break()) pc::keyboard_ctrl_break();
     if (signals_take_end_now()) pc::keyboard_hold_ctrl_break();
@@ -129,7 +129,10 @@ void HostWiring::service(int64_t now_us) {
     }
     wires_due_us_ = due;
   }
-  display_->service(now_us);
+  const int64_t display_due = display_->service(now_us);
+  // A signal that came meanwhile is taken at the next look.
+  if (signals_pending()) return kServiceEveryTime;
+  return std::min(wires_due_us_, display_due);
 }
 
 void HostWiring::beep() {

@@ -40,7 +40,7 @@ class HostWiring : public pc::Wiring {
   void idle_until_tick(int64_t deadline_us, int64_t latest_us) override;
   int64_t rough_monotonic_us() override;
   int64_t rough_clock_lag_us() override;
-  void service(int64_t now_us) override;
+  int64_t service(int64_t now_us) override;
   void beep() override;
   int run_program(const std::string& path) override;
   void standard_output(uint8_t byte) override;

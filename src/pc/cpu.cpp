@@ -1,5 +1,7 @@
 #include "pc/cpu.h"
 
+#include <algorithm>
+
 #include "pc/fossil.h"
 #include "pc/machine.h"
 #include "pc/multiport.h"
@@ -19,7 +21,34 @@ struct Cpu {
 
 Cpu cpu;
 
+// When the wiring and the ports are looked at next: by the time they asked for, or at once when
+// they have news.
+struct Outside {
+  uint64_t news = 1, news_seen = 0;
+  int64_t due_us = Wiring::kServiceEveryTime;
+};
+
+Outside outside;
+
+void look_outside(Wiring& w, int64_t now) {
+  cpu.in_service_call = true;
+  outside.news_seen = outside.news;  // what this look itself brings is news for the next one
+  int64_t due = w.service(now);
+  // Each of them polls its ports; any one may have a line it must look at every time.
+  bool every_time = uart_poll_all();
+  every_time |= fossil_poll();
+  every_time |= multiport_poll();
+  if (every_time) due = Wiring::kServiceEveryTime;
+  // However quiet the wiring says it is, a busy PC looks again by its next tick.
+  outside.due_us = std::min(due, timer_next_tick_us());
+  cpu.in_service_call = false;
+}
+
 }  // namespace
+
+void outside_news() {
+  ++outside.news;
+}
 
 void iret_handler(Regs&) {}
 
@@ -28,6 +57,7 @@ void cpu_reset() {
   for (Vector& v : cpu.vectors) v = iret_handler;
   cpu.in_service_call = false;
   cpu.outside_held = false;
+  outside = Outside{};
 }
 
 void cli() {
@@ -90,14 +120,8 @@ void safe_point() {
   // The exact clock is read only when a tick could be due.
   if (now + w.rough_clock_lag_us() >= timer_next_tick_us()) now = w.monotonic_us();
   timer_catch_up(now);
-  if (!cpu.in_service_call) {
-    cpu.in_service_call = true;
-    w.service(now);
-    uart_poll_all();
-    fossil_poll();
-    multiport_poll();
-    cpu.in_service_call = false;
-  }
+  if (!cpu.in_service_call && (now >= outside.due_us || outside.news != outside.news_seen))
+    look_outside(w, now);
   deliver_interrupts();
 }
 

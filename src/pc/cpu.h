@@ -25,7 +25,8 @@ void set_vector(uint8_t number, Vector handler);
 // A software interrupt (INT n): a safe point, then the handler at vector n with these registers.
 void int86(uint8_t number, Regs& regs);
 
-// Let due timer ticks, the host and pending interrupts in. Every PC entry point calls it first.
+// Let due timer ticks, the wiring and the ports (when they asked for a look by now, or have news)
+// and pending interrupts in. Every PC entry point calls it first.
 void safe_point();
 
 // Deliver what the PIC has pending, as long as the interrupt flag is set.

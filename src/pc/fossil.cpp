@@ -82,9 +82,10 @@ void fossil_install(SerialLine* const lines[kDriverPorts]) {
   fossil.installed = true;
 }
 
-void fossil_poll() {
-  if (!fossil.installed) return;
+bool fossil_poll() {
+  if (!fossil.installed) return false;
   driver_ports_poll(fossil.ports);
+  return true;
 }
 
 bool fossil_input_waiting() {

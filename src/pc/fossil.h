@@ -29,7 +29,8 @@ namespace pc {
 // that is not there).
 void fossil_install(SerialLine* const lines[kDriverPorts]);
 // At safe points: each port's output to its line as far as it takes it, and what it received.
-void fossil_poll();
+// True while the driver is installed: its ports are looked at every time.
+bool fossil_poll();
 // What the carrier checks of port 0-9 will find while the PC sleeps (see uart_carrier_outlook).
 CarrierOutlook fossil_carrier_outlook(int port);
 // Received bytes wait in a port's buffer for the program to take.

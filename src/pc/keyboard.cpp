@@ -27,6 +27,7 @@ int waiting() {
 uint16_t take() {
   uint16_t key = kb.keys[kb.head];
   kb.head = (kb.head + 1) % kSlots;
+  outside_news();  // room for a key the wiring holds back
   return key;
 }
 

@@ -99,6 +99,8 @@ void idle_by(int64_t deadline_us) {
   deadline_us = std::min(deadline_us, wake_deadline_us);
   wake_deadline_us = kNoChange;
   const bool had_input = keyboard_has_input();
+  // An idle looks at everything outside, before it sleeps and once it has woken.
+  outside_news();
   safe_point();
   const int64_t next = std::min(timer_next_tick_us(), deadline_us);
   const int64_t now = current->monotonic_us();
@@ -126,6 +128,7 @@ void idle_by(int64_t deadline_us) {
   timer_sleep_chosen(latest);
   current->idle_until_tick(next, latest);
   deliver_owed_ticks();
+  outside_news();
   safe_point();
   serial_moves_at_wake = serial_moves();
   outside_hold_again(held);
@@ -150,6 +153,7 @@ void delay_ms(uint32_t ms) {
   safe_point();
   for (int64_t now = current->monotonic_us(); now < end; now = current->monotonic_us()) {
     current->idle_until(std::min(end, timer_next_tick_us()));
+    outside_news();
     safe_point();
   }
   outside_hold_again(held);

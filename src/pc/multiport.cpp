@@ -106,9 +106,10 @@ void multiport_install(SerialLine* const lines[kDriverPorts]) {
   board.installed = true;
 }
 
-void multiport_poll() {
-  if (!board.installed) return;
+bool multiport_poll() {
+  if (!board.installed) return false;
   driver_ports_poll(board.ports);
+  return true;
 }
 
 bool multiport_input_waiting() {

@@ -30,7 +30,8 @@ constexpr int kMultiportBuffer = kDriverBuffer;  // the output buffer of each po
 // that is not there).
 void multiport_install(SerialLine* const lines[kDriverPorts]);
 // At safe points: each port's output to its line as far as it takes it, and what it received.
-void multiport_poll();
+// True while the driver is installed: its ports are looked at every time.
+bool multiport_poll();
 // What the carrier checks of port 0-9 will find while the PC sleeps (see uart_carrier_outlook).
 CarrierOutlook multiport_carrier_outlook(int port);
 // Received bytes wait in a port's buffer for the program to take.

@@ -51,8 +51,8 @@ class SerialLine {
   // A count that goes up whenever what a port reads of the line may have changed: bytes or a
   // break came, the modem inputs moved, room to send opened, the line opened or closed. A port
   // that took in everything when it last looked need not look again while the count stands, so
-  // a safe point of a busy PC costs next to nothing. kChangesUntold: the line cannot tell, and
-  // is looked at every time.
+  // a safe point of a busy PC costs next to nothing. A line that counts also tells the PC of each
+  // change (outside_news()). kChangesUntold: the line cannot tell, and is looked at every time.
   static constexpr uint64_t kChangesUntold = 0;
   virtual uint64_t changes() { return kChangesUntold; }
 };

@@ -233,7 +233,10 @@ void first_access(Uart& u) {
   if (u.first_access_done) return;
   u.first_access_done = true;
   u.line_open = u.line != nullptr && u.line->open();
-  if (u.line_open) with_line[with_line_count++] = &u;
+  if (u.line_open) {
+    with_line[with_line_count++] = &u;
+    outside_news();  // a line to look at from now on
+  }
   follow_inputs(u);
   u.msr_deltas = 0;  // the lines as found are the start, not a change
   // DTR and RTS are left as the BBS left them until the door changes them: a modem that is on
@@ -410,8 +413,14 @@ void uart_rewire(SerialLine* from, SerialLine* to) {
   }
 }
 
-void uart_poll_all() {
-  for (int i = 0; i < with_line_count; ++i) poll(*with_line[i]);
+bool uart_poll_all() {
+  bool every_time = false;
+  for (int i = 0; i < with_line_count; ++i) {
+    Uart& u = *with_line[i];
+    poll(u);
+    if (!u.line_settled || u.line_changes == SerialLine::kChangesUntold) every_time = true;
+  }
+  return every_time;
 }
 
 CarrierOutlook uart_carrier_outlook(uint16_t base) {

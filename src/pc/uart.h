@@ -91,7 +91,9 @@ void uart_install(uint16_t base, int irq, UartChip chip, SerialLine* line);
 // used yet, as a wire named late (by a drop file) is plugged in before the door opens its port.
 void uart_rewire(SerialLine* from, SerialLine* to);
 // At safe points: takes in what the lines sent, sends what they take, follows their modem lines.
-void uart_poll_all();
+// True when a line must be looked at again at the next safe point, news or not: it cannot tell
+// its changes, or the last look left bytes on it.
+bool uart_poll_all();
 // What the carrier checks of the UART at base will find while the PC sleeps, without a read of
 // its modem status register (whose change bits would be lost): for the timer's owner.
 CarrierOutlook uart_carrier_outlook(uint16_t base);

@@ -41,7 +41,13 @@ class Wiring {
   virtual int64_t rough_monotonic_us() { return monotonic_us(); }
   virtual int64_t rough_clock_lag_us() { return 0; }
   // Called at safe points with the time as they read it: take in what arrived, without waiting.
-  virtual void service(int64_t now_us) { (void)now_us; }
+  // Returns the time by which it wants to be called again; before then only outside_news() (or
+  // an idle) brings the next call. The default, kServiceEveryTime, is called at every safe point.
+  static constexpr int64_t kServiceEveryTime = INT64_MIN;
+  virtual int64_t service(int64_t now_us) {
+    (void)now_us;
+    return kServiceEveryTime;
+  }
   // The speaker started sounding, or the BIOS rang the bell.
   virtual void beep() {}
   // A byte a program writes to its standard output handles (1 and 2), which the host may have
@@ -54,5 +60,11 @@ class Wiring {
     return -1;
   }
 };
+
+// Something the wiring or a serial line holds for the PC may have changed (bytes came, room to send
+// opened, a line moved, a wire wants its transfer now), or the PC did something the wiring acts
+// on (a key taken, so a backlog may be fed): the next safe point calls service() and polls the
+// ports whatever time it is. Cheap: a safe point of a busy PC otherwise looks at none of it.
+void outside_news();
 
 }  // namespace pc

@@ -133,8 +133,9 @@ TEST_F(Keyboard, CtrlBreakWhileWaitingForAKeyIsSeen) {
 struct TakesInAtOneSafePoint : testing_pc::VirtualWiring {
   int calls = 0, take_in_on = -1;
   std::function<void()> take_in;
-  void service(int64_t) override {
+  int64_t service(int64_t) override {
     if (++calls == take_in_on) take_in();
+    return kServiceEveryTime;
   }
 };
 

@@ -243,7 +243,7 @@ TEST_F(Uart, ALineThatCountsItsChangesIsLookedAtOnlyWhenItMayHaveSomething) {
   in(kUartScr);
   EXPECT_TRUE(modem.from_door.empty());
   modem.room = 1;
-  ++modem.change_count;
+  modem.changed();
   in(kUartScr);
   EXPECT_EQ(modem.sent(), "x") << "room that opened";
 }

@@ -45,7 +45,7 @@ bool ScriptedModem::take_break() {
 
 void ScriptedModem::caller_sends(const std::string& bytes) {
   to_door.insert(to_door.end(), bytes.begin(), bytes.end());
-  ++change_count;
+  changed();
 }
 
 }  // namespace testing_pc

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pc/serial_line.h"
+#include "pc/wiring.h"
 
 namespace testing_pc {
 
@@ -32,7 +33,13 @@ class ScriptedModem : public pc::SerialLine {
   // The far end sends a break.
   void caller_sends_break() {
     ++breaks;
+    changed();
+  }
+  // Something the port reads of the line changed: counted, and news for the PC, as a host's wire
+  // does.
+  void changed() {
     ++change_count;
+    pc::outside_news();
   }
   // What the door sent so far, as text; sent_since(mark) from a position of it.
   std::string sent() const { return std::string(from_door.begin(), from_door.end()); }

@@ -7,6 +7,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "host/attach/attach_protocol.h"
 #include "host/attach/folder_check.h"
 #include "host/attach/peer_check.h"
@@ -286,14 +288,18 @@ void attach_server_transfer(AttachServer& s, int64_t now_us) {
   keys_to_backlog(keys, s.backlog);
 }
 
-void attach_server_service(AttachServer& s, int64_t now_us) {
-  if (s.listen_fd < 0) return;
+int64_t attach_server_service(AttachServer& s, int64_t now_us) {
+  if (s.listen_fd < 0) return INT64_MAX;
   int64_t deadline = keys_deadline(s);
   if (s.input_ready || now_us - s.last_read_us >= kConsolePeriodUs ||
       (deadline >= 0 && now_us >= deadline))
     attach_server_transfer(s, now_us);
   backlog_feed_keyboard(s.backlog);
   if (now_us - s.last_paint_us >= kConsolePeriodUs) attach_server_paint(s, now_us);
+  if (s.input_ready || backlog_fits(s.backlog)) return INT64_MIN;
+  int64_t due = std::min(s.last_read_us, s.last_paint_us) + kConsolePeriodUs;
+  deadline = keys_deadline(s);
+  return deadline >= 0 ? std::min(due, deadline) : due;
 }
 
 void attach_server_paint(AttachServer& s, int64_t now_us) {

@@ -59,7 +59,8 @@ void attach_server_poll_seen(AttachServer& s, const std::vector<pollfd>& fds, in
 int64_t attach_server_wake_at(const AttachServer& s);
 
 // At a safe point: new consoles, their keys into the BIOS buffer, their painting when due.
-void attach_server_service(AttachServer& s, int64_t now_us);
+// Returns when it wants the next call, as console_service does.
+int64_t attach_server_service(AttachServer& s, int64_t now_us);
 // Paints every console that does not show the screen as it is now.
 void attach_server_paint(AttachServer& s, int64_t now_us);
 // The speaker: a bell on every console.

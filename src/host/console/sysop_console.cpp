@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "host/console/terminal.h"
@@ -43,14 +44,22 @@ int64_t console_wake_at(const SysopConsole& c) {
   return key_decoder_deadline(c.view.decoder);
 }
 
-void console_service(SysopConsole& c, int64_t now_us) {
-  if (!c.alive) return;
+int64_t console_service(SysopConsole& c, int64_t now_us) {
+  if (!c.alive) return INT64_MAX;
   int64_t deadline = key_decoder_deadline(c.view.decoder);
   if (c.input_ready || now_us - c.last_read_us >= kConsolePeriodUs ||
       (deadline >= 0 && now_us >= deadline))
     console_read_keys(c, now_us);
   console_feed_keyboard(c);
-  if (now_us - c.last_paint_us >= kConsolePeriodUs) console_paint(c, now_us);
+  // The screen is looked at once a period, painted or not (and before every sleep).
+  if (now_us - c.last_paint_us >= kConsolePeriodUs) {
+    console_paint(c, now_us);
+    c.last_paint_us = now_us;
+  }
+  if (c.input_ready || backlog_fits(c.backlog)) return INT64_MIN;
+  int64_t due = std::min(c.last_read_us, c.last_paint_us) + kConsolePeriodUs;
+  deadline = key_decoder_deadline(c.view.decoder);
+  return deadline >= 0 ? std::min(due, deadline) : due;
 }
 
 void console_resized(SysopConsole& c) {

@@ -31,7 +31,10 @@ void console_poll_seen(SysopConsole& c, const std::vector<pollfd>& fds, int64_t 
 // the BIOS buffer has room for; -1 for never.
 int64_t console_wake_at(const SysopConsole& c);
 // At a safe point: the keys that came, into the BIOS buffer; the screen when a paint is due.
-void console_service(SysopConsole& c, int64_t now_us);
+// Returns when it wants the next call: at once while keys wait that the poll saw or that the
+// BIOS buffer has room for, else its next look at the keyboard or the screen, or the end of a key
+// sequence's wait.
+int64_t console_service(SysopConsole& c, int64_t now_us);
 // Reads what the keyboard sent, without waiting, and decides keys whose wait has run out.
 void console_read_keys(SysopConsole& c, int64_t now_us);
 // Decided keys go to the BIOS buffer while it has room; Ctrl-Break goes to the PC at once.

@@ -28,7 +28,8 @@ class Display {
   // already past (0) when keys wait that the BIOS buffer has room for; -1 for never.
   virtual int64_t wake_at() const = 0;
   // At a safe point: reads what came, hands keys to the BIOS buffer, paints when a paint is due.
-  virtual void service(int64_t now_us) = 0;
+  // Returns when it wants the next call (see pc::Wiring::service).
+  virtual int64_t service(int64_t now_us) = 0;
   // Before the PC sleeps: paints what changed on its screen.
   virtual void paint(int64_t now_us) = 0;
   // The speaker sounded.

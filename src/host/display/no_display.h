@@ -12,7 +12,7 @@ class NoDisplay : public Display {
   void poll_add(std::vector<pollfd>&) override {}
   void poll_seen(const std::vector<pollfd>&, int64_t) override {}
   int64_t wake_at() const override { return -1; }
-  void service(int64_t) override {}
+  int64_t service(int64_t) override { return INT64_MAX; }
   void paint(int64_t) override {}
   void beep() override {}
   int run_program(const std::string& path) override;

@@ -29,8 +29,8 @@ int64_t SocketDisplay::wake_at() const {
   return attach_server_wake_at(server_);
 }
 
-void SocketDisplay::service(int64_t now_us) {
-  attach_server_service(server_, now_us);
+int64_t SocketDisplay::service(int64_t now_us) {
+  return attach_server_service(server_, now_us);
 }
 
 void SocketDisplay::paint(int64_t now_us) {

@@ -17,7 +17,7 @@ class SocketDisplay : public Display {
   void poll_add(std::vector<pollfd>& fds) override;
   void poll_seen(const std::vector<pollfd>& fds, int64_t now_us) override;
   int64_t wake_at() const override;
-  void service(int64_t now_us) override;
+  int64_t service(int64_t now_us) override;
   void paint(int64_t now_us) override;
   void beep() override;
   int run_program(const std::string& path) override;

@@ -40,8 +40,8 @@ int64_t TerminalDisplay::wake_at() const {
   return console_wake_at(console_);
 }
 
-void TerminalDisplay::service(int64_t now_us) {
-  console_service(console_, now_us);
+int64_t TerminalDisplay::service(int64_t now_us) {
+  return console_service(console_, now_us);
 }
 
 void TerminalDisplay::paint(int64_t now_us) {

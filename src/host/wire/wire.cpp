@@ -18,6 +18,12 @@ namespace {
 
 uint64_t news = 0;
 
+// A transfer comes due sooner than any wire said: the PC's next safe point looks at the wires.
+void wires_have_news() {
+  ++news;
+  pc::outside_news();
+}
+
 std::vector<Wire*>& registry() {
   static std::vector<Wire*> wires;
   return wires;
@@ -68,7 +74,7 @@ bool Wire::open() {
   }
   state_ = State::open;
   up_ = true;
-  ++news;
+  wires_have_news();
   struct stat st {};
   out_is_socket_ = fstat(out_fd_, &st) == 0 && S_ISSOCK(st.st_mode);
   if (name_.utf8) utf8_.emplace();
@@ -121,7 +127,7 @@ void Wire::send(const uint8_t* data, size_t n) {
   } else {
     out_.append(reinterpret_cast<const char*>(data), n);
   }
-  if (out_.size() - out_pos_ >= kWireOutputCap / 2) ++news;
+  if (out_.size() - out_pos_ >= kWireOutputCap / 2) wires_have_news();
 }
 
 pc::ModemInputs Wire::inputs() {

@@ -28,6 +28,7 @@
 #include "host/wire/utf8_codec.h"
 #include "host/wire/wire_name.h"
 #include "pc/serial_line.h"
+#include "pc/wiring.h"
 
 namespace host {
 
@@ -105,8 +106,11 @@ class Wire : public pc::SerialLine {
     (void)error;
     lose_carrier();
   }
-  // Something the port reads of this wire changed (see changes()).
-  void changed() { ++changes_; }
+  // Something the port reads of this wire changed (see changes()): news for the PC.
+  void changed() {
+    ++changes_;
+    pc::outside_news();
+  }
 
   int in_fd_ = -1, out_fd_ = -1;
   std::string peer_;
