@@ -26,6 +26,7 @@ Cpu cpu;
 struct Outside {
   uint64_t news = 1, news_seen = 0;
   int64_t due_us = Wiring::kServiceEveryTime;
+  int64_t rough_clock_lag_us = 0;  // the wiring's, a property of its clock
 };
 
 Outside outside;
@@ -58,6 +59,7 @@ void cpu_reset() {
   cpu.in_service_call = false;
   cpu.outside_held = false;
   outside = Outside{};
+  outside.rough_clock_lag_us = wiring().rough_clock_lag_us();
 }
 
 void cli() {
@@ -118,11 +120,11 @@ void safe_point() {
   Wiring& w = wiring();
   int64_t now = w.rough_monotonic_us();
   // The exact clock is read only when a tick could be due.
-  if (now + w.rough_clock_lag_us() >= timer_next_tick_us()) now = w.monotonic_us();
+  if (now + outside.rough_clock_lag_us >= timer_next_tick_us()) now = w.monotonic_us();
   timer_catch_up(now);
   if (!cpu.in_service_call && (now >= outside.due_us || outside.news != outside.news_seen))
     look_outside(w, now);
-  deliver_interrupts();
+  if (cpu.interrupt_flag) deliver_interrupts();
 }
 
 void deliver_owed_ticks() {

@@ -16,9 +16,12 @@
 #include "pc/video.h"
 
 namespace pc {
+
+Wiring* machine_detail::wired = nullptr;
+
 namespace {
 
-Wiring* current = nullptr;
+Wiring*& current = machine_detail::wired;
 
 // How far a PC may sleep on past its next tick when the routine at 08h has said nothing.
 constexpr uint64_t kQuietIdleTicks = 4;
@@ -77,13 +80,6 @@ void power_on(Wiring& w) {
   set_vector(0x1B, bios_break_int);
   set_vector(0x21, dos_int);
   set_vector(0x23, dos_ctrl_c_int);
-}
-
-Wiring& wiring() {
-  return *current;
-}
-bool powered_on() {
-  return current != nullptr;
 }
 
 int64_t now_us() {

@@ -10,8 +10,16 @@ namespace pc {
 // Reset every device to its power-on state, install the BIOS and DOS handlers in the vector table
 // and wire the PC to this clock and world. The wiring must outlive the PC's use.
 void power_on(Wiring& wiring);
-Wiring& wiring();
-bool powered_on();
+namespace machine_detail {
+extern Wiring* wired;  // set by power_on
+}
+// Read at every safe point, so inline.
+inline Wiring& wiring() {
+  return *machine_detail::wired;
+}
+inline bool powered_on() {
+  return machine_detail::wired != nullptr;
+}
 
 // What a poll that found nothing does: sleep until something arrives (a key, a byte on a line, a
 // console) or until the first tick that would change something, as the routine at vector 08h

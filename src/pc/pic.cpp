@@ -1,5 +1,7 @@
 #include "pc/pic.h"
 
+#include <bit>
+
 #include "pc/io_bus.h"
 
 namespace pc {
@@ -15,9 +17,7 @@ struct Pic8259 {
 Pic8259 pics[2];
 
 int lowest_bit(uint8_t bits) {
-  for (int i = 0; i < 8; ++i)
-    if (bits & (1u << i)) return i;
-  return -1;
+  return bits ? std::countr_zero(bits) : -1;
 }
 
 // The line this controller would hand to the CPU, or -1: a request not masked, and not blocked by

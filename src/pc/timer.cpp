@@ -100,6 +100,7 @@ void timer_raise_owed() {
 }
 
 void timer_catch_up(int64_t now_us) {
+  if (now_us < timer.next_us && timer.owed == 0) return;  // nearly every safe point
   timer_count_due(now_us);
   timer_raise_owed();
 }

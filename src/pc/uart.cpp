@@ -65,7 +65,7 @@ int uart_count = 0;
 // The UARTs whose line is open, the only ones a safe point polls.
 Uart* with_line[kMaxUarts];
 int with_line_count = 0;
-bool line_level[16] = {};  // the interrupt lines as the UARTs drive them
+int drivers[16] = {};  // on each interrupt line, how many UARTs drive it
 
 bool has_fifo(const Uart& u) {
   return u.chip == UartChip::i16550a;
@@ -96,15 +96,12 @@ uint8_t pending_cause(const Uart& u) {
 // it as a wired OR: the line is active while any of them drives it.
 void update_irq(Uart& u) {
   const bool asserted = (u.mcr & kMcrOut2) && pending_cause(u) != kIirNonePending;
-  // The others' outputs have not moved since the line was last worked out from all of them.
+  // Its own output unchanged leaves the line as the others drive it.
   if (asserted == u.irq_asserted) return;
   u.irq_asserted = asserted;
-  bool level = false;
-  for (int i = 0; i < uart_count; ++i)
-    if (uarts[i].irq == u.irq && uarts[i].irq_asserted) level = true;
-  if (level && !line_level[u.irq]) pic_raise(u.irq);
-  if (!level && line_level[u.irq]) pic_withdraw(u.irq);
-  line_level[u.irq] = level;
+  int& n = drivers[u.irq];
+  if (asserted && n++ == 0) pic_raise(u.irq);
+  if (!asserted && --n == 0) pic_withdraw(u.irq);
 }
 
 void moved(Uart& u) {
@@ -448,7 +445,7 @@ void uart_reset_all() {
   for (int i = 0; i < uart_count; ++i) uarts[i] = Uart{};
   uart_count = 0;
   with_line_count = 0;
-  for (bool& level : line_level) level = false;
+  for (int& n : drivers) n = 0;
 }
 
 }  // namespace pc

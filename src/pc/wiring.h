@@ -39,6 +39,7 @@ class Wiring {
   // monotonic_us() and at most rough_clock_lag_us() behind it. A safe point reads the exact
   // clock only when a tick could be due by this one.
   virtual int64_t rough_monotonic_us() { return monotonic_us(); }
+  // A property of the clock: the PC reads it once, at power on.
   virtual int64_t rough_clock_lag_us() { return 0; }
   // Called at safe points with the time as they read it: take in what arrived, without waiting.
   // Returns the time by which it wants to be called again; before then only outside_news() (or

@@ -10,12 +10,6 @@ int64_t real_monotonic_us() {
   return static_cast<int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
 }
 
-int64_t real_rough_monotonic_us() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
-}
-
 int64_t real_rough_clock_lag_us() {
   // Its step, twice over: an interrupt handled late still falls within.
   static const int64_t lag = [] {
