@@ -21,15 +21,29 @@ struct Cpu {
 
 Cpu cpu;
 
+// A rough clock moves every few milliseconds, and a busy PC passes a safe point every few tens of
+// nanoseconds: a wiring's rough clock is read at one safe point in this many, and after news.
+constexpr int kSafePointsPerRoughRead = 16;
+
 // When the wiring and the ports are looked at next: by the time they asked for, or at once when
 // they have news.
 struct Outside {
   uint64_t news = 1, news_seen = 0;
   int64_t due_us = Wiring::kServiceEveryTime;
   int64_t rough_clock_lag_us = 0;  // the wiring's, a property of its clock
+  int64_t rough_now_us = 0;        // as last read
+  int safe_points_since_read = kSafePointsPerRoughRead;
 };
 
 Outside outside;
+
+// The time as a safe point takes it: a clock that is exact (no lag) is read every time.
+int64_t rough_now(Wiring& w) {
+  if (outside.rough_clock_lag_us > 0 && ++outside.safe_points_since_read < kSafePointsPerRoughRead)
+    return outside.rough_now_us;
+  outside.safe_points_since_read = 0;
+  return outside.rough_now_us = w.rough_monotonic_us();
+}
 
 void look_outside(Wiring& w, int64_t now) {
   cpu.in_service_call = true;
@@ -49,6 +63,7 @@ void look_outside(Wiring& w, int64_t now) {
 
 void outside_news() {
   ++outside.news;
+  outside.safe_points_since_read = kSafePointsPerRoughRead;
 }
 
 void iret_handler(Regs&) {}
@@ -118,7 +133,7 @@ void safe_point() {
     return;
   }
   Wiring& w = wiring();
-  int64_t now = w.rough_monotonic_us();
+  int64_t now = rough_now(w);
   // The exact clock is read only when a tick could be due.
   if (now + outside.rough_clock_lag_us >= timer_next_tick_us()) now = w.monotonic_us();
   timer_catch_up(now);

@@ -35,9 +35,10 @@ class Wiring {
     (void)latest_us;
     idle_until(deadline_us);
   }
-  // The monotonic clock read cheaply, as every safe point reads it: never ahead of
-  // monotonic_us() and at most rough_clock_lag_us() behind it. A safe point reads the exact
-  // clock only when a tick could be due by this one.
+  // The monotonic clock read cheaply, as safe points read it: never ahead of monotonic_us() and
+  // at most rough_clock_lag_us() behind it. A safe point reads the exact clock only when a tick
+  // could be due by this one; with a lag, it reads this one at one safe point in a few (and after
+  // outside_news()), as it moves only now and then.
   virtual int64_t rough_monotonic_us() { return monotonic_us(); }
   // A property of the clock: the PC reads it once, at power on.
   virtual int64_t rough_clock_lag_us() { return 0; }

@@ -8,6 +8,7 @@
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/regs.h"
+#include "pc/timer.h"
 #include "pc/uart.h"
 #include "support/scripted_modem.h"
 #include "support/virtual_pc.h"
@@ -115,6 +116,37 @@ TEST(SafePointIdle, WhatWokeAnIdlePcIsTakenInBeforeTheIdleReturns) {
   inb(0x21);
   idle_by(now_us() + 500);  // woken well before the wiring's next look and the next tick
   EXPECT_TRUE(keyboard_has_key());
+}
+
+// A clock read cheaply that lags behind, as the host's: counted.
+struct RoughClock : testing_pc::VirtualWiring {
+  int rough_reads = 0;
+  int64_t rough_monotonic_us() override {
+    ++rough_reads;
+    return monotonic_us();
+  }
+  int64_t rough_clock_lag_us() override { return 8000; }
+};
+
+TEST(SafePointClock, ARoughClockIsReadAtOneSafePointInAFewAndAfterNews) {
+  RoughClock wiring;
+  power_on(wiring);
+  inb(0x21);
+  int reads = wiring.rough_reads;
+  for (int i = 0; i < 160; ++i) inb(0x21);
+  EXPECT_LE(wiring.rough_reads - reads, 10);
+  EXPECT_GE(wiring.rough_reads - reads, 5);
+
+  outside_news();
+  reads = wiring.rough_reads;
+  inb(0x21);
+  EXPECT_EQ(wiring.rough_reads - reads, 1) << "news is read with the time it came";
+
+  // A tick that comes due is still raised within those few safe points.
+  const uint64_t ticks = timer_ticks();
+  wiring.advance(60'000);
+  for (int i = 0; i < 16; ++i) inb(0x21);
+  EXPECT_EQ(timer_ticks(), ticks + 1);
 }
 
 }  // namespace
