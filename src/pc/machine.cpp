@@ -21,8 +21,6 @@ Wiring* machine_detail::wired = nullptr;
 
 namespace {
 
-Wiring*& current = machine_detail::wired;
-
 // How far a PC may sleep on past its next tick when the routine at 08h has said nothing.
 constexpr uint64_t kQuietIdleTicks = 4;
 // The longest sleep, even when nothing is due: about ten minutes.
@@ -59,7 +57,7 @@ bool keyboard_has_input() {
 }  // namespace
 
 void power_on(Wiring& w) {
-  current = &w;
+  machine_detail::wired = &w;
   watches = Watches{};
   serial_moves_at_wake = serial_moves();
   wake_deadline_us = kNoChange;
@@ -83,7 +81,7 @@ void power_on(Wiring& w) {
 }
 
 int64_t now_us() {
-  return current->monotonic_us();
+  return wiring().monotonic_us();
 }
 
 void idle() {
@@ -99,7 +97,7 @@ void idle_by(int64_t deadline_us) {
   outside_news();
   safe_point();
   const int64_t next = std::min(timer_next_tick_us(), deadline_us);
-  const int64_t now = current->monotonic_us();
+  const int64_t now = wiring().monotonic_us();
   // Ticks still to be raised come first: sleeping on would leave the PC further behind. Nor can a
   // PC sleep through ticks it cannot take now (interrupts off, inside an interrupt routine).
   // Nor while its ports are still moving bytes, which safe points do, or hold bytes the program
@@ -122,7 +120,7 @@ void idle_by(int64_t deadline_us) {
     return;
   }
   timer_sleep_chosen(latest);
-  current->idle_until_tick(next, latest);
+  wiring().idle_until_tick(next, latest);
   deliver_owed_ticks();
   outside_news();
   safe_point();
@@ -145,10 +143,10 @@ void set_clock_watch(ClockWatch watch) {
 
 void delay_ms(uint32_t ms) {
   const bool held = outside_let_in();
-  int64_t end = current->monotonic_us() + static_cast<int64_t>(ms) * 1000;
+  int64_t end = wiring().monotonic_us() + static_cast<int64_t>(ms) * 1000;
   safe_point();
-  for (int64_t now = current->monotonic_us(); now < end; now = current->monotonic_us()) {
-    current->idle_until(std::min(end, timer_next_tick_us()));
+  for (int64_t now = wiring().monotonic_us(); now < end; now = wiring().monotonic_us()) {
+    wiring().idle_until(std::min(end, timer_next_tick_us()));
     outside_news();
     safe_point();
   }

@@ -7,8 +7,6 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <algorithm>
-
 #include "host/attach/attach_protocol.h"
 #include "host/attach/folder_check.h"
 #include "host/attach/peer_check.h"
@@ -296,10 +294,8 @@ int64_t attach_server_service(AttachServer& s, int64_t now_us) {
     attach_server_transfer(s, now_us);
   backlog_feed_keyboard(s.backlog);
   if (now_us - s.last_paint_us >= kConsolePeriodUs) attach_server_paint(s, now_us);
-  if (s.input_ready || backlog_fits(s.backlog)) return INT64_MIN;
-  int64_t due = std::min(s.last_read_us, s.last_paint_us) + kConsolePeriodUs;
-  deadline = keys_deadline(s);
-  return deadline >= 0 ? std::min(due, deadline) : due;
+  return console_service_due(s.input_ready || backlog_fits(s.backlog), s.last_read_us,
+                             s.last_paint_us, keys_deadline(s));
 }
 
 void attach_server_paint(AttachServer& s, int64_t now_us) {

@@ -1,11 +1,19 @@
 #include "host/console/console_view.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "host/wire/cp437.h"
 #include "pc/video.h"
 
 namespace host {
+
+int64_t console_service_due(bool keys_waiting, int64_t last_read_us, int64_t last_paint_us,
+                            int64_t key_deadline_us) {
+  if (keys_waiting) return INT64_MIN;
+  const int64_t due = std::min(last_read_us, last_paint_us) + kConsolePeriodUs;
+  return key_deadline_us >= 0 ? std::min(due, key_deadline_us) : due;
+}
 
 bool view_outdated(const ConsoleView& v, uint64_t generation) {
   return v.must_paint || v.painted_generation != generation;

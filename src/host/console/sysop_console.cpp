@@ -3,7 +3,6 @@
 #include <errno.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <string>
 
 #include "host/console/terminal.h"
@@ -56,10 +55,8 @@ int64_t console_service(SysopConsole& c, int64_t now_us) {
     console_paint(c, now_us);
     c.last_paint_us = now_us;
   }
-  if (c.input_ready || backlog_fits(c.backlog)) return INT64_MIN;
-  int64_t due = std::min(c.last_read_us, c.last_paint_us) + kConsolePeriodUs;
-  deadline = key_decoder_deadline(c.view.decoder);
-  return deadline >= 0 ? std::min(due, deadline) : due;
+  return console_service_due(c.input_ready || backlog_fits(c.backlog), c.last_read_us,
+                             c.last_paint_us, key_decoder_deadline(c.view.decoder));
 }
 
 void console_resized(SysopConsole& c) {
