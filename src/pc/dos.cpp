@@ -16,6 +16,7 @@
 #include "pc/multiport.h"
 #include "pc/sudden_end.h"
 #include "pc/uart.h"
+#include "pc/wait.h"
 
 namespace pc {
 namespace {

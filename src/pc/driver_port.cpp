@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "pc/machine.h"
 #include "pc/progress_watch.h"
 #include "pc/uart.h"
+#include "pc/wait.h"
 
 namespace pc {
 namespace {

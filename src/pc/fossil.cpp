@@ -3,8 +3,7 @@
 #include "pc/cpu.h"
 #include "pc/driver_port.h"
 #include "pc/int14.h"
-#include "pc/machine.h"
-#include "pc/status_repeats.h"
+#include "pc/wait.h"
 
 namespace pc {
 namespace {
@@ -13,13 +12,20 @@ struct Fossil {
   bool installed = false;
   Vector next = iret_handler;  // int 14h as found at installation: ports without a line go there
   DriverPort ports[kDriverPorts];
-  StatusRepeats repeats;
+  PollRepeats repeats;
 };
 
 Fossil fossil;
 
 uint16_t port_status(DriverPort& p) {
   return hilo(driver_port_line_status(p), driver_port_modem_status(p) | kFossilModemAlwaysSet);
+}
+
+// The answer of a call a program polls.
+uint16_t polled(DriverPort& p, uint8_t function) {
+  if (function == kInt14Status) return port_status(p);
+  const int next = driver_port_peek(p);
+  return next < 0 ? kFossilNothingWaiting : static_cast<uint16_t>(next);
 }
 
 void fossil_int(Regs& r) {
@@ -31,19 +37,18 @@ void fossil_int(Regs& r) {
   uint32_t call = uint32_t{r.ax} << 16 | r.dx;  // function and port
   switch (ah(r)) {
     case kInt14Status:
-      r.ax = port_status(p);
-      status_answered(fossil.repeats, call, r.ax);
-      return;
     case kFossilPeek: {
-      int next = driver_port_peek(p);
-      r.ax = next < 0 ? kFossilNothingWaiting : static_cast<uint16_t>(next);
-      status_answered(fossil.repeats, call, r.ax);
+      const uint8_t function = ah(r);
+      const auto seen = [&] { return PollSeen{call, polled(p, function)}; };
+      r.ax = polled(p, function);
+      // A wait answers what it found.
+      if (poll_answered(fossil.repeats, kCallPoll, seen)) r.ax = polled(p, function);
       return;
     }
     default:
       break;
   }
-  status_other_call(fossil.repeats);
+  poll_other_call(fossil.repeats, kCallPoll);
   switch (ah(r)) {
     case kFossilActivate:
     case kFossilActivateOld:

@@ -3,9 +3,8 @@
 #include "pc/cpu.h"
 #include "pc/driver_port.h"
 #include "pc/int14.h"
-#include "pc/machine.h"
-#include "pc/status_repeats.h"
 #include "pc/timer.h"
+#include "pc/wait.h"
 
 namespace pc {
 namespace {
@@ -17,7 +16,7 @@ struct Multiport {
   bool installed = false;
   Vector next = iret_handler;  // int 14h as found at installation: ports without a line go there
   DriverPort ports[kDriverPorts];
-  StatusRepeats repeats;
+  PollRepeats repeats;
 };
 
 Multiport board;
@@ -63,11 +62,18 @@ void multiport_int(Regs& r) {
   }
   DriverPort& p = board.ports[r.dx];
   uint32_t call = uint32_t{r.ax} << 16 | r.dx;  // function and port
+  const Regs asked = r;
   if (answer_status(p, r)) {
-    status_answered(board.repeats, call, r.ax);
+    const auto seen = [&] {
+      Regs answer = asked;
+      answer_status(p, answer);
+      return PollSeen{call, answer.ax};
+    };
+    // A wait answers what it found.
+    if (poll_answered(board.repeats, kCallPoll, seen)) answer_status(p, r = asked);
     return;
   }
-  status_other_call(board.repeats);
+  poll_other_call(board.repeats, kCallPoll);
   if (r.ax == kMultiportIdentify) {
     driver_port_start(p);
     r.es_bx = kIdentification;
