@@ -1,21 +1,13 @@
 #include "pc/fossil.h"
 
-#include "pc/cpu.h"
-#include "pc/driver_port.h"
+#include "pc/driver_card.h"
 #include "pc/int14.h"
 #include "pc/wait.h"
 
 namespace pc {
 namespace {
 
-struct Fossil {
-  bool installed = false;
-  Vector next = iret_handler;  // int 14h as found at installation: ports without a line go there
-  DriverPort ports[kDriverPorts];
-  PollRepeats repeats;
-};
-
-Fossil fossil;
+DriverCard fossil;
 
 uint16_t port_status(DriverPort& p) {
   return hilo(driver_port_line_status(p), driver_port_modem_status(p) | kFossilModemAlwaysSet);
@@ -29,11 +21,9 @@ uint16_t polled(DriverPort& p, uint8_t function) {
 }
 
 void fossil_int(Regs& r) {
-  if (r.dx >= kDriverPorts || !fossil.ports[r.dx].line) {
-    fossil.next(r);
-    return;
-  }
-  DriverPort& p = fossil.ports[r.dx];
+  DriverPort* port = driver_card_port(fossil, r);
+  if (!port) return;
+  DriverPort& p = *port;
   uint32_t call = uint32_t{r.ax} << 16 | r.dx;  // function and port
   switch (ah(r)) {
     case kInt14Status:
@@ -42,13 +32,13 @@ void fossil_int(Regs& r) {
       const auto seen = [&] { return PollSeen{call, polled(p, function)}; };
       r.ax = polled(p, function);
       // A wait answers what it found.
-      if (poll_answered(fossil.repeats, kCallPoll, seen)) r.ax = polled(p, function);
+      if (poll_answered(fossil.polls, kCallPoll, seen)) r.ax = polled(p, function);
       return;
     }
     default:
       break;
   }
-  poll_other_call(fossil.repeats, kCallPoll);
+  poll_other_call(fossil.polls, kCallPoll);
   switch (ah(r)) {
     case kFossilActivate:
     case kFossilActivateOld:
@@ -81,33 +71,11 @@ void fossil_int(Regs& r) {
 }  // namespace
 
 void fossil_install(SerialLine* const lines[kDriverPorts]) {
-  driver_ports_install(fossil.ports, lines);
-  if (get_vector(kInt14) != fossil_int) fossil.next = get_vector(kInt14);
-  set_vector(kInt14, fossil_int);
-  fossil.installed = true;
-}
-
-bool fossil_poll() {
-  if (!fossil.installed) return false;
-  driver_ports_poll(fossil.ports);
-  return true;
-}
-
-bool fossil_input_waiting() {
-  return fossil.installed && driver_ports_input_waiting(fossil.ports);
+  driver_card_install(fossil, lines, fossil_int);
 }
 
 CarrierOutlook fossil_carrier_outlook(int port) {
-  if (!fossil.installed) return CarrierOutlook::changing;  // answered by the handler before
-  return driver_ports_carrier_outlook(fossil.ports, port);
-}
-
-bool fossil_output_waiting() {
-  return fossil.installed && driver_ports_output_waiting(fossil.ports);
-}
-
-void fossil_reset() {
-  fossil = Fossil{};
+  return driver_card_carrier_outlook(fossil, port);
 }
 
 }  // namespace pc

@@ -3,13 +3,11 @@
 #include "pc/console.h"
 #include "pc/cpu.h"
 #include "pc/dos.h"
-#include "pc/fossil.h"
 #include "pc/io_bus.h"
 #include "pc/keyboard.h"
-#include "pc/multiport.h"
 #include "pc/pic.h"
+#include "pc/serial_card.h"
 #include "pc/timer.h"
-#include "pc/uart.h"
 #include "pc/video.h"
 #include "pc/wait.h"
 
@@ -23,14 +21,12 @@ void power_on(Wiring& w) {
   cpu_reset();
   io_unmap_all();
   pic_reset();
-  uart_reset_all();
+  serial_cards_reset();
   timer_reset(w.monotonic_us());
   video_reset();
   console_reset();
   keyboard_reset();
   dos_reset();
-  fossil_reset();
-  multiport_reset();
   set_vector(0x08, bios_timer_int);
   set_vector(0x10, bios_video_int);
   set_vector(0x16, bios_keyboard_int);

@@ -5,6 +5,7 @@
 #include "pc/io_bus.h"
 #include "pc/machine.h"
 #include "pc/pic.h"
+#include "pc/serial_card.h"
 #include "pc/timer.h"
 #include "pc/wait.h"
 
@@ -365,6 +366,36 @@ void uart_out(void* device, uint16_t port, uint8_t value) {
   update_irq(u);
 }
 
+// The UARTs as one card of the PC.
+class UartCard : public SerialCard {
+ public:
+  // Polls the UARTs whose line is open; true when a line must be looked at again at the next
+  // safe point, news or not: it cannot tell its changes, or the last look left bytes on it.
+  bool poll() override {
+    bool every_time = false;
+    for (int i = 0; i < with_line_count; ++i) {
+      Uart& u = *with_line[i];
+      poll_line(u);
+      if (!u.line_settled || u.line_changes == SerialLine::kChangesUntold) every_time = true;
+    }
+    return every_time;
+  }
+  // What a UART received stands in its own receiver, for the program's reads of the port.
+  bool input_waiting() const override { return false; }
+  // Bytes in a transmitter, or a transmit routine still asking for the transmitter.
+  bool output_waiting() const override {
+    for (int i = 0; i < uart_count; ++i) {
+      const Uart& u = uarts[i];
+      if (!line_usable(u)) continue;
+      if (u.tx_count > 0 || ((u.ier & kIerTxEmpty) && (u.mcr & kMcrOut2))) return true;
+    }
+    return false;
+  }
+  void reset() override { uart_reset_all(); }
+};
+
+UartCard card;
+
 }  // namespace
 
 void uart_install(uint16_t base, int irq, UartChip chip, SerialLine* line) {
@@ -377,6 +408,7 @@ void uart_install(uint16_t base, int irq, UartChip chip, SerialLine* line) {
   u.line = line;
   u.thre_pending = false;
   io_map(base, static_cast<uint16_t>(base + 7), &u, uart_in, uart_out);
+  serial_card_plug(card);
 }
 
 void uart_rewire(SerialLine* from, SerialLine* to) {
@@ -396,26 +428,6 @@ CarrierOutlook uart_carrier_outlook(uint16_t base) {
     return line_carrier_outlook(line_usable(u) ? u.line : nullptr);
   }
   return CarrierOutlook::changing;  // whatever answers there
-}
-
-bool uart_poll_all() {
-  bool every_time = false;
-  for (int i = 0; i < with_line_count; ++i) {
-    Uart& u = *with_line[i];
-    poll_line(u);
-    if (!u.line_settled || u.line_changes == SerialLine::kChangesUntold) every_time = true;
-  }
-  return every_time;
-}
-
-bool uart_output_waiting() {
-  for (int i = 0; i < uart_count; ++i) {
-    const Uart& u = uarts[i];
-    if (!line_usable(u)) continue;
-    // Bytes in the transmitter, or a transmit routine still asking for the transmitter.
-    if (u.tx_count > 0 || ((u.ier & kIerTxEmpty) && (u.mcr & kMcrOut2))) return true;
-  }
-  return false;
 }
 
 void uart_reset_all() {

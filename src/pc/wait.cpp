@@ -3,13 +3,11 @@
 #include <algorithm>
 
 #include "pc/cpu.h"
-#include "pc/fossil.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
-#include "pc/multiport.h"
 #include "pc/pic.h"
+#include "pc/serial_card.h"
 #include "pc/timer.h"
-#include "pc/uart.h"
 
 namespace pc {
 namespace {
@@ -63,11 +61,7 @@ void look_outside(Wiring& w, int64_t now) {
   wait.in_look = true;
   wait.news_seen = wait.news;  // what this look itself brings is news for the next one
   int64_t due = w.service(now);
-  // Each of them polls its ports; any one may have a line it must look at every time.
-  bool every_time = uart_poll_all();
-  every_time |= fossil_poll();
-  every_time |= multiport_poll();
-  if (every_time) due = Wiring::kServiceEveryTime;
+  if (serial_cards_poll()) due = Wiring::kServiceEveryTime;
   wait.look_due_us = std::min(due, timer_next_tick_us());
   wait.in_look = false;
 }
@@ -85,8 +79,7 @@ bool keyboard_has_input() {
 
 // Ports that moved nothing since the PC last woke and hold nothing the program has not taken.
 bool ports_quiet() {
-  return wait.serial_moves == wait.serial_moves_at_wake && !fossil_input_waiting() &&
-         !multiport_input_waiting();
+  return wait.serial_moves == wait.serial_moves_at_wake && !serial_cards_input_waiting();
 }
 
 // The time of the first tick that may change what the PC's programs show.
