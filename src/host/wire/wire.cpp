@@ -106,7 +106,7 @@ size_t Wire::send_room() {
   if (!opened() || !up_) return kWireOutputCap;  // it goes nowhere, at once
   size_t waiting = out_.size() - out_pos_;
   if (waiting >= kWireOutputCap) return 0;
-  size_t per_byte = name_.utf8     ? std::max(kUtf8MaxPerByte, kClearHomeMaxPerByte)
+  size_t per_byte = name_.utf8     ? std::max(text::kUtf8MaxPerByte, kClearHomeMaxPerByte)
                     : name_.telnet ? 2
                                    : 1;
   return (kWireOutputCap - waiting) / per_byte;
@@ -118,7 +118,7 @@ void Wire::send(const uint8_t* data, size_t n) {
     scratch_.clear();
     clear_home(clear_home_, data, n, scratch_);
     encoded_.clear();
-    utf8_encode(reinterpret_cast<const uint8_t*>(scratch_.data()), scratch_.size(), encoded_);
+    text::utf8_encode(reinterpret_cast<const uint8_t*>(scratch_.data()), scratch_.size(), encoded_);
     data = reinterpret_cast<const uint8_t*>(encoded_.data());
     n = encoded_.size();
   }
@@ -284,7 +284,7 @@ void Wire::read_some() {
     n = scratch_.size();
   }
   if (utf8_) {
-    utf8_decode(*utf8_, data, n, in_);
+    text::utf8_decode(*utf8_, data, n, in_);
   } else {
     in_.append(reinterpret_cast<const char*>(data), n);
   }
