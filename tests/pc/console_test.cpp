@@ -5,7 +5,9 @@
 #include <string>
 
 #include "pc/cpu.h"
+#include "pc/dos.h"
 #include "pc/video.h"
+#include "support/byte_splits.h"
 #include "support/virtual_pc.h"
 
 namespace {
@@ -61,6 +63,40 @@ TEST_F(Console, SequenceSplitAcrossCallsWorks) {
   EXPECT_EQ(screen_attr(12, 40), 0x42);
   // and no piece of a sequence reached the screen
   EXPECT_EQ(screen_row(12), std::string(39, ' ') + "*" + std::string(40, ' '));
+}
+
+// The door writes its screens in pieces of any length: what the console makes of the bytes does
+// not depend on where one write ends and the next begins.
+TEST(ConsoleWrites, WholeAndSplitAtEveryByte) {
+  struct Case {
+    const char* name;
+    std::string in;
+    int row;
+    std::string shown;  // the start of that row
+    int cursor_col;     // 1-based, on that row
+    uint8_t attr;       // of the last cell written, left of the cursor
+  };
+  const Case cases[] = {
+      {"position, colour, text", "\033[2;3H\033[1;33;44mAB", 2, "  AB", 5, 0x1E},
+      {"unknown sequences swallowed", "\033[5;1Hx\033[?25l\033[=3hy\033[6n", 5, "xy", 3, 0x07},
+      {"a control inside a sequence acts", "\033[3;1Hab\033[1\bCZ", 3, "abZ", 4, 0x07},
+      {"ESC again starts afresh", "\033\033[4;2Hq", 4, " q", 3, 0x07},
+      {"a byte above 7Eh ends a sequence, shown", "\033[6;1H\033[3\x81", 6, "\x81", 2, 0x07},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& pieces : testing_pc::byte_splits(c.in)) {
+      testing_pc::VirtualPc fresh;
+      for (const std::string& piece : pieces) {
+        uint16_t written = 0;
+        pc::dos_write(1, piece.data(), static_cast<uint16_t>(piece.size()), written);
+      }
+      EXPECT_EQ(screen_row(c.row).substr(0, c.shown.size() + 1), c.shown + " ");
+      EXPECT_EQ(pc::video_cursor_row() + 1, c.row);
+      EXPECT_EQ(pc::video_cursor_col() + 1, c.cursor_col);
+      EXPECT_EQ(screen_attr(c.row, c.cursor_col - 1), c.attr);
+    }
+  }
 }
 
 TEST_F(Console, SgrMapsAnsiColoursToPcColours) {
