@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "pc/console.h"
+#include "pc/ansi_console.h"
 #include "pc/cpu.h"
 #include "pc/dos_files.h"
 #include "pc/keyboard.h"
@@ -35,7 +35,7 @@ void console_output(uint8_t ch) {
     Regs regs;
     int86(0x23, regs);
   }
-  console_put(ch);
+  ansi_console_put(ch);
 }
 
 void write_to_handle(Regs& regs) {

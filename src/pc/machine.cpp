@@ -1,6 +1,6 @@
 #include "pc/machine.h"
 
-#include "pc/console.h"
+#include "pc/ansi_console.h"
 #include "pc/cpu.h"
 #include "pc/dos.h"
 #include "pc/io_bus.h"
@@ -24,7 +24,7 @@ void power_on(Wiring& w) {
   serial_cards_reset();
   timer_reset(w.monotonic_us());
   video_reset();
-  console_reset();
+  ansi_console_reset();
   keyboard_reset();
   dos_reset();
   set_vector(0x08, bios_timer_int);

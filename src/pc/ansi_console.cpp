@@ -1,4 +1,4 @@
-#include "pc/console.h"
+#include "pc/ansi_console.h"
 
 #include <algorithm>
 #include <iterator>
@@ -232,7 +232,7 @@ void next_parameter() {
 
 }  // namespace
 
-void console_put(uint8_t ch) {
+void ansi_console_put(uint8_t ch) {
   const Rule& rule = text::rule_for(kTable, static_cast<int>(con.state), ch);
   con.state = rule.next;
   switch (rule.act) {
@@ -265,11 +265,11 @@ void console_put(uint8_t ch) {
   }
 }
 
-uint8_t console_attribute() {
+uint8_t ansi_console_attribute() {
   return con.attribute;
 }
 
-void console_reset() {
+void ansi_console_reset() {
   con = Console{};
 }
 
