@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/display/display_make.h"
-#include "host/process/real_clock.h"
+#include "host/clock/real_clock.h"
 #include "host/process/signals.h"
 #include "host/report/stderr_report.h"
 #include "host/wire/stderr_wire.h"

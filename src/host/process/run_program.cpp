@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "host/process/last_resort.h"
-#include "host/process/real_clock.h"
+#include "host/clock/real_clock.h"
 #include "host/process/signals.h"
 
 namespace host {

@@ -3,12 +3,12 @@
 #include <errno.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 
+#include "host/clock/real_clock.h"
 #include "host/report/stderr_report.h"
 #include "host/wire/socket_open.h"
 #include "host/wire/stderr_wire.h"
@@ -37,12 +37,6 @@ std::function<void()>& wait_begin_hook() {
 std::function<void()>& wait_end_hook() {
   static std::function<void()> hook;
   return hook;
-}
-
-int64_t monotonic_ms() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
 }
 
 bool would_block(int error) {
@@ -213,10 +207,10 @@ void Wire::flush() {
 
 void Wire::close() {
   if (state_ != State::open) return;
-  int64_t deadline = monotonic_ms() + kWireCloseFlushMs;
+  int64_t deadline = real_monotonic_ms() + kWireCloseFlushMs;
   while (up_ && output_waiting()) {
     write_some();
-    int64_t left = deadline - monotonic_ms();
+    int64_t left = deadline - real_monotonic_ms();
     if (!up_ || !output_waiting() || left <= 0) break;
     pollfd p{out_fd_, POLLOUT, 0};
     if (poll(&p, 1, static_cast<int>(left)) == 0) break;
