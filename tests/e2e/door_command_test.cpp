@@ -16,6 +16,7 @@
 
 #include "caller.h"
 #include "pty_harness.h"
+#include "shell_run.h"
 #include "support/scratch_folder.h"
 #include "test_modem.h"
 
@@ -69,6 +70,21 @@ struct DoorCommand : ::testing::Test {
     EXPECT_FALSE(testing_pc::file_exists(dir + "/doorbusy.fil"));
   }
 
+  // door-stdio.sh started on the terminal, as a native door: the caller's telnet stream comes
+  // through the terminal as it is.
+  void plays_on_standard_io(const std::string& command, const std::vector<std::string>& env) {
+    PtyRun& bbs = sysop;
+    ASSERT_TRUE(e2e::pty_start_command(bbs, {command}, dir, env));
+    // The door asks the client to go to character mode; the client agrees.
+    ASSERT_TRUE(e2e::pty_read_until(bbs, "\xff\xfb\x01", 10000)) << bbs.output;
+    e2e::pty_send(bbs, e2e::kTelnetClientAnswers);
+    plays_and_quits({[&](const std::string& text, int ms) {
+                       return e2e::pty_wait_screen(bbs, text, ms);
+                     },
+                     [&](const std::string& bytes) { e2e::pty_send(bbs, bytes); },
+                     [&] { return e2e::pty_screen_text(bbs.screen); }});
+  }
+
   CallerSide on_socket(Caller& c) {
     return {[&](const std::string& text, int ms) {
               return e2e::caller_wait_screen(c, text, ms, &sysop);
@@ -78,19 +94,27 @@ struct DoorCommand : ::testing::Test {
   }
 };
 
-// A native door: the caller's terminal is the command's standard I/O, and the caller's telnet
-// stream comes through it as it is.
+
 TEST_F(DoorCommand, StandardIoOnAPseudoTerminalWithTelnet) {
-  PtyRun& bbs = sysop;
-  ASSERT_TRUE(e2e::pty_start_command(bbs, {script("door-stdio.sh")}, dir, environment()));
-  // The door asks the client to go to character mode; the client agrees.
-  ASSERT_TRUE(e2e::pty_read_until(bbs, "\xff\xfb\x01", 10000)) << bbs.output;
-  e2e::pty_send(bbs, e2e::kTelnetClientAnswers);
-  plays_and_quits({[&](const std::string& text, int ms) {
-                     return e2e::pty_wait_screen(bbs, text, ms);
-                   },
-                   [&](const std::string& bytes) { e2e::pty_send(bbs, bytes); },
-                   [&] { return e2e::pty_screen_text(bbs.screen); }});
+  plays_on_standard_io(script("door-stdio.sh"), environment());
+}
+
+// Installed, and copied into the door's folder as its opening comment says, a door command runs
+// under a BBS whose PATH holds no games folder (root's, a service's), and keeps a run log beside
+// the door.
+TEST_F(DoorCommand, AnInstalledCopyRunsWhateverThePathAndKeepsALog) {
+  const std::string usr = dir + "/usr";
+  e2e::ShellOutput install = e2e::shell("'" ZIDIVOZO_CMAKE "' --install '" ZIDIVOZO_BUILD_DIR
+                                        "' --prefix '" + usr + "' 2>&1");
+  ASSERT_EQ(install.status, 0) << install.text;
+  e2e::ShellOutput copy = e2e::shell("install -m 0755 '" + usr +
+                                     "/share/doc/zidivozo/examples/door-stdio.sh' '" + dir +
+                                     "/' 2>&1");
+  ASSERT_EQ(copy.status, 0) << copy.text;
+  plays_on_standard_io(dir + "/door-stdio.sh", {"PATH=/usr/sbin:/usr/bin:/sbin:/bin"});
+  const std::string log = testing_pc::read_file(dir + "/zidivozo.log");
+  EXPECT_NE(log.find(" start: zidivozo game.cfg in " + dir + "\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" end, exit code 0: "), std::string::npos) << log;
 }
 
 // The BBS listens on a local port, starts the command with it and joins the door's connection
