@@ -78,11 +78,10 @@ struct DoorCommand : ::testing::Test {
     // The door asks the client to go to character mode; the client agrees.
     ASSERT_TRUE(e2e::pty_read_until(bbs, "\xff\xfb\x01", 10000)) << bbs.output;
     e2e::pty_send(bbs, e2e::kTelnetClientAnswers);
-    plays_and_quits({[&](const std::string& text, int ms) {
-                       return e2e::pty_wait_screen(bbs, text, ms);
-                     },
-                     [&](const std::string& bytes) { e2e::pty_send(bbs, bytes); },
-                     [&] { return e2e::pty_screen_text(bbs.screen); }});
+    plays_and_quits(
+        {[&](const std::string& text, int ms) { return e2e::pty_wait_screen(bbs, text, ms); },
+         [&](const std::string& bytes) { e2e::pty_send(bbs, bytes); },
+         [&] { return e2e::pty_screen_text(bbs.screen); }});
   }
 
   CallerSide on_socket(Caller& c) {
@@ -94,7 +93,6 @@ struct DoorCommand : ::testing::Test {
   }
 };
 
-
 TEST_F(DoorCommand, StandardIoOnAPseudoTerminalWithTelnet) {
   plays_on_standard_io(script("door-stdio.sh"), environment());
 }
@@ -104,12 +102,12 @@ TEST_F(DoorCommand, StandardIoOnAPseudoTerminalWithTelnet) {
 // the door.
 TEST_F(DoorCommand, AnInstalledCopyRunsWhateverThePathAndKeepsALog) {
   const std::string usr = dir + "/usr";
-  e2e::ShellOutput install = e2e::shell("'" ZIDIVOZO_CMAKE "' --install '" ZIDIVOZO_BUILD_DIR
-                                        "' --prefix '" + usr + "' 2>&1");
+  e2e::ShellOutput install = e2e::shell(
+      "'" ZIDIVOZO_CMAKE "' --install '" ZIDIVOZO_BUILD_DIR "' --prefix '" + usr + "' 2>&1");
   ASSERT_EQ(install.status, 0) << install.text;
-  e2e::ShellOutput copy = e2e::shell("install -m 0755 '" + usr +
-                                     "/share/doc/zidivozo/examples/door-stdio.sh' '" + dir +
-                                     "/' 2>&1");
+  e2e::ShellOutput copy =
+      e2e::shell("install -m 0755 '" + usr + "/share/doc/zidivozo/examples/door-stdio.sh' '" + dir +
+                 "/' 2>&1");
   ASSERT_EQ(copy.status, 0) << copy.text;
   plays_on_standard_io(dir + "/door-stdio.sh", {"PATH=/usr/sbin:/usr/bin:/sbin:/bin"});
   const std::string log = testing_pc::read_file(dir + "/zidivozo.log");
@@ -173,17 +171,15 @@ TEST_F(DoorCommand, ASerialDeviceWithAModem) {
   ASSERT_TRUE(modem.ready());
   ASSERT_TRUE(e2e::pty_start_command(sysop, {script("door-serial.sh"), modem.device()}, dir,
                                      environment(modem.environment())));
-  plays_and_quits({[&](const std::string& text, int ms) {
-                     return e2e::modem_wait(
-                         sysop, modem,
-                         [&] {
-                           return e2e::pty_screen_text(modem.screen).find(text) !=
-                                  std::string::npos;
-                         },
-                         ms);
-                   },
-                   [&](const std::string& bytes) { modem.send(bytes); },
-                   [&] { return e2e::pty_screen_text(modem.screen); }});
+  plays_and_quits(
+      {[&](const std::string& text, int ms) {
+         return e2e::modem_wait(
+             sysop, modem,
+             [&] { return e2e::pty_screen_text(modem.screen).find(text) != std::string::npos; },
+             ms);
+       },
+       [&](const std::string& bytes) { modem.send(bytes); },
+       [&] { return e2e::pty_screen_text(modem.screen); }});
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell_run.h"
@@ -57,6 +59,33 @@ void expect_installed(const fs::path& usr, const fs::path& named_usr) {
   }
 }
 
+// Every path under /usr that the installed documentation names (the README, the samples' README,
+// the manual page, the door commands) is one the package installs under root.
+void expect_named_paths_installed(const fs::path& root) {
+  const fs::path doc = root / "usr" / "share" / "doc" / "zidivozo";
+  std::vector<std::pair<fs::path, std::string>> texts;
+  for (const char* name :
+       {"README.md", "examples/README.md", "examples/door-stdio.sh", "examples/door-tcp.sh",
+        "examples/door-door32.sh", "examples/door-serial.sh"})
+    texts.emplace_back(doc / name, testing_pc::read_file((doc / name).string()));
+  // The manual page's hyphens are "\-" in its source.
+  fs::path page = root / "usr" / "share" / "man" / "man6" / "zidivozo.6.gz";
+  std::string roff = shell("gzip -dc " + quoted(page)).text;
+  texts.emplace_back(page, std::regex_replace(roff, std::regex(R"(\\-)"), "-"));
+  const std::regex named(R"(/usr/(games|share)(/[A-Za-z0-9_.-]+)*)");
+  size_t paths = 0;
+  for (const auto& [file, text] : texts) {
+    ASSERT_FALSE(text.empty()) << file;
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), named);
+         m != std::sregex_iterator(); ++m, ++paths) {
+      std::string path = m->str();
+      while (path.back() == '.') path.pop_back();  // the end of a sentence
+      EXPECT_TRUE(fs::exists(root / path.substr(1))) << file << " names " << path;
+    }
+  }
+  EXPECT_GT(paths, 0u);
+}
+
 bool have(const char* tool) {
   return shell(std::string("command -v ") + tool).status == 0;
 }
@@ -98,6 +127,7 @@ TEST(Package, DebianPackageInstallsIntoAScratchRoot) {
   Output unpack = shell("dpkg-deb -x " + quoted(debs[0]) + " " + quoted(root));
   ASSERT_EQ(unpack.status, 0) << unpack.text;
   expect_installed(root / "usr", "/usr");
+  expect_named_paths_installed(root);
 
   // Debian's checker finds no error (E:) and no warning (W:) in it; its notes (I:) are advice.
   ASSERT_TRUE(have("lintian")) << "no lintian on this machine (apt-get install lintian)";
@@ -117,8 +147,8 @@ TEST(Package, UninstallRemovesWhatInstallPut) {
                          "' --install '" ZIDIVOZO_BUILD_DIR "' --prefix " + quoted(usr));
   ASSERT_EQ(install.status, 0) << install.text;
   ASSERT_TRUE(fs::exists(usr / "games" / "zidivozo"));
-  Output uninstall = shell(std::string("'") + ZIDIVOZO_CMAKE + "' -DBUILD='" ZIDIVOZO_BUILD_DIR
-                           "' -DPREFIX=" + quoted(usr) +
+  Output uninstall = shell(std::string("'") + ZIDIVOZO_CMAKE +
+                           "' -DBUILD='" ZIDIVOZO_BUILD_DIR "' -DPREFIX=" + quoted(usr) +
                            " -P '" ZIDIVOZO_SOURCE_DIR "/cmake/uninstall.cmake'");
   ASSERT_EQ(uninstall.status, 0) << uninstall.text;
   std::vector<std::string> left;
@@ -156,8 +186,8 @@ TEST(Package, TheDoorNeedsNoTestFramework) {
   EXPECT_NE(tests.text.find("The tests need GoogleTest: " + hint), std::string::npos) << tests.text;
 }
 
-// make run, install, uninstall and deb build the door, not the tests: each build command they run names
-// its targets.
+// make run, install, uninstall and deb build the door, not the tests: each build command they run
+// names its targets.
 TEST(Package, RunningOrInstallingBuildsOnlyTheDoor) {
   if (!have("make")) GTEST_SKIP() << "no make on this machine";
   for (const char* goal : {"run", "run-remote", "install", "uninstall", "deb"}) {
