@@ -115,6 +115,50 @@ TEST_F(DoorCommand, AnInstalledCopyRunsWhateverThePathAndKeepsALog) {
   EXPECT_NE(log.find(" end, exit code 0: "), std::string::npos) << log;
 }
 
+// Two nodes laid out as the door commands say, a folder each with the table linked: their two
+// callers play at once, each node holding a busy lock of its own.
+TEST_F(DoorCommand, TwoNodesInFoldersOfTheirOwnPlayAtOnce) {
+  PtyRun node2;
+  PtyRun* nodes[] = {&sysop, &node2};
+  std::string folders[2];
+  for (int n = 0; n < 2; ++n) {
+    folders[n] = dir + "/node" + std::to_string(n + 1);
+    fs::create_directories(folders[n]);
+    testing_pc::copy_example("game.cfg", folders[n] + "/game.cfg");
+    testing_pc::copy_example("DOOR-COM1.SYS", folders[n] + "/DOOR.SYS");
+    testing_pc::copy_example("door-stdio.sh", folders[n] + "/door-stdio.sh");
+    ASSERT_EQ(symlink("../roravoro.scr", (folders[n] + "/roravoro.scr").c_str()), 0);
+    ASSERT_TRUE(e2e::pty_start_command(*nodes[n], {folders[n] + "/door-stdio.sh"}, folders[n],
+                                       environment()));
+  }
+  // Both screens are read in turn, so that neither node waits on output nobody takes.
+  auto both_show = [&](const std::string& text, int timeout_ms) {
+    bool shown[2] = {false, false};
+    for (int64_t end = e2e::now_ms() + timeout_ms; !(shown[0] && shown[1]);) {
+      if (e2e::now_ms() > end) return false;
+      for (int n = 0; n < 2; ++n) shown[n] = shown[n] || e2e::pty_wait_screen(*nodes[n], text, 50);
+    }
+    return true;
+  };
+  for (PtyRun* node : nodes) {
+    ASSERT_TRUE(e2e::pty_read_until(*node, "\xff\xfb\x01", 10000)) << node->output;
+    e2e::pty_send(*node, e2e::kTelnetClientAnswers);
+  }
+  ASSERT_TRUE(both_show("PRESS ANY KEY TO START", 60000))
+      << e2e::pty_screen_text(sysop.screen) << e2e::pty_screen_text(node2.screen);
+  for (int n = 0; n < 2; ++n) EXPECT_TRUE(testing_pc::file_exists(folders[n] + "/doorbusy.fil"));
+  for (PtyRun* node : nodes) e2e::pty_send(*node, " ");
+  ASSERT_TRUE(both_show("ENTER ROW LETTER", 5000));
+  for (PtyRun* node : nodes) e2e::pty_send(*node, "q");
+  ASSERT_TRUE(both_show("Thanks for playing", 5000));
+  for (int n = 0; n < 2; ++n) {
+    ASSERT_TRUE(e2e::pty_wait_exit(*nodes[n], 15000));
+    EXPECT_EQ(nodes[n]->exit_code, 0);
+    EXPECT_FALSE(testing_pc::file_exists(folders[n] + "/doorbusy.fil"));
+  }
+  e2e::pty_close(node2);
+}
+
 // The BBS listens on a local port, starts the command with it and joins the door's connection
 // to its caller; the door's end closed at the end hands the caller back.
 TEST_F(DoorCommand, ASocketToConnectBackTo) {
