@@ -13,7 +13,7 @@ foreach(dir bindir docdir)
 endforeach()
 set(zidivozo_program "${zidivozo_bindir_path}/zidivozo")
 if(zidivozo_program MATCHES "'")
-  message(FATAL_ERROR "the door commands cannot name ${zidivozo_program}: no ' in the prefix, please")
+  message(FATAL_ERROR "the door commands cannot name ${zidivozo_program}: a ' in its path")
 endif()
 
 file(GLOB zidivozo_commands "${zidivozo_source}/door-*.sh")
@@ -33,6 +33,7 @@ foreach(command ${zidivozo_commands})
   list(APPEND zidivozo_installed_commands "${zidivozo_stage}/${name}")
 endforeach()
 file(INSTALL DESTINATION "${zidivozo_docdir_path}/examples" TYPE FILE
-  PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE
+  PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+              WORLD_READ WORLD_EXECUTE
   FILES ${zidivozo_installed_commands})
 file(REMOVE_RECURSE "${zidivozo_stage}")

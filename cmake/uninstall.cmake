@@ -14,14 +14,15 @@ if(EXISTS "${manifest}")
   file(RENAME "${manifest}" "${stage}.manifest")
 endif()
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${stage} ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
+  COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${stage}
+          ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
   OUTPUT_QUIET RESULT_VARIABLE staged)
 if(EXISTS "${stage}.manifest")
   file(RENAME "${stage}.manifest" "${manifest}")
 endif()
 if(NOT staged EQUAL 0)
   file(REMOVE_RECURSE "${stage}")
-  message(FATAL_ERROR "cannot tell what ${BUILD} installs: its install into a scratch folder failed")
+  message(FATAL_ERROR "cannot tell what ${BUILD} installs: installing into a scratch folder failed")
 endif()
 
 file(GLOB_RECURSE installed RELATIVE "${stage}" LIST_DIRECTORIES false "${stage}/*")
