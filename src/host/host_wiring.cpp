@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "host/display/display_make.h"
 #include "host/clock/real_clock.h"
+#include "host/display/display_make.h"
 #include "host/process/signals.h"
 #include "host/report/stderr_report.h"
 #include "host/wire/stderr_wire.h"
@@ -36,13 +36,13 @@ void HostWiring::attach_wires(const WireSet& set) {
 void HostWiring::attach_wire(Wire& wire) {
   wires_.push_back(&wire);
   wires_due_us_ = INT64_MIN;
-  if (wire.name().kind == WireKind::stdio) stdio_wire_ = true;
+  if (wire.hangup_signal_drops_carrier()) hangup_drops_carrier_ = true;
   stderr_set_wire(stderr_among_wires());
 }
 
 bool HostWiring::start(std::string& error) {
   signals_install();
-  if (stdio_wire_) signals_hangup_drops_carrier();
+  if (hangup_drops_carrier_) signals_hangup_drops_carrier();
   atexit(close_wires_at_exit);
   if (!display_->open(error)) return false;
   wire_wait_hooks([this] { display_->pause(); }, [this] { display_->resume(); });
@@ -115,15 +115,15 @@ int64_t HostWiring::service(int64_t now_us) {
     if (signals_take_continue()) display_->terminal_continued();
     if (signals_take_resize()) display_->terminal_resized();
   }
-  // A hang-up signal with a stdio wire is its caller gone.
-  const bool hangup = stdio_wire_ && signals_hangup_seen();
+  // A hang-up signal is the caller gone for a wire whose caller's terminal it is.
+  const bool hangup = hangup_drops_carrier_ && signals_hangup_seen();
   // Safe points come by the hundred for each byte the door sends: the wires are looked at only
   // once one of them may have something to do.
   if (hangup || now_us >= wires_due_us_ || wires_news() != wires_news_seen_) {
     wires_news_seen_ = wires_news();
     int64_t due = INT64_MAX;
     for (Wire* w : wires_) {
-      if (hangup && w->name().kind == WireKind::stdio && w->carrier_up()) w->lose_carrier();
+      if (hangup && w->hangup_signal_drops_carrier() && w->carrier_up()) w->lose_carrier();
       w->transfer(now_us);
       due = std::min(due, w->transfer_due_us());
     }

@@ -49,7 +49,7 @@ class HostWiring : public pc::Wiring {
   MachineConfig config_;
   std::unique_ptr<Display> display_;
   std::vector<Wire*> wires_;
-  bool stdio_wire_ = false;
+  bool hangup_drops_carrier_ = false;  // for one of the wires, the hang-up signal
   std::vector<pollfd> poll_fds_;
   // The wires need no transfer before wires_due_us_ unless wires_news() moves from this.
   int64_t wires_due_us_ = INT64_MIN;
