@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <string>
 
 #include "door/pcboard_sys.h"
 #include "door/text_drop_file.h"
@@ -81,6 +82,9 @@ int16_t door_open(char* drop_file_path, const char* port_setting) {
   term_upcalls.read_clock = read_clock_text;
 
   local_set_attr(7);
+  // The file is the one the path names as written: a folder may hold door.sys and DOOR.SYS of
+  // two boards. The upper-cased path only tells the kind, by the file's own name in any case.
+  const std::string as_given = drop_file_path;
   for (char* c = drop_file_path; *c; ++c)
     *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
 
@@ -89,14 +93,14 @@ int16_t door_open(char* drop_file_path, const char* port_setting) {
   if (d.drop_kind == NO_DROP_FILE) return DOOR_OPEN_UNKNOWN_KIND;
   int16_t result;
   if (d.drop_kind == PCBOARD_SYS) {
-    result = read_pcboard_sys(drop_file_path);
+    result = read_pcboard_sys(as_given.c_str());
   } else {
     if (d.drop_kind == DORINFO_DEF) {
       // The node is the x of DORINFOx.DEF; DORINFO.DEF gives the full stop.
       d.node_text[0] = std::strstr(file_name, "DORINFO")[7];
       d.node_text[1] = '\0';
     }
-    result = read_text_drop_file(drop_file_path);
+    result = read_text_drop_file(as_given.c_str());
   }
   if (result != DOOR_OPEN_OK) return result;
   if (d.drop_kind == DOOR32_SYS) choose_passed_line();
