@@ -1,5 +1,6 @@
 #include "door/text_drop_file.h"
 
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -120,7 +121,8 @@ int take_com_line(DropLines& l, bool with_colon) {
 }
 
 // join N: this line and the next, joined by one blank, cut to n characters. At the last line
-// there is nothing to join, and the first line alone is the value.
+// there is nothing to join, and the first line alone is the value; so it is when the next line
+// is empty (a board that writes the caller's handle as the first name), with no blank after it.
 void take_join(DropLines& l, char* field, size_t n) {
   if (at_end(l)) return;
   char joined[64] = "";
@@ -129,6 +131,7 @@ void take_join(DropLines& l, char* field, size_t n) {
   if (!at_end(l) && len < n) {
     joined[len++] = ' ';
     take_text(l, joined + len, n - len);
+    if (joined[len] == '\0') joined[len - 1] = '\0';
   } else {
     skip_line(l);
   }
@@ -210,6 +213,15 @@ bool line_is(const DropLines& l, const char* text) {
   if (at_end(l) || line_length(l) != n) return false;
   for (size_t i = 0; i < n; ++i)
     if (char_at(l, i) != static_cast<uint8_t>(text[i])) return false;
+  return true;
+}
+
+// The same, but for the case of its letters.
+bool line_is_folded(const DropLines& l, const char* text) {
+  size_t n = std::strlen(text);
+  if (at_end(l) || line_length(l) != n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::toupper(char_at(l, i)) != static_cast<uint8_t>(text[i])) return false;
   return true;
 }
 
@@ -311,6 +323,21 @@ void read_generic_sys(DropLines& l) {
   take_number(l, door_state.minutes_remaining);
 }
 
+// The emulation line of DOOR32.SYS: its number, or the emulation's name in any case, as some
+// boards write it (ASCII 0, ANSI 1, AVATAR 2, RIP 3).
+int16_t take_emulation(DropLines& l) {
+  static const char* const kNames[] = {"ASCII", "ANSI", "AVATAR", "RIP"};
+  for (int16_t i = 0; i < 4; ++i) {
+    if (line_is_folded(l, kNames[i])) {
+      skip_line(l);
+      return i;
+    }
+  }
+  int16_t emulation = 0;
+  take_number(l, emulation);
+  return emulation;
+}
+
 // DOOR32.SYS: how the line was passed, then the caller. Whether the run is local, and which wire
 // the caller is on, door_open decides from the first two lines; the speed is the connect text.
 void read_door32_sys(DropLines& l) {
@@ -328,9 +355,7 @@ void read_door32_sys(DropLines& l) {
   take_number(l, d.minutes_remaining);
   if (!at_end(l)) {
     // 0 is plain ASCII; ANSI, Avatar, RIP and the rest all take ANSI colour.
-    int16_t emulation = 0;
-    take_number(l, emulation);
-    d.color_on = emulation >= 1 ? 1 : 0;
+    d.color_on = take_emulation(l) >= 1 ? 1 : 0;
   }
   take_text(l, d.node_text, 3);
 }
