@@ -1,5 +1,6 @@
 #include "door/text_drop_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <memory>
@@ -323,6 +324,26 @@ void read_generic_sys(DropLines& l) {
   take_number(l, door_state.minutes_remaining);
 }
 
+// A DOOR32.SYS number line, kept as written in text (20 characters), read whole: blanks, an
+// optional sign, digits and blanks, and nothing else. It saturates far beyond the 32 bits any
+// value of the file may have, and a line that is no number is INT64_MIN.
+int64_t take_whole_number(DropLines& l, char (&text)[21]) {
+  const size_t n = line_length(l);
+  size_t i = 0;
+  while (i < n && char_at(l, i) == ' ') ++i;
+  const bool negative = i < n && char_at(l, i) == '-';
+  if (i < n && (char_at(l, i) == '-' || char_at(l, i) == '+')) ++i;
+  const size_t digits_from = i;
+  int64_t value = 0;
+  for (; i < n && char_at(l, i) >= '0' && char_at(l, i) <= '9'; ++i)
+    value = std::min<int64_t>(value * 10 + (char_at(l, i) - '0'), int64_t{1} << 40);
+  const bool digits = i > digits_from;
+  while (i < n && char_at(l, i) == ' ') ++i;
+  take_text(l, text, sizeof text - 1);
+  if (!digits || i < n) return INT64_MIN;
+  return negative ? -value : value;
+}
+
 // The emulation line of DOOR32.SYS: its number, or the emulation's name in any case, as some
 // boards write it (ASCII 0, ANSI 1, AVATAR 2, RIP 3).
 int16_t take_emulation(DropLines& l) {
@@ -342,8 +363,8 @@ int16_t take_emulation(DropLines& l) {
 // the caller is on, door_open decides from the first two lines; the speed is the connect text.
 void read_door32_sys(DropLines& l) {
   DoorState& d = door_state;
-  take_number(l, d.comm_type);
-  take_number(l, d.comm_handle);
+  if (!at_end(l)) d.comm_type = take_whole_number(l, d.comm_type_text);
+  if (!at_end(l)) d.comm_handle = take_whole_number(l, d.comm_handle_text);
   take_text(l, d.connect_text, 5);
   skip_line(l);  // the BBS's software and version
   take_number(l, d.user_record_no);

@@ -31,7 +31,9 @@ bool read_wires(MachineConfig& cfg, std::string& error) {
   for (int i = 0; i < kComPorts; ++i) {
     std::string variable = "ZIDIVOZO_COM" + std::to_string(i + 1);
     if (!read_wire(variable, kComDefaults[i], cfg.com[i], error)) return false;
-    cfg.com_named[i] = getenv(variable.c_str()) != nullptr;
+    // Set empty, the variable names no wire; door32 names the passed descriptor's options.
+    cfg.com_named[i] =
+        getenv(variable.c_str()) != nullptr && cfg.com[i] && cfg.com[i]->kind != WireKind::door32;
   }
   std::string fossil, digi;  // the first variable of each driver that is set
   for (int i = 0; i < pc::kDriverPorts; ++i) {

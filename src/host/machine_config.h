@@ -1,7 +1,8 @@
 // The machine configuration, read once from the environment like a PC's jumpers.
 //
 //   ZIDIVOZO_COM1..4     the wire behind the UART of COM1..COM4 (see wire_name.h); default
-//                        /dev/ttyS0../dev/ttyS3; set empty, the UART has nothing behind it
+//                        /dev/ttyS0../dev/ttyS3; set empty, the UART has nothing behind it;
+//                        COM1's may be door32, the descriptor a DOOR32.SYS passes, with options
 //   ZIDIVOZO_FOSSIL0..9  the wire behind FOSSIL port n; any of them installs the FOSSIL driver
 //   ZIDIVOZO_DIGI0..9    the wire behind multiport port n; any of them installs that driver
 //                        (not both kinds: the PC has one int 14h)
@@ -30,7 +31,7 @@ struct MachineConfig {
   DisplayKind display = DisplayKind::none;
   std::string display_path;                // the socket of unix:PATH
   std::optional<WireName> com[kComPorts];  // none: nothing behind the UART
-  bool com_named[kComPorts] = {};          // the variable is set (even empty), not the default
+  bool com_named[kComPorts] = {};          // the variable names a wire (not the default)
   std::optional<WireName> fossil[pc::kDriverPorts];
   std::optional<WireName> digi[pc::kDriverPorts];
   pc::UartChip uart = pc::UartChip::i16550a;

@@ -20,15 +20,18 @@ using e2e::PtyRun;
 
 // The caller of these tests, Anna Example, as BBS packages describe her: handle anna, from
 // Springfield, USA, security 50, 37 minutes left, ANSI, on node 2, at 38400 bps.
-std::string door32_sys(int comm_type, int handle) {
-  return std::to_string(comm_type) + "\n" + std::to_string(handle) +
+std::string door32_sys(const std::string& comm_type, const std::string& handle) {
+  return comm_type + "\n" + handle +
          "\n38400\nExample BBS 1.0\n12\nAnna Example\nanna\n50\n37\n1\n2\n";
 }
+std::string door32_sys(int comm_type, int handle) {
+  return door32_sys(std::to_string(comm_type), std::to_string(handle));
+}
 
-// A DOOR.SYS of 52 lines ended by LF alone, as some boards write it: the caller on COM1.
-std::string lf_door_sys() {
+// A DOOR.SYS of 52 lines ended by LF alone, as some boards write it: the caller on this port.
+std::string lf_door_sys(const std::string& port = "COM1:") {
   std::vector<std::string> l(52, "0");
-  l[0] = "COM1:";
+  l[0] = port;
   l[1] = "38400";
   l[3] = "2";
   l[4] = "38400";
@@ -83,8 +86,8 @@ struct DropFiles : ::testing::Test {
     e2e::caller_send(caller, " ");
     ASSERT_TRUE(e2e::caller_wait_screen(caller, "ENTER ROW LETTER", 5000, &sysop));
     e2e::caller_send(caller, "q");
-    EXPECT_TRUE(e2e::caller_wait_screen(caller, "Returning to system, Please wait...", 15000,
-                                        &sysop))
+    EXPECT_TRUE(
+        e2e::caller_wait_screen(caller, "Returning to system, Please wait...", 15000, &sysop))
         << e2e::pty_screen_text(caller.screen);
     ASSERT_TRUE(e2e::pty_wait_exit(sysop, 15000));
     EXPECT_EQ(sysop.exit_code, 0);
@@ -168,34 +171,64 @@ TEST_F(DropFiles, AStandardIoDoor32SysOfTypeZeroServesTheCallerOnTheNamedWire) {
 // The BBS passed no connection, or one that is not open, and the sysop named no wire: a line on
 // standard error says so, and the run ends as one that finds no carrier, with no second line (no
 // caller ever came whose carrier could be lost).
+// The same for a handle no descriptor can have, named as the file writes it, and for a drop file
+// naming a COM port the PC has no UART for.
 TEST_F(DropFiles, NoConnectionPassedIsReportedAsAWireThatCannotBeOpened) {
-  const std::pair<int, const char*> cases[] = {
-      {-1,
+  const struct {
+    const char* file;
+    std::string bytes;
+    const char* report;
+  } cases[] = {
+      {"door32.sys", door32_sys(2, -1),
        "zidivozo: COM1: the BBS passed no connection in DOOR32.SYS (comm handle -1); name the "
        "caller's wire in ZIDIVOZO_COM1"},
-      {57, "zidivozo: DOOR32.SYS=fd:57,telnet: cannot be opened: descriptor 57 is not open"},
+      {"door32.sys", door32_sys(2, 57),
+       "zidivozo: DOOR32.SYS=fd:57,telnet: cannot be opened: descriptor 57 is not open"},
+      {"door32.sys", door32_sys("2", "99999999999"),
+       "zidivozo: COM1: DOOR32.SYS names the comm handle 99999999999, which is no descriptor; "
+       "name the caller's wire in ZIDIVOZO_COM1"},
+      {"DOOR.SYS", lf_door_sys("COM5:"),
+       "zidivozo: COM5: the drop file names a port with nothing behind it (the PC has COM1 to "
+       "COM4); name the caller's wire in ZIDIVOZO_COM1"},
   };
-  config("door32.sys");
-  for (const auto& [handle, report] : cases) {
-    testing_pc::write_file("door32.sys", door32_sys(2, handle));
+  for (const auto& c : cases) {
+    config(c.file);
+    testing_pc::write_file(c.file, c.bytes);
     PtyRun run;
     ASSERT_TRUE(e2e::pty_start(run, {"game.cfg"}, dir));
     ASSERT_TRUE(e2e::pty_wait_exit(run, 10000));
-    EXPECT_EQ(run.exit_code, 1) << handle;
-    const size_t at = run.output.find(report);
+    EXPECT_EQ(run.exit_code, 1) << c.report;
+    const size_t at = run.output.find(c.report);
     ASSERT_NE(at, std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("zidivozo:", at + 1), std::string::npos) << run.output;
-    EXPECT_FALSE(testing_pc::file_exists(dir + "/doorbusy.fil")) << handle;
+    EXPECT_FALSE(testing_pc::file_exists(dir + "/doorbusy.fil")) << c.report;
     e2e::pty_close(run);
   }
+}
+
+// A board that writes the caller's socket as the COM number hands the caller over on standard I/O.
+TEST_F(DropFiles, ACallerOnStandardIoBehindADropFileNamingComFivePlays) {
+  PtyRun& bbs = sysop;
+  config("DOOR.SYS");
+  testing_pc::write_file("DOOR.SYS", lf_door_sys("COM5:"));
+  ASSERT_TRUE(e2e::pty_start(bbs, {"game.cfg"}, dir, {"ZIDIVOZO_COM1=stdio"}));
+  ASSERT_TRUE(e2e::pty_wait_screen(bbs, "PRESS ANY KEY TO START", 60000))
+      << e2e::pty_screen_text(bbs.screen);
+  e2e::pty_send(bbs, " ");
+  ASSERT_TRUE(e2e::pty_wait_screen(bbs, "ENTER ROW LETTER", 5000));
+  e2e::pty_send(bbs, "q");
+  EXPECT_TRUE(e2e::pty_wait_screen(bbs, "Returning to system, Please wait...", 15000))
+      << e2e::pty_screen_text(bbs.screen);
+  ASSERT_TRUE(e2e::pty_wait_exit(bbs, 15000));
+  EXPECT_EQ(bbs.exit_code, 0);
 }
 
 TEST_F(DropFiles, ARemoteCallerServedFromADoorSysWithLfLineEnds) {
   caller_on_socket_pair();
   config("DOOR.SYS");
   testing_pc::write_file("DOOR.SYS", lf_door_sys());
-  ASSERT_TRUE(e2e::pty_start(sysop, {"game.cfg"}, dir,
-                             {"ZIDIVOZO_COM1=fd:" + std::to_string(door_end)}));
+  ASSERT_TRUE(
+      e2e::pty_start(sysop, {"game.cfg"}, dir, {"ZIDIVOZO_COM1=fd:" + std::to_string(door_end)}));
   hand_over_door_end();
   ASSERT_TRUE(e2e::caller_wait_screen(caller, "p r e s e n t s", 10000, &sysop))
       << e2e::pty_screen_text(sysop.screen);
