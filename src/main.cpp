@@ -76,6 +76,9 @@ void door_upcalls_install(const host::MachineConfig& config, host::WireSet& wire
     const PassedWireHost& h = passed_wire_host;
     h.wiring->attach_wire(*host::wire_set_pass_com1(*h.wires, *h.config, handle, telnet));
   };
+  door_upcalls.line_settled = [](bool local_run) {
+    passed_wire_host.wiring->settle_display(local_run);
+  };
   door_upcalls.com1_no_line = [](const char* why) {
     host::wire_set_no_com1_line(*passed_wire_host.wires, why);
     passed_wire_host.none = true;

@@ -167,6 +167,7 @@ int16_t door_open(char* drop_file_path, const char* port_setting) {
 
   // The port first: a line that waits for its caller (a listening socket) waits at its first
   // use, and the caller's time starts once the caller is there.
+  if (door_upcalls.line_settled) door_upcalls.line_settled(d.local_mode != 0);
   com_open(d.com_number);
 
   read_date_text(d.date_text);

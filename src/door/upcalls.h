@@ -13,6 +13,9 @@ struct DoorUpcalls {
   // The run has no line for its caller, for this reason: it is said to the sysop with how to name
   // the caller's wire, and COM1 has nothing behind it (no carrier).
   void (*com1_no_line)(const char* why) = nullptr;
+  // The run's line is settled, just before the port is set up: a local run uses no wire, so the
+  // machine may give the local screen a terminal that a wire would otherwise have had.
+  void (*line_settled)(bool local_run) = nullptr;
 };
 
 extern DoorUpcalls door_upcalls;

@@ -33,6 +33,12 @@ class HostWiring : public pc::Wiring {
   bool start(std::string& error);
   // Paints the last screen and lets the display go, leaving the screen's text on a terminal.
   void stop();
+  // The run's line is known. With no display named, the terminal on standard input and output is
+  // the local screen and keyboard unless a wire the run uses is that terminal (a passed
+  // descriptor included); a local run uses none. Until then the screen waits unshown; a PC that
+  // idles or stops first settles it as the configured wires tell. A local run with no screen and
+  // no keyboard says so.
+  void settle_display(bool local_run);
 
   int64_t monotonic_us() override;
   pc::LocalTime local_time() override;
@@ -46,8 +52,18 @@ class HostWiring : public pc::Wiring {
   void standard_output(uint8_t byte) override;
 
  private:
+  // The display the configured wires tell of, for a run that idles or ends before its line is
+  // known.
+  void settle_display_as_configured();
+  // Opens the terminal as the display in place of the one waiting; false when it cannot be had.
+  bool open_terminal_display(std::string& error);
+  // Whether a wire of this wiring is the terminal on standard input or output.
+  bool wire_on_terminal() const;
+
   MachineConfig config_;
+  DisplayKind display_kind_;
   std::unique_ptr<Display> display_;
+  bool display_pending_ = false;  // no display named, and the run's line not known yet
   std::vector<Wire*> wires_;
   bool stdio_wire_ = false;
   std::vector<pollfd> poll_fds_;

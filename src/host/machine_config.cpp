@@ -99,6 +99,7 @@ bool machine_config_read(MachineConfig& cfg, std::string& error) {
   const char* display = getenv("ZIDIVOZO_DISPLAY");
   if (display == nullptr || *display == '\0') {
     cfg.display = terminal_free(cfg) ? DisplayKind::tty : DisplayKind::none;
+    cfg.display_default = true;
   } else if (std::string(display) == "tty") {
     if (!isatty(0) || !isatty(1)) {
       error = "ZIDIVOZO_DISPLAY=tty needs standard input and output to be a terminal";

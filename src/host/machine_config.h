@@ -12,7 +12,7 @@
 //                        unix:PATH: the screen and keyboard served on a Unix socket at PATH,
 //                        for zidivozo --attach PATH.
 //                        Default tty when standard input and output are both a terminal that
-//                        no wire uses.
+//                        no wire the run uses (a local run uses none).
 //   ZIDIVOZO_LOG         a file the run appends a line to for each of its events (run_log.h)
 #pragma once
 #include <optional>
@@ -29,6 +29,9 @@ constexpr int kComPorts = 4;
 
 struct MachineConfig {
   DisplayKind display = DisplayKind::none;
+  // ZIDIVOZO_DISPLAY is not set: display is what the terminal gives as far as the configured
+  // wires tell, and the wiring settles it once the run's line is known.
+  bool display_default = false;
   std::string display_path;                // the socket of unix:PATH
   std::optional<WireName> com[kComPorts];  // none: nothing behind the UART
   bool com_named[kComPorts] = {};          // the variable names a wire (not the default)

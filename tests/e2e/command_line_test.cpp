@@ -143,7 +143,7 @@ TEST_F(CommandLine, UnknownDropFile) {
 TEST_F(CommandLine, BusyDoorIsNoFailure) {
   install("DOOR.SYS");
   testing_pc::write_file(fs::path(dir) / "doorbusy.fil", "");
-  ASSERT_TRUE(e2e::pipe_run(run, {"game.cfg"}, dir));
+  ASSERT_TRUE(e2e::pipe_run(run, {"game.cfg"}, dir, {e2e::kHeadlessOnPurpose}));
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_TRUE(testing_pc::file_exists(fs::path(dir) / "doorbusy.fil"));

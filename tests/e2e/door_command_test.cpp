@@ -86,11 +86,10 @@ TEST_F(DoorCommand, StandardIoOnAPseudoTerminalWithTelnet) {
   // The door asks the client to go to character mode; the client agrees.
   ASSERT_TRUE(e2e::pty_read_until(bbs, "\xff\xfb\x01", 10000)) << bbs.output;
   e2e::pty_send(bbs, e2e::kTelnetClientAnswers);
-  plays_and_quits({[&](const std::string& text, int ms) {
-                     return e2e::pty_wait_screen(bbs, text, ms);
-                   },
-                   [&](const std::string& bytes) { e2e::pty_send(bbs, bytes); },
-                   [&] { return e2e::pty_screen_text(bbs.screen); }});
+  plays_and_quits(
+      {[&](const std::string& text, int ms) { return e2e::pty_wait_screen(bbs, text, ms); },
+       [&](const std::string& bytes) { e2e::pty_send(bbs, bytes); },
+       [&] { return e2e::pty_screen_text(bbs.screen); }});
 }
 
 // The BBS listens on a local port, starts the command with it and joins the door's connection
@@ -149,17 +148,15 @@ TEST_F(DoorCommand, ASerialDeviceWithAModem) {
   ASSERT_TRUE(modem.ready());
   ASSERT_TRUE(e2e::pty_start_command(sysop, {script("door-serial.sh"), modem.device()}, dir,
                                      environment(modem.environment())));
-  plays_and_quits({[&](const std::string& text, int ms) {
-                     return e2e::modem_wait(
-                         sysop, modem,
-                         [&] {
-                           return e2e::pty_screen_text(modem.screen).find(text) !=
-                                  std::string::npos;
-                         },
-                         ms);
-                   },
-                   [&](const std::string& bytes) { modem.send(bytes); },
-                   [&] { return e2e::pty_screen_text(modem.screen); }});
+  plays_and_quits(
+      {[&](const std::string& text, int ms) {
+         return e2e::modem_wait(
+             sysop, modem,
+             [&] { return e2e::pty_screen_text(modem.screen).find(text) != std::string::npos; },
+             ms);
+       },
+       [&](const std::string& bytes) { modem.send(bytes); },
+       [&] { return e2e::pty_screen_text(modem.screen); }});
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Drop files as today's BBS packages write them on Linux, read by the whole program: DOOR32.SYS
 // with the caller's socket passed as its handle (telnet or not), a local one, one for a door on
 // standard I/O; a DOOR.SYS with LF line ends; a drop file deep in a BBS's node folders.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "caller.h"
+#include "pipe_run.h"
 #include "pty_harness.h"
 #include "support/scratch_folder.h"
 
@@ -221,6 +224,93 @@ TEST_F(DropFiles, ACallerOnStandardIoBehindADropFileNamingComFivePlays) {
       << e2e::pty_screen_text(bbs.screen);
   ASSERT_TRUE(e2e::pty_wait_exit(bbs, 15000));
   EXPECT_EQ(bbs.exit_code, 0);
+}
+
+// The board's own logon on a native door's node: a local drop file, with the stdio door command.
+// The wire is unused, so the terminal is the local screen and keyboard, and its hang-up ends the
+// run as the sysop's terminal going away does, the lock gone.
+TEST_F(DropFiles, ALocalDropFileUnderAStandardIoDoorPlaysOnTheTerminalUntilItHangsUp) {
+  config("DOOR.SYS");
+  testing_pc::copy_example("DOOR.SYS", dir + "/DOOR.SYS");
+  ASSERT_TRUE(e2e::pty_start(sysop, {"game.cfg"}, dir, {"ZIDIVOZO_COM1=stdio,telnet,utf8"}));
+  ASSERT_TRUE(e2e::pty_wait_screen(sysop, "p r e s e n t s", 10000))
+      << e2e::pty_screen_text(sysop.screen);
+  expect_status_line("(Local) SYSOP", "Sec=110");
+  EXPECT_TRUE(testing_pc::file_exists(dir + "/doorbusy.fil"));
+  close(sysop.master);
+  sysop.master = -1;
+  ASSERT_TRUE(e2e::pty_wait_exit(sysop, 5000)) << "the terminal's hang-up did not end the run";
+  EXPECT_EQ(sysop.exit_code, 1);
+  EXPECT_FALSE(testing_pc::file_exists(dir + "/doorbusy.fil"));
+}
+
+// Nobody can play a local run without a screen and a keyboard: the sysop is told at the start.
+TEST_F(DropFiles, ALocalRunWithNoScreenAndNoKeyboardSaysSoAtTheStart) {
+  config("door32.sys");
+  testing_pc::write_file("door32.sys", door32_sys(0, -1));
+  int err[2];
+  ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+  const pid_t pid = e2e::headless_start({"game.cfg"}, dir, {}, err[1], err[1]);
+  close(err[1]);
+  ASSERT_GT(pid, 0);
+  std::string said;
+  const std::string notice =
+      "zidivozo: a local run with no screen and no keyboard: standard input and output are not a "
+      "terminal";
+  for (int64_t end = e2e::now_ms() + 10000;
+       said.find(notice) == std::string::npos && e2e::now_ms() < end;) {
+    pollfd p{err[0], POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char buf[512];
+    const ssize_t n = read(err[0], buf, sizeof buf);
+    if (n <= 0) break;
+    said.append(buf, static_cast<size_t>(n));
+  }
+  EXPECT_NE(said.find(notice), std::string::npos) << said;
+  kill(pid, SIGTERM);
+  int code = -1;
+  EXPECT_TRUE(e2e::headless_wait(pid, 10000, code));
+  close(err[0]);
+}
+
+// A board that runs its doors on its own pseudo-terminal, its telnet server in front, passes that
+// terminal as the handle: it is the caller's line, neither the local screen nor a telnet stream.
+TEST_F(DropFiles, ADoor32SysHandleThatIsTheDoorsOwnTerminalGetsOnlyTheGame) {
+  config("door32.sys");
+  testing_pc::write_file("door32.sys", door32_sys(2, 0));
+  PtyRun& bbs = sysop;
+  ASSERT_TRUE(e2e::pty_start(bbs, {"game.cfg"}, dir));
+  ASSERT_TRUE(e2e::pty_wait_screen(bbs, "PRESS ANY KEY TO START", 60000))
+      << e2e::pty_screen_text(bbs.screen);
+  EXPECT_EQ(bbs.output.find("\x1b[?1049h"), std::string::npos) << "the local screen's paint";
+  EXPECT_EQ(bbs.output.find("ALT-H=Help"), std::string::npos) << "the sysop's status line";
+  EXPECT_EQ(bbs.output.find('\xff'), std::string::npos) << "telnet on a terminal";
+  e2e::pty_send(bbs, " ");
+  ASSERT_TRUE(e2e::pty_wait_screen(bbs, "ENTER ROW LETTER", 5000));
+  e2e::pty_send(bbs, "q");
+  EXPECT_TRUE(e2e::pty_wait_screen(bbs, "Returning to system, Please wait...", 15000))
+      << e2e::pty_screen_text(bbs.screen);
+  ASSERT_TRUE(e2e::pty_wait_exit(bbs, 15000));
+  EXPECT_EQ(bbs.exit_code, 0);
+}
+
+// The descriptor changes from call to call: door32 names it, with the options of a wire.
+TEST_F(DropFiles, ADoor32SysSocketNamedDoor32WithUtf8GivesAUtf8CallerTheBoxes) {
+  caller_on_socket_pair();
+  config("door32.sys");
+  testing_pc::write_file("door32.sys", door32_sys(2, door_end));
+  ASSERT_TRUE(e2e::pty_start(sysop, {"game.cfg"}, dir, {"ZIDIVOZO_COM1=door32,utf8"}));
+  hand_over_door_end();
+  ASSERT_TRUE(e2e::caller_wait_screen(caller, "p r e s e n t s", 10000, &sysop))
+      << e2e::pty_screen_text(sysop.screen);
+  EXPECT_EQ(caller.received.rfind("\xff\xfb\x01", 0), 0u) << "telnet, as comm type 2 says";
+  const std::string corner = "\xe2\x95\x94";  // U+2554, the title's box corner in UTF-8
+  for (int64_t end = e2e::now_ms() + 15000;
+       caller.received.find(corner) == std::string::npos && e2e::now_ms() < end;)
+    e2e::caller_wait_bytes(caller, std::string::npos, 100, &sysop);
+  EXPECT_NE(caller.received.find(corner), std::string::npos) << e2e::pty_screen_text(caller.screen);
+  EXPECT_EQ(caller.received.find("\xc9"), std::string::npos) << "a code page 437 box corner";
+  caller_plays_and_quits();
 }
 
 TEST_F(DropFiles, ARemoteCallerServedFromADoorSysWithLfLineEnds) {
