@@ -235,6 +235,26 @@ TEST_F(MachineVariables, WiresOfThePortsAndDrivers) {
   EXPECT_EQ(cfg.digi[2]->fd, 5);
 }
 
+// Whether COM1's variable names the caller's wire, as a drop file that passes its own connection
+// (DOOR32.SYS) asks: set empty it names none (a local DOOR32.SYS stays local), and door32 only
+// gives the passed descriptor its options.
+TEST_F(MachineVariables, ComOneNamesTheCallersWireOnlyWithAWire) {
+  const std::vector<std::pair<const char*, bool>> cases = {{nullptr, false},
+                                                           {"", false},
+                                                           {"door32,utf8", false},
+                                                           {"stdio", true},
+                                                           {"fd:3,telnet", true}};
+  for (const auto& [value, named] : cases) {
+    SCOPED_TRACE(value ? value : "unset");
+    clear();
+    if (value) setenv("ZIDIVOZO_COM1", value, 1);
+    host::MachineConfig cfg;
+    std::string error;
+    ASSERT_TRUE(host::machine_config_read(cfg, error)) << error;
+    EXPECT_EQ(cfg.com_named[0], named);
+  }
+}
+
 struct ConfigError {
   const char* variable;
   const char* value;
