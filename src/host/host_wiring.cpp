@@ -41,13 +41,24 @@ void HostWiring::attach_wires(const WireSet& set) {
 void HostWiring::attach_wire(Wire& wire) {
   wires_.push_back(&wire);
   wires_due_us_ = INT64_MIN;
-  if (wire.name().kind == WireKind::stdio) stdio_wire_ = true;
+  if (hangs_up_with_terminal(wire)) {
+    hangup_wires_.push_back(&wire);
+    signals_hangup_drops_carrier();
+  }
   stderr_set_wire(stderr_among_wires());
+}
+
+bool HostWiring::hangs_up_with_terminal(const Wire& wire) {
+  if (wire.name().kind == WireKind::stdio) return true;
+  for (int fd : {0, 1}) {
+    struct stat st {};
+    if (isatty(fd) == 1 && fstat(fd, &st) == 0 && wire.uses_file(st.st_dev, st.st_ino)) return true;
+  }
+  return false;
 }
 
 bool HostWiring::start(std::string& error) {
   signals_install();
-  if (stdio_wire_) signals_hangup_drops_carrier();
   atexit(close_wires_at_exit);
   if (!display_->open(error)) return false;
   wire_wait_hooks([this] { display_->pause(); }, [this] { display_->resume(); });
@@ -171,15 +182,17 @@ int64_t HostWiring::service(int64_t now_us) {
     if (signals_take_continue()) display_->terminal_continued();
     if (signals_take_resize()) display_->terminal_resized();
   }
-  // A hang-up signal with a stdio wire is its caller gone.
-  const bool hangup = stdio_wire_ && signals_hangup_seen();
+  // A hang-up signal with a wire on the program's own terminal is its caller gone.
+  const bool hangup = !hangup_wires_.empty() && signals_hangup_seen();
   // Safe points come by the hundred for each byte the door sends: the wires are looked at only
   // once one of them may have something to do.
   if (hangup || now_us >= wires_due_us_ || wires_news() != wires_news_seen_) {
     wires_news_seen_ = wires_news();
     int64_t due = INT64_MAX;
     for (Wire* w : wires_) {
-      if (hangup && w->name().kind == WireKind::stdio && w->carrier_up()) w->lose_carrier();
+      if (hangup && w->carrier_up() &&
+          std::find(hangup_wires_.begin(), hangup_wires_.end(), w) != hangup_wires_.end())
+        w->lose_carrier();
       w->transfer(now_us);
       due = std::min(due, w->transfer_due_us());
     }

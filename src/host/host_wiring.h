@@ -23,7 +23,8 @@ class HostWiring : public pc::Wiring {
   explicit HostWiring(const MachineConfig& config);
 
   // The wires whose I/O this wiring does; before start(). Reports on standard error stay quiet
-  // from now on when it is one of them.
+  // from now on when it is one of them, and a wire on the program's own terminal takes a hang-up
+  // signal as its carrier dropping.
   void attach_wires(const WireSet& set);
   // One more wire, made once the run has begun (the connection a drop file passes).
   void attach_wire(Wire& wire);
@@ -59,13 +60,17 @@ class HostWiring : public pc::Wiring {
   bool open_terminal_display(std::string& error);
   // Whether a wire of this wiring is the terminal on standard input or output.
   bool wire_on_terminal() const;
+  // Whether the wire is standard I/O, or the terminal standard input or output is.
+  static bool hangs_up_with_terminal(const Wire& wire);
 
   MachineConfig config_;
   DisplayKind display_kind_;
   std::unique_ptr<Display> display_;
   bool display_pending_ = false;  // no display named, and the run's line not known yet
   std::vector<Wire*> wires_;
-  bool stdio_wire_ = false;
+  // The stdio wires and those on the program's terminal (a passed descriptor that is it): a
+  // hang-up signal is their caller gone.
+  std::vector<Wire*> hangup_wires_;
   std::vector<pollfd> poll_fds_;
   // The wires need no transfer before wires_due_us_ unless wires_news() moves from this.
   int64_t wires_due_us_ = INT64_MIN;

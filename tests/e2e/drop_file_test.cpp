@@ -294,6 +294,26 @@ TEST_F(DropFiles, ADoor32SysHandleThatIsTheDoorsOwnTerminalGetsOnlyTheGame) {
   EXPECT_EQ(bbs.exit_code, 0);
 }
 
+// The board closes its pseudo-terminal when the caller leaves: that is the caller's carrier lost,
+// not the sysop's terminal going away.
+TEST_F(DropFiles, TheHangUpOfADoor32SysHandleThatIsTheDoorsOwnTerminalIsTheCarrierLost) {
+  config("door32.sys");
+  testing_pc::write_file("door32.sys", door32_sys(2, 0));
+  const std::string log = dir + "/run.log";
+  PtyRun& bbs = sysop;
+  ASSERT_TRUE(e2e::pty_start(bbs, {"game.cfg"}, dir, {"ZIDIVOZO_LOG=" + log}));
+  ASSERT_TRUE(e2e::pty_wait_screen(bbs, "p r e s e n t s", 10000))
+      << e2e::pty_screen_text(bbs.screen);
+  close(bbs.master);
+  bbs.master = -1;
+  ASSERT_TRUE(e2e::pty_wait_exit(bbs, 20000));
+  EXPECT_EQ(bbs.exit_code, 1);
+  const std::string logged = testing_pc::read_file(log);
+  EXPECT_NE(logged.find("end, exit code 1: the caller's carrier was lost"), std::string::npos)
+      << logged;
+  EXPECT_FALSE(testing_pc::file_exists(dir + "/doorbusy.fil"));
+}
+
 // The descriptor changes from call to call: door32 names it, with the options of a wire.
 TEST_F(DropFiles, ADoor32SysSocketNamedDoor32WithUtf8GivesAUtf8CallerTheBoxes) {
   caller_on_socket_pair();
