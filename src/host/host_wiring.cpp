@@ -114,8 +114,8 @@ void HostWiring::settle_display(bool local_run) {
   // Nobody can play it; a display named none is the sysop's own choice.
   if (display_kind_ == DisplayKind::none && config_.display_default) {
     report(Report::notice,
-           "a local run with no screen and no keyboard: standard input and output are not a "
-           "terminal, and ZIDIVOZO_DISPLAY names no display (tty or unix:PATH)");
+           "a local run with no screen and no keyboard: standard input and output are not "
+           "both a terminal, and ZIDIVOZO_DISPLAY names no display (tty or unix:PATH)");
   }
 }
 

@@ -255,8 +255,8 @@ TEST_F(DropFiles, ALocalRunWithNoScreenAndNoKeyboardSaysSoAtTheStart) {
   ASSERT_GT(pid, 0);
   std::string said;
   const std::string notice =
-      "zidivozo: a local run with no screen and no keyboard: standard input and output are not a "
-      "terminal";
+      "zidivozo: a local run with no screen and no keyboard: standard input and output are not "
+      "both a terminal";
   for (int64_t end = e2e::now_ms() + 10000;
        said.find(notice) == std::string::npos && e2e::now_ms() < end;) {
     pollfd p{err[0], POLLIN, 0};
