@@ -144,11 +144,11 @@ TEST_F(DoorOpenTest, TheFileReadIsTheOneThePathNamesAsWritten) {
 }
 
 TEST_F(DoorOpenTest, DorinfoNodeComesFromTheFileName) {
-  for (const auto& [name, node] :
-       std::vector<std::pair<std::string, std::string>>{{"DORINFO1.DEF", "1"},
-                                                        {"DORINFO.DEF", "."},
-                                                        {"dorinfoa.def", "A"},
-                                                        {"dorinfo9/dorinfo2.def", "2"}}) {
+  for (const auto& [name, node] : std::vector<std::pair<std::string, std::string>>{
+           {"DORINFO1.DEF", "1"},
+           {"DORINFO.DEF", "."},
+           {"dorinfoa.def", "A"},
+           {"dorinfo9/dorinfo2.def", "2"}}) {
     write_file(name, crlf({"B", "S", "O", "COM0"}));
     ASSERT_EQ(open(name), DOOR_OPEN_OK) << name;
     EXPECT_STREQ(door_state.node_text, node.c_str()) << name;

@@ -77,8 +77,8 @@ class PassedLine : public DoorTest {
 };
 
 TEST_F(PassedLine, ATelnetSocketOrASerialHandleBecomesComOnesWire) {
-  for (const auto& [type, telnet] :
-       std::vector<std::pair<std::string, bool>>{{"2", true}, {"1", false}}) {
+  for (const auto& [type, telnet] : std::vector<std::pair<std::string, bool>>{{"2", true},
+                                                                             {"1", false}}) {
     fresh_machine();
     open(type, "7");
     EXPECT_EQ(m.passed, (std::vector<std::pair<int, bool>>{{7, telnet}})) << type;
@@ -104,8 +104,8 @@ TEST_F(PassedLine, CommTypeZeroIsALocalRun) {
 
 // A door on standard I/O: the BBS writes comm type 0 and no handle, and the sysop names the wire.
 TEST_F(PassedLine, AWireTheSysopNamedServesTheCallerWhateverTheFileSays) {
-  for (const auto& [type, handle] :
-       std::vector<std::pair<std::string, std::string>>{{"0", "-1"}, {"2", "7"}}) {
+  for (const auto& [type, handle] : std::vector<std::pair<std::string, std::string>>{
+           {"0", "-1"}, {"2", "7"}}) {
     fresh_machine();
     m.com1_named = true;
     open(type, handle);

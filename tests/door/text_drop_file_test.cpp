@@ -274,7 +274,7 @@ TEST_F(TextDropFileTest, CallinfoReadsItsLines) {
 TEST_F(TextDropFileTest, CallinfoSpeedDigit) {
   // 7 is a rate of no code: the DTE line's (19200 here). A line of digits is the rate itself.
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"0", "2400"},  {"1", "300"},   {"2", "1200"},  {"3", "9600"}, {"4", "19200"},
+      {"0", "2400"},  {"1", "300"},   {"2", "1200"},  {"3", "9600"},  {"4", "19200"},
       {"5", "Local"}, {"6", "38400"}, {"7", "19200"}, {"8", "keep"}, {"57600", "57600"}};
   for (const auto& [digit, speed] : cases) {
     door_state_reset();
@@ -407,18 +407,10 @@ TEST_F(TextDropFileTest, Door32SysReadsTheConnectionAndTheCaller) {
 
 TEST_F(TextDropFileTest, Door32SysColourForEveryEmulationButAscii) {
   // Some boards write the emulation as its name, in any case.
-  for (const auto& [line, colour] : std::vector<std::pair<std::string, uint16_t>>{{"0", 0},
-                                                                                  {"1", 1},
-                                                                                  {"2", 1},
-                                                                                  {"3", 1},
-                                                                                  {"4", 1},
-                                                                                  {"ASCII", 0},
-                                                                                  {"ascii", 0},
-                                                                                  {"ANSI", 1},
-                                                                                  {"Ansi", 1},
-                                                                                  {"AVATAR", 1},
-                                                                                  {"rip", 1},
-                                                                                  {"ANSIX", 0}}) {
+  const std::vector<std::pair<std::string, uint16_t>> cases = {
+      {"0", 0},     {"1", 1},    {"2", 1},    {"3", 1},      {"4", 1},   {"ASCII", 0},
+      {"ascii", 0}, {"ANSI", 1}, {"Ansi", 1}, {"AVATAR", 1}, {"rip", 1}, {"ANSIX", 0}};
+  for (const auto& [line, colour] : cases) {
     door_state = DoorState{};
     std::vector<std::string> l = door32_lines();
     l[9] = line;
@@ -466,25 +458,14 @@ TEST_F(TextDropFileTest, EveryKindReadsTheSameFieldsWhateverItsLineEnds) {
     Fields expected;
   };
   const std::vector<Kind> kinds = {
-      {DOOR_SYS,
-       "DOOR.SYS",
-       door_sys_lines(),
+      {DOOR_SYS, "DOOR.SYS", door_sys_lines(),
        {2, "14400", "7", "JOHN Q PUBLIC", "Springfield, ST", "110", 45, 1, 123, 1}},
-      {DORINFO_DEF,
-       "DORINFO1.DEF",
-       dorinfo_lines(),
+      {DORINFO_DEF, "DORINFO1.DEF", dorinfo_lines(),
        {2, "2400 ", "   ", "JOHN PUBLIC", "Springfield, ST", "110", 45, 1, 0, 0}},
-      {CALLINFO_BBS,
-       "CALLINFO.BBS",
-       callinfo_lines(),
+      {CALLINFO_BBS, "CALLINFO.BBS", callinfo_lines(),
        {3, "9600", "12", "MARY SMITH", "Springfield, ST", "20", 60, 1, 31, 1}},
-      {GENERIC_SYS,
-       "GENERIC.SYS",
-       {"BOARD", "COM2:", "30"},
-       {2, "", "   ", "", "", "", 30, 0, 0, 0}},
-      {DOOR32_SYS,
-       "DOOR32.SYS",
-       door32_lines(),
+      {GENERIC_SYS, "GENERIC.SYS", {"BOARD", "COM2:", "30"}, {2, "", "   ", "", "", "", 30, 0, 0, 0}},
+      {DOOR32_SYS, "DOOR32.SYS", door32_lines(),
        {0, "38400", "2", "Anna Example", "", "50", 37, 1, 12, 0}},
   };
   struct Style {

@@ -50,8 +50,7 @@ struct AttachTrust : e2e::SampleDoorTest {
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     std::string got;
     char buf[4096];
-    for (ssize_t n; (n = recv(fd, buf, sizeof buf, 0)) > 0;)
-      got.append(buf, static_cast<size_t>(n));
+    for (ssize_t n; (n = recv(fd, buf, sizeof buf, 0)) > 0;) got.append(buf, static_cast<size_t>(n));
     close(fd);
     return got;
   }
@@ -109,11 +108,10 @@ TEST_F(AttachTrust, ANodeWillNotServeFromAFolderOthersMayChange) {
   ASSERT_TRUE(e2e::pty_start(run, {"game.cfg"}, dir, {"ZIDIVOZO_DISPLAY=unix:" + socket_path}));
   ASSERT_TRUE(e2e::pty_wait_exit(run, 5000));
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_NE(
-      run.output.find("will not serve the screen on " + socket_path + ": its folder " + run_dir +
-                      " may be changed by other users (its group and all users "
-                      "may write it, and it has no sticky bit)"),
-      std::string::npos)
+  EXPECT_NE(run.output.find("will not serve the screen on " + socket_path + ": its folder " +
+                            run_dir + " may be changed by other users (its group and all users "
+                            "may write it, and it has no sticky bit)"),
+            std::string::npos)
       << run.output;
   EXPECT_FALSE(exists("run/node.sock"));
   EXPECT_FALSE(exists("doorbusy.fil")) << "refused before the door was taken";

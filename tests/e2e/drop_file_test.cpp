@@ -89,8 +89,8 @@ struct DropFiles : ::testing::Test {
     e2e::caller_send(caller, " ");
     ASSERT_TRUE(e2e::caller_wait_screen(caller, "ENTER ROW LETTER", 5000, &sysop));
     e2e::caller_send(caller, "q");
-    EXPECT_TRUE(
-        e2e::caller_wait_screen(caller, "Returning to system, Please wait...", 15000, &sysop))
+    EXPECT_TRUE(e2e::caller_wait_screen(caller, "Returning to system, Please wait...", 15000,
+                                        &sysop))
         << e2e::pty_screen_text(caller.screen);
     ASSERT_TRUE(e2e::pty_wait_exit(sysop, 15000));
     EXPECT_EQ(sysop.exit_code, 0);

@@ -66,8 +66,7 @@ TEST_F(ModemLines, ADcdDropEndsTheRunAfterTenMissesAndTheDoorHangsTheModemUp) {
   ASSERT_TRUE(wait(
       [&] {
         if (dtr_down < 0 && change_to(TIOCM_DTR, false) >= 0) dtr_down = e2e::now_ms();
-        if (dtr_up < 0 && dtr_down >= 0 &&
-            change_to(TIOCM_DTR, true, change_to(TIOCM_DTR, false)) >= 0)
+        if (dtr_up < 0 && dtr_down >= 0 && change_to(TIOCM_DTR, true, change_to(TIOCM_DTR, false)) >= 0)
           dtr_up = e2e::now_ms();
         if (changes_at_ath == 0 && modem.received.find("ATH1\r") != std::string::npos)
           changes_at_ath = modem.history().size();

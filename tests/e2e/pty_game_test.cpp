@@ -84,8 +84,7 @@ TEST_F(PtyGame, ALockLeftByAKilledRunDoesNotTurnTheNextCallerAway) {
       << e2e::pty_screen_text(run.screen);
   EXPECT_EQ(e2e::pty_screen_text(run.screen).find("in use by another player"), std::string::npos);
   const std::string log = testing_pc::read_file(fs::path(dir) / "run.log");
-  EXPECT_NE(log.find(": doorbusy.fil: taken over from a run that is gone (node "),
-            std::string::npos)
+  EXPECT_NE(log.find(": doorbusy.fil: taken over from a run that is gone (node "), std::string::npos)
       << log;
   kill(run.pid, SIGTERM);
   ASSERT_TRUE(e2e::pty_wait_exit(run, 10000));

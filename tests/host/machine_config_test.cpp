@@ -142,11 +142,11 @@ TEST(WireNames, TheFormsAndTheirOptions) {
     std::string error;
     ASSERT_TRUE(host::wire_name_parse(c.text, n, error)) << error;
     EXPECT_EQ(n.kind, c.kind);
+    const bool nowhere = n.kind == WireKind::stdio || n.kind == WireKind::door32;
     std::string where = n.kind == WireKind::device ? n.path
                         : n.kind == WireKind::fd   ? std::to_string(n.fd)
-                        : n.kind == WireKind::stdio || n.kind == WireKind::door32
-                            ? ""
-                            : n.host + ":" + n.port;
+                        : nowhere                  ? ""
+                                                   : n.host + ":" + n.port;
     EXPECT_EQ(where, c.where);
     EXPECT_EQ(n.telnet, c.telnet);
     EXPECT_EQ(n.utf8, c.utf8);
