@@ -123,8 +123,7 @@ int game_main(int argc, char** argv) {
     case BUSY_LOCK_IN_USE:
       show_busy_and_leave();
     case BUSY_LOCK_FAILED:
-      note_failure(std::string("cannot create ") + door_file_named(kBusyLockFile) + ": " +
-                   pc::dos_last_error_text());
+      note_failure(busy_lock_failure_text());
       report_error(17);
       break;
     case BUSY_LOCK_TAKEN:

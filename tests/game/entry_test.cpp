@@ -205,7 +205,8 @@ TEST_F(EntryTest, BusyLockThatIsNotAFileIsAnError) {
   EXPECT_FALSE(on_screen("This door is currently in use by another player!"));
   EXPECT_TRUE(std::filesystem::is_directory("doorbusy.fil"));
   const std::string line = "cannot create doorbusy.fil in " +
-                           std::filesystem::current_path().string() + ": File exists";
+                           std::filesystem::current_path().string() +
+                           ": a folder of that name is in the way";
   EXPECT_EQ(exit_cause_text(), line);
   EXPECT_EQ(told.failures, std::vector<std::string>{line});
   EXPECT_EQ(told.door_opened, 1);
