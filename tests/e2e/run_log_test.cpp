@@ -130,7 +130,7 @@ TEST_F(RunLog, AFolderTheDoorsUserCannotWriteIsNamedWithTheReason) {
   testing_pc::copy_example("DOOR.SYS", (door / "DOOR.SYS").string());
   testing_pc::copy_example("game.cfg", (door / "game.cfg").string());
   ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
-  ASSERT_EQ(chmod((dir / "logs").c_str(), 0777), 0);
+  ASSERT_EQ(chmod((dir / "logs").c_str(), 01777), 0);  // as /tmp: the node user writes there
   ASSERT_EQ(chmod(door.c_str(), 0555), 0);
   e2e::PipeRun run;
   ASSERT_TRUE(e2e::pipe_run_as(run, testing_pc::kNodeUserA, {"game.cfg"}, door, {log_setting()}));
