@@ -72,6 +72,9 @@ int dos_delete(const char* path);
 // opened, so that the lock guards nothing (the region stays locked until the handle is closed);
 // kDosInvalidFunction where the file system keeps no locks.
 int dos_lock(uint16_t handle, uint32_t offset, uint32_t length);
+// Whether SHARE is loaded (it is at power on): without it DOS keeps no record locks, as on a file
+// system that keeps none, and dos_lock answers kDosInvalidFunction.
+void dos_share_load(bool loaded);
 // A file shared by programs that each read it, change it and put it back whole
 // (dos_replace_file), opened with a lock on all of it that every such program takes:
 // Access::read a shared one, which readers hold together, to read a whole file; read_write an

@@ -47,6 +47,8 @@ struct FileTable {
 
 FileTable table;
 std::string last_error;
+// DOS keeps record locks only with SHARE loaded; without it every lock call is refused.
+bool share_loaded = true;
 
 // A failure with the host's reason for it noted.
 int failed(int dos_code, const char* reason) {
@@ -479,6 +481,7 @@ int dos_lock(uint16_t handle, uint32_t offset, uint32_t length) {
   enter();
   OpenFile* f = open_file(handle);
   if (!f) return kDosInvalidHandle;
+  if (!share_loaded) return failed(kDosInvalidFunction, "no record locks without SHARE");
   if (f->access == Access::read) return failed(kDosAccessDenied, "open for reading only");
   struct flock region = {};
   region.l_type = F_WRLCK;
@@ -511,6 +514,7 @@ int dos_open_locked(const char* path, Access access, uint16_t& handle) {
     struct flock whole = {};
     whole.l_type = update ? F_WRLCK : F_RDLCK;
     whole.l_whence = SEEK_SET;  // from the first byte to any end the file will ever have
+    if (!share_loaded) return kDosOk;
     while (fcntl(f.fd, F_OFD_SETLK, &whole) != 0) {
       if (errno != EAGAIN && errno != EACCES) return kDosOk;  // no locks here: the best there is
       if (now_us() >= give_up) {
@@ -628,6 +632,10 @@ std::string dos_current_directory() {
     name.resize(name.size() * 2);
   }
   return name.data();
+}
+
+void dos_share_load(bool loaded) {
+  share_loaded = loaded;
 }
 
 void dos_close_all() {

@@ -14,6 +14,7 @@
 #include "game/run_events.h"
 #include "pc/cpu.h"
 #include "pc/dos.h"
+#include "pc/sudden_end.h"
 #include "support/as_user.h"
 #include "game/run_control.h"
 #include "game_fixture.h"
@@ -121,6 +122,30 @@ TEST_F(BusyLockTest, ALockLeftByARunThatIsGoneIsTakenOver) {
     }
     if (c.held) pc::dos_close(live);
   }
+}
+
+// A run ended from the signal handler, without its own closing, still lets the next caller in:
+// the lock it took is on the list of what the handler removes.
+TEST_F(BusyLockTest, ARunEndedFromTheHandlerLeavesNoLock) {
+  ASSERT_EQ(take_busy_lock(), BUSY_LOCK_TAKEN);
+  pc::sudden_end_carry_out();
+  EXPECT_FALSE(file_exists("doorbusy.fil"));
+}
+
+// Where no record locks are kept, a lock of this boot may be a live run's: only one of an earlier
+// boot is taken over, and the lock made meanwhile still lets one run in at a time.
+TEST_F(BusyLockTest, WithoutRecordLocksOnlyAnEarlierBootsLockIsTakenOver) {
+  pc::dos_share_load(false);
+  write_file("doorbusy.fil", record(this_host(), this_boot(), "4242"));
+  EXPECT_EQ(take_busy_lock(), BUSY_LOCK_IN_USE);
+  EXPECT_EQ(read_file("doorbusy.fil"), record(this_host(), this_boot(), "4242"));
+  write_file("doorbusy.fil", record(this_host(), "an-earlier-boot", "4242"));
+  EXPECT_EQ(take_busy_lock(), BUSY_LOCK_TAKEN);
+  busy_lock_owned = 0;
+  EXPECT_EQ(take_busy_lock(), BUSY_LOCK_IN_USE) << "this run's own lock, of this boot";
+  busy_lock_owned = 1;
+  remove_busy_lock();
+  EXPECT_EQ(take_busy_lock(), BUSY_LOCK_TAKEN);
 }
 
 // A lock the run cannot delete (its folder made read-only meanwhile) is noted with the file and
