@@ -10,6 +10,7 @@
 #include "game/game_io.h"
 #include "game/run_control.h"
 #include "game/run_events.h"
+#include "game/score_screen.h"
 #include "pc/dos.h"
 #include "state/door_state.h"
 #include "term/output.h"
@@ -70,17 +71,6 @@ bool played_time(const ScoreRow& row) {
   return row.minutes >= 0 && row.seconds >= 0 && row.seconds <= 59;
 }
 
-// A stored name as it is drawn: a control character (below 32, and 127) would move the cursor or
-// reach the caller's terminal as a command, so it is shown as a blank.
-void shown_name(const ScoreRow& row, char* name) {
-  size_t i = 0;
-  for (; i < kNameBytes && row.name[i] != '\0'; ++i) {
-    const auto c = static_cast<uint8_t>(row.name[i]);
-    name[i] = c < 32 || c == 127 ? ' ' : row.name[i];
-  }
-  name[i] = '\0';
-}
-
 void piece(int16_t colour, const char* text) {
   door_set_color(colour);
   door_puts(text);
@@ -88,68 +78,16 @@ void piece(int16_t colour, const char* text) {
 
 void banner() {
   if (door_state.color_on != 0)
-    door_puts_ansi("\x1B[0;31;47m F A S T E S T    F R A G M A T O R S \x1B[0m");
+    door_puts_ansi((std::string(kBannerAnsi) + kBannerText + "\x1B[0m").c_str());
   else
-    door_puts(" F A S T E S T    F R A G M A T O R S ");
+    door_puts(kBannerText);
 }
 
-void draw_table_frame() {
-  piece(7,
-        "                    "
-        "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-        "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF\r\n");
-  piece(7, "  \xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xB4");
-  banner();
-  piece(7, "\xC3\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF\r\n");
-  piece(12, " \xDA");
-  piece(
-      7,
-      "\xB4                 "
-      "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-      "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9                 \xC3");
-  piece(12, "\xBF\r\n");
-  piece(12, " \xC3");
-  piece(7, "\xB4     ");
-  piece(15, "PLAYER");
-  piece(7, "..................................");
-  piece(12, "BOMBS");
-  piece(7, ".....");
-  piece(15, "MINUTES:SECONDS");
-  piece(7, "    \xC3");
-  piece(12, "\xB4\r\n");
-  piece(7,
-        " \xB3\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-        "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-        "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-        "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9\xB3\r\n");
-  for (int k = 1; k <= 8; ++k) {
-    piece(7, " \xB3      ..........................................");
-    door_set_color(12);
-    door_putc(static_cast<uint8_t>('0' + k));
-    piece(7, "..............:            \xB3\r\n");
-  }
-  piece(7,
-        " \xB3\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-        "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-        "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-        "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF\xB3\r\n");
-  piece(12, " \xC3");
-  piece(7, "\xB4                                                                          \xC3");
-  piece(12, "\xB4\r\n");
-  piece(12, " \xC0");
-  piece(
-      7,
-      "\xB4                 "
-      "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-      "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF                 \xC3");
-  piece(12, "\xD9\r\n");
-  piece(7, "  \xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xB4");
-  banner();
-  piece(7, "\xC3\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9\r\n");
-  piece(7,
-        "                    "
-        "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-        "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9\r\n");
+void draw_piece(int16_t colour, const char* text) {
+  if (colour == kBannerColour)
+    banner();
+  else
+    piece(colour, text);
 }
 
 }  // namespace
@@ -229,20 +167,12 @@ void show_score_table() {
   load_score_table();
   door_clear_screen();
   door_goto_xy(3, 1);
-  draw_table_frame();
-  door_set_color(15);
+  score_frame(draw_piece);
+  door_set_color(kEntryColour);
   for (int k = 1; k <= 8; ++k) {
-    const ScoreRow& row = score_table.rows[k - 1];
-    // A name from the file need not carry its zero within the field.
-    char name[kNameBytes + 1];
-    shown_name(row, name);
-    door_goto_xy(7 + k, 9);
-    door_puts(name);
-    if (row.bombs != 0) {
-      door_goto_xy(7 + k, row.minutes > 9 ? 64 : 65);
-      show_formatted("%d", row.minutes);
-      door_goto_xy(7 + k, 67);
-      show_formatted("%02d", row.seconds);
+    for (const ScoreEntry& entry : score_entries(score_table.rows[k - 1])) {
+      door_goto_xy(7 + k, entry.col);
+      door_puts(entry.text.c_str());
     }
   }
   door_goto_xy(22, 27);
