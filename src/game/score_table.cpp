@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/board.h"
+#include "game/bulletins.h"
 #include "game/end_of_game.h"
 #include "game/error_report.h"
 #include "game/exit_cause.h"
@@ -16,10 +17,10 @@
 #include "term/output.h"
 
 ScoreTable score_table;
+const char kScoreFile[] = "roravoro.scr";
 
 namespace {
 
-constexpr char kScoreFile[] = "roravoro.scr";
 constexpr size_t kNameBytes = sizeof(ScoreRow::name);
 
 // The table's failure for the sysop, the system's reason last: the error file only says "File
@@ -117,6 +118,14 @@ void score_table_from_bytes(ScoreTable& table, const uint8_t* bytes, size_t n) {
   }
 }
 
+int read_score_table(ScoreTable& table) {
+  uint8_t bytes[kScoreFileBytes];
+  size_t n = 0;
+  int rc = read_score_file(bytes, n);
+  if (rc == pc::kDosOk) score_table_from_bytes(table, bytes, n);
+  return rc;
+}
+
 void record_result(int16_t missed) {
   check_must_end();
   for (ScoreRow& row : score_table.rows) {
@@ -126,22 +135,18 @@ void record_result(int16_t missed) {
   int16_t k = static_cast<int16_t>(kBombs - missed);
   // Only a table that is not there starts empty. One that is there but cannot be read is kept as
   // it is: written over, its other rows would be lost.
-  uint8_t bytes[kScoreFileBytes];
-  size_t n = 0;
-  int rc = read_score_file(bytes, n);
-  if (rc == pc::kDosOk)
-    score_table_from_bytes(score_table, bytes, n);
-  else if (rc != pc::kDosFileNotFound)
+  int rc = read_score_table(score_table);
+  if (rc != pc::kDosOk && rc != pc::kDosFileNotFound)
     score_file_failed("cannot read", ", so the result is not recorded", 3);
-  if (update_score_table(k) == 'Y') write_score_file();
+  if (update_score_table(k) == 'Y') {
+    write_score_file();
+    bulletins_write(score_table);
+  }
 }
 
 void load_score_table() {
   check_must_end();
-  uint8_t bytes[kScoreFileBytes];
-  size_t n = 0;
-  if (read_score_file(bytes, n) != pc::kDosOk) score_file_failed("cannot read", "", 2);
-  score_table_from_bytes(score_table, bytes, n);
+  if (read_score_table(score_table) != pc::kDosOk) score_file_failed("cannot read", "", 2);
 }
 
 char update_score_table(int16_t k) {

@@ -25,6 +25,12 @@ extern ScoreTable score_table;
 void score_table_to_bytes(const ScoreTable& table, uint8_t* bytes);
 void score_table_from_bytes(ScoreTable& table, const uint8_t* bytes, size_t n);
 
+// The score file's name.
+extern const char kScoreFile[];
+// The table as the score file holds it, into table (its rows beyond a short file's end as they
+// were); the DOS result of the open or of a read that failed.
+int read_score_table(ScoreTable& table);
+
 void record_result(int16_t missed);
 void load_score_table();
 char update_score_table(int16_t k);

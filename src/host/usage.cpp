@@ -40,6 +40,10 @@ constexpr char kUsage[] =
     "\n"
     "Files, in the current folder:\n"
     "  roravoro.scr    the table of the fastest players\n"
+    "  SCORES.ANS, SCORES.ASC\n"
+    "                  the table as bulletins for the board to show (ANSI colour\n"
+    "                  and plain text), beside the table where it really lies,\n"
+    "                  made at the start when missing, rewritten with every record\n"
 
     "  doorbusy.fil    the busy lock, present while a caller plays; one left by a\n"
     "                  run gone from this machine is taken over by the next run\n"
@@ -67,6 +71,9 @@ constexpr char kUsage[] =
     "  ZIDIVOZO_LOG    a file the run appends a line to for each of its events\n"
     "                  (start, caller, failures, end); nodes may share it\n"
 
+    "  ZIDIVOZO_BULLETINS\n"
+    "                  the folder SCORES.ANS and SCORES.ASC are kept in (by default\n"
+    "                  the table's own); set empty, none are kept\n"
     "  COMSPEC         the shell the sysop's F5 runs (default $SHELL, else /bin/sh)\n"
     "\n"
     "Wires: a serial device (/dev/ttyS0, /dev/ttyUSB0), tcp:HOST:PORT (connect\n"

@@ -10,6 +10,7 @@
 #include "pipe_run.h"
 #include "shell_run.h"
 #include "support/as_user.h"
+#include "support/score_file.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -17,29 +18,15 @@ namespace {
 namespace fs = std::filesystem;
 using e2e::PipeRun;
 
-// A 43-byte row as the file holds it.
-std::string file_row(const std::string& name, int minutes, int seconds, int bombs) {
-  std::string row(43, '\0');
-  row.replace(0, name.size(), name);
-  auto word = [&](int at, int v) {
-    row[at] = static_cast<char>(v & 0xFF);
-    row[at + 1] = static_cast<char>((v >> 8) & 0xFF);
-  };
-  word(37, minutes);
-  word(39, seconds);
-  word(41, bombs);
-  return row;
-}
+using testing_pc::score_file_row;
 
 // Row 2 taken by a caller whose name has a letter of code page 437's upper half.
 std::string one_result_table() {
-  std::string t;
-  for (int k = 1; k <= 8; ++k)
-    t += k == 2 ? file_row(
-                      "Ren\x82"
-                      "e",
-                      3, 7, 2)
-                : file_row("NONE", 0, 0, 0);
+  std::string t = testing_pc::empty_score_file();
+  t.replace(43, 43,
+            score_file_row("Ren\x82"
+                           "e",
+                           3, 7, 2));
   return t;
 }
 

@@ -7,38 +7,27 @@
 #include "game/score_table.h"
 #include "host/wire/utf8_codec.h"
 #include "scores/scores_command.h"
+#include "support/score_file.h"
 
 namespace {
 
-// A 43-byte row as the file holds it.
-std::string file_row(const std::string& name, int minutes, int seconds, int bombs) {
-  std::string row(43, '\0');
-  row.replace(0, name.size(), name);
-  auto word = [&](int at, int v) {
-    row[at] = static_cast<char>(v & 0xFF);
-    row[at + 1] = static_cast<char>((v >> 8) & 0xFF);
-  };
-  word(37, minutes);
-  word(39, seconds);
-  word(41, bombs);
-  return row;
-}
+using testing_pc::score_file_row;
 
 // Names that look like codes of the boards, a letter of code page 437's upper half, a name of
 // the 25 characters a caller's name may have, empty rows, and a time that covers the ':'.
 ScoreTable fixture_table() {
   std::string file;
-  file += file_row("Pipe|12 Man", 0, 45, 1);
-  file += file_row("NONE", 0, 0, 0);
-  file += file_row("Eve @X1F Codes", 12, 30, 3);
-  file += file_row("NONE", 0, 0, 0);
-  file += file_row(
+  file += score_file_row("Pipe|12 Man", 0, 45, 1);
+  file += score_file_row("NONE", 0, 0, 0);
+  file += score_file_row("Eve @X1F Codes", 12, 30, 3);
+  file += score_file_row("NONE", 0, 0, 0);
+  file += score_file_row(
       "Ren\x82"
       "e",
       1, 5, 5);
-  file += file_row("NONE", 0, 0, 0);
-  file += file_row("Slow \"Poke\"", 123, 4, 7);
-  file += file_row("Maximilian Longname-Smith", 9, 59, 8);
+  file += score_file_row("NONE", 0, 0, 0);
+  file += score_file_row("Slow \"Poke\"", 123, 4, 7);
+  file += score_file_row("Maximilian Longname-Smith", 9, 59, 8);
   ScoreTable table;
   score_table_from_bytes(table, reinterpret_cast<const uint8_t*>(file.data()), file.size());
   return table;
