@@ -14,6 +14,7 @@ constexpr int16_t kNoColour = -2;  // before the first cell: whatever the board 
 struct Cell {
   uint8_t ch = ' ';
   int16_t colour = 7;
+  bool entry = false;  // a player's name or time, not the frame
 };
 
 // The table screen's rows 3 to 20 as the game leaves them: the frame, then the entries over it.
@@ -22,9 +23,9 @@ struct TableImage {
   int width[kFrameRows] = {};
 };
 
-void put(TableImage& image, int row, int col, char ch, int16_t colour) {
+void put(TableImage& image, int row, int col, char ch, int16_t colour, bool entry) {
   if (row < 0 || row >= kFrameRows || col < 0 || col >= kColumns) return;
-  image.cells[row][col] = {static_cast<uint8_t>(ch), colour};
+  image.cells[row][col] = {static_cast<uint8_t>(ch), colour, entry};
   if (col + 1 > image.width[row]) image.width[row] = col + 1;
 }
 
@@ -39,14 +40,14 @@ TableImage table_image(const ScoreTable& table) {
       else if (*p == '\n')
         ++row;
       else
-        put(image, row, col++, *p, colour);
+        put(image, row, col++, *p, colour, false);
     }
   });
   for (int k = 1; k <= 8; ++k) {
     for (const ScoreEntry& entry : score_entries(table.rows[k - 1])) {
       for (size_t i = 0; i < entry.text.size(); ++i)
         put(image, 7 + k - kFrameTop, entry.col - 1 + static_cast<int>(i), entry.text[i],
-            kEntryColour);
+            kEntryColour, true);
     }
   }
   return image;
@@ -118,18 +119,9 @@ char plain_box(uint8_t ch) {
   return '+';
 }
 
-char shown_char(ScoreFormat format, uint8_t ch) {
-  switch (format) {
-    case ScoreFormat::asc:
-      return plain_box(ch);
-    case ScoreFormat::pcb:
-      return ch == '@' ? ' ' : static_cast<char>(ch);
-    case ScoreFormat::pipe:
-    case ScoreFormat::wwiv:
-      return ch == '|' ? ' ' : static_cast<char>(ch);
-    default:
-      return static_cast<char>(ch);
-  }
+char shown_char(ScoreFormat format, const Cell& cell) {
+  const char ch = format == ScoreFormat::asc ? plain_box(cell.ch) : static_cast<char>(cell.ch);
+  return cell.entry && (ch == '@' || ch == '|') ? ' ' : ch;
 }
 
 std::string screen_text(const ScoreTable& table, ScoreFormat format) {
@@ -141,7 +133,7 @@ std::string screen_text(const ScoreTable& table, ScoreFormat format) {
       const Cell& cell = image.cells[r][c];
       if (cell.colour != colour) colour_code(format, colour, cell.colour, out);
       colour = cell.colour;
-      out += shown_char(format, cell.ch);
+      out += shown_char(format, cell);
     }
     out += "\r\n";
   }

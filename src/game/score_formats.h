@@ -2,9 +2,10 @@
 // codes: the table screen's frame, names and times laid out as the game's screen shows them, 79
 // columns and 18 rows, each row ended by CR LF.
 //
-// A name is outside input: a character of it that would start a code of the format (PCBoard's
-// '@', the '|' of pipe codes and of WWIV) is shown as a blank, as control characters are on the
-// game's screen, so that the rest of the row keeps its columns.
+// A name is outside input, and boards read codes in the files they show, ANSI and plain ones too
+// (the @ codes of PCBoard and Synchronet, the | codes of pipe boards and WWIV): in every format
+// but json a name's '@' and '|' are shown as blanks, as its control characters (ESC, WWIV's
+// Ctrl-C) are on the game's screen, so that the rest of the row keeps its columns.
 #pragma once
 #include <string>
 
