@@ -26,11 +26,12 @@ bool bulletin_folder(std::string& folder) {
   return true;
 }
 
-// A folder as the sysop finds it from anywhere.
-std::string sysop_folder(const std::string& folder) {
-  if (!folder.empty() && folder[0] == '/') return folder;
-  std::string here = pc::dos_current_directory();
-  if (folder == "." || folder == "./") return here;
+// A folder as the sysop finds it from anywhere: from the root, without a slash at its end.
+std::string sysop_folder(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (folder[0] == '/') return folder;
+  const std::string here = pc::dos_current_directory();
+  if (folder == ".") return here;
   return here + "/" + (folder.rfind("./", 0) == 0 ? folder.substr(2) : folder);
 }
 

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr char kDefaultTable[] = "roravoro.scr";
 constexpr char kDefaultFormat[] = "utf8";
 
 struct FormatName {
@@ -108,7 +107,7 @@ std::string scores_format_names() {
 int scores_main(int argc, char** argv) {
   if (argc > 2) return refuse("too many arguments: zidivozo --scores [FORMAT] [TABLE]");
   std::string format = kDefaultFormat;
-  std::string path = kDefaultTable;
+  std::string path = kScoreFile;
   if (argc == 2 && !format_named(argv[0]))
     return refuse(std::string("no such --scores format: ") + argv[0] + " (" +
                   scores_format_names() + ")");
