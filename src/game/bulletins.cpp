@@ -17,10 +17,10 @@ constexpr Bulletin kBulletins[] = {{"SCORES.ANS", ScoreFormat::ans},
                                    {"SCORES.ASC", ScoreFormat::asc}};
 
 // The folder the bulletins go to; false when they are turned off.
-bool bulletin_folder(std::string& folder) {
+bool bulletin_folder(const char* table_file, std::string& folder) {
   if (pc::dos_getenv("ZIDIVOZO_BULLETINS", folder)) return !folder.empty();
   std::string table;
-  if (pc::dos_true_name(kScoreFile, table) != pc::kDosOk) table = kScoreFile;
+  if (pc::dos_true_name(table_file, table) != pc::kDosOk) table = table_file;
   const size_t slash = table.rfind('/');
   folder = slash == std::string::npos ? "." : table.substr(0, slash + 1);
   return true;
@@ -56,21 +56,21 @@ bool missing(const std::string& folder, const Bulletin& b) {
 
 }  // namespace
 
-void bulletins_write(const ScoreTable& table) {
+void bulletins_write(const ScoreTable& table, const char* table_file) {
   std::string folder;
-  if (!bulletin_folder(folder)) return;
+  if (!bulletin_folder(table_file, folder)) return;
   for (const Bulletin& b : kBulletins) write_bulletin(folder, b, table);
 }
 
-void bulletins_write_missing() {
+void bulletins_write_missing(int (*read_table)(ScoreTable& table), const char* table_file) {
   std::string folder;
-  if (!bulletin_folder(folder)) return;
+  if (!bulletin_folder(table_file, folder)) return;
   ScoreTable table;
   bool read = false;
   for (const Bulletin& b : kBulletins) {
     if (!missing(folder, b)) continue;
     if (!read) {
-      int rc = read_score_table(table);
+      int rc = read_table(table);
       if (rc != pc::kDosOk && rc != pc::kDosFileNotFound) {
         note_failure_passed(std::string("cannot write the bulletins in ") + sysop_folder(folder) +
                             ": the score table cannot be read: " + pc::dos_last_error_text());

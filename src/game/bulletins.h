@@ -6,9 +6,11 @@
 // run log at once, standard error at the end); the game and the table go on as they were.
 #pragma once
 
-#include "game/score_table.h"
+#include "game/score_rows.h"
 
-// After a result is recorded: both, from the table as it now stands.
-void bulletins_write(const ScoreTable& table);
-// At the start of a run: those that are missing, from the table the score file holds.
-void bulletins_write_missing();
+// After a result is recorded: both, from the table as it now stands. table_file: the score
+// file's name, whose folder is theirs.
+void bulletins_write(const ScoreTable& table, const char* table_file);
+// At the start of a run: those that are missing, from the table read_table reads (a DOS result:
+// a table not there yet is the empty one).
+void bulletins_write_missing(int (*read_table)(ScoreTable& table), const char* table_file);

@@ -131,7 +131,7 @@ int game_main(int argc, char** argv) {
     case BUSY_LOCK_TAKEN:
       break;
   }
-  bulletins_write_missing();
+  bulletins_write_missing(read_score_table, kScoreFile);
 
   show_presents(game_config.bbs_name);
   show_title(version_text);

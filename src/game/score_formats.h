@@ -9,7 +9,7 @@
 #pragma once
 #include <string>
 
-#include "game/score_table.h"
+#include "game/score_rows.h"
 
 enum class ScoreFormat {
   ans,   // ANSI colour, the game's own sequences

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/score_table.h"
+#include "game/score_rows.h"
 
 // The banner's colour: red on white when colour is on, the plain colour otherwise.
 constexpr int16_t kBannerColour = -1;

@@ -140,7 +140,7 @@ void record_result(int16_t missed) {
     score_file_failed("cannot read", ", so the result is not recorded", 3);
   if (update_score_table(k) == 'Y') {
     write_score_file();
-    bulletins_write(score_table);
+    bulletins_write(score_table, kScoreFile);
   }
 }
 

@@ -71,14 +71,14 @@ TEST_F(BulletinsTest, StartMakesThoseMissing) {
   table.replace(4 * 43, 43, testing_pc::score_file_row("Kept Five", 2, 30, 5));
   write_file("roravoro.scr", table);
   write_file("SCORES.ANS", "the sysop's own\r\n");
-  bulletins_write_missing();
+  bulletins_write_missing(read_score_table, kScoreFile);
   EXPECT_EQ(read_file("SCORES.ANS"), "the sysop's own\r\n");
   EXPECT_TRUE(holds(read_file("SCORES.ASC"), plain_row("Kept Five", 5, "2:30")));
 
   // Before anyone played: the empty table.
   fs::remove("roravoro.scr");
   fs::remove("SCORES.ASC");
-  bulletins_write_missing();
+  bulletins_write_missing(read_score_table, kScoreFile);
   EXPECT_TRUE(holds(read_file("SCORES.ASC"), " |      NONE" + std::string(38, '.') + "5"));
   EXPECT_FALSE(file_exists("roravoro.scr"));
   EXPECT_TRUE(told_failures.empty());
