@@ -146,7 +146,11 @@ ScoreRecordResult record_score(ScoreTable& table, int16_t k, const char* name, i
     else
       result = SCORE_NOT_READ;
   }
+  const ScoreTable before = table;
   if (result == SCORE_KEPT && score_row_take(table, k, name, minutes, seconds) == 'Y') {
+    // The bulletins first: the lock holds every other door back only until the new table is in
+    // place, after which the next one goes on, and bulletins written then could land after its.
+    bulletins_write(table, kScoreFile);
     uint8_t bytes[kScoreFileBytes];
     score_table_to_bytes(table, bytes);
     // Put back whole, so that a run cut off while writing never leaves half a table, and in the
@@ -154,8 +158,7 @@ ScoreRecordResult record_score(ScoreTable& table, int16_t k, const char* name, i
     result = pc::dos_replace_file(kScoreFile, bytes, kScoreFileBytes) == pc::kDosOk
                  ? SCORE_TAKEN
                  : SCORE_NOT_WRITTEN;
-    // Still under the lock, so that the bulletins of nodes ending at once follow the table.
-    if (result == SCORE_TAKEN) bulletins_write(table, kScoreFile);
+    if (result == SCORE_NOT_WRITTEN) bulletins_write(before, kScoreFile);
   }
   if (rc == pc::kDosOk) pc::dos_close(handle);
   return result;

@@ -31,8 +31,8 @@ enum ScoreRecordResult {
 // A result (k bombs destroyed, in minutes:seconds, by name) entered in "roravoro.scr" in one
 // step under a lock every door process takes, so that nodes sharing one table through links
 // lose none of each other's results: the file read, row k given the result when it is at least
-// as fast, the whole file put back in place of the old one, and the bulletins made from it
-// (game/bulletins.h) before the lock is let go. table holds the file's table afterwards, with the
+// as fast, the whole file put back in place of the old one, the bulletins (game/bulletins.h)
+// made from it just before, while the lock still holds the other doors back. table holds the file's table afterwards, with the
 // result in it when taken. The DOS reason of a failure is in
 // pc::dos_last_error_text().
 ScoreRecordResult record_score(ScoreTable& table, int16_t k, const char* name, int16_t minutes,

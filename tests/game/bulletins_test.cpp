@@ -124,6 +124,20 @@ TEST_F(BulletinsTest, WhereTheyGo) {
   EXPECT_TRUE(told_failures.empty());
 }
 
+// A result the table file refuses (it is read-only) is on no bulletin either.
+TEST_F(BulletinsTest, AResultTheTableRefusesIsOnNeither) {
+  std::string table = testing_pc::empty_score_file();
+  table.replace(2 * 43, 43, testing_pc::score_file_row("Kept Three", 4, 7, 3));
+  write_file("roravoro.scr", table);
+  ASSERT_EQ(chmod("roravoro.scr", 0444), 0);
+  EXPECT_EQ(exit_code_of([this] { result("New", 1, 0, 3); }), 1);
+  EXPECT_EQ(read_file("roravoro.scr"), table);
+  for (const char* name : {"SCORES.ANS", "SCORES.ASC"}) {
+    EXPECT_TRUE(holds(read_file(name), "Kept Three")) << name;
+    EXPECT_FALSE(holds(read_file(name), "New")) << name;
+  }
+}
+
 // Nodes of different users share the bulletins: a new one keeps the mode, owner and group of the
 // one it replaces.
 TEST_F(BulletinsTest, ReplacedOnesKeepModeAndOwner) {
