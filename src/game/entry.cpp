@@ -6,6 +6,7 @@
 #include "door/door_open.h"
 #include "game/board.h"
 #include "game/board_screen.h"
+#include "game/bulletins.h"
 #include "game/busy_lock.h"
 #include "game/config.h"
 #include "game/end_of_game.h"
@@ -129,6 +130,7 @@ int game_main(int argc, char** argv) {
     case BUSY_LOCK_TAKEN:
       break;
   }
+  bulletins_write_missing(read_score_table, kScoreFile);
 
   show_presents(game_config.bbs_name);
   show_title(version_text);

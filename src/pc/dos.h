@@ -96,6 +96,10 @@ int dos_get_attributes(const char* path, uint8_t& attributes);
 // a symbolic link is replaced where the link points. Where the folder lets no new file be made
 // but the file itself may be written, it is written in place. A read-only file stays as it is.
 int dos_replace_file(const char* path, const void* bytes, uint16_t count);
+// The name a file is reached by in the end (int 21h 60h), as the host names it: its last part
+// followed through every symbolic link, so that the folder of a file shared through links is the
+// one it lies in. kDosPathNotFound for a loop of links.
+int dos_true_name(const char* path, std::string& out);
 // The host's own words for why the last file call that failed did so ("No such file or
 // directory"), for the sysop: DOS's codes are coarser. Empty until one fails.
 const char* dos_last_error_text();

@@ -566,6 +566,14 @@ int dos_rename(const char* from, const char* to) {
   return ::rename(old_host.c_str(), new_host.c_str()) == 0 ? kDosOk : error_code(errno);
 }
 
+int dos_true_name(const char* path, std::string& out) {
+  enter();
+  std::string host;
+  if (int rc = host_path(path, host)) return rc;
+  if (!link_target(host, out)) return failed_errno(kDosPathNotFound, ELOOP);
+  return kDosOk;
+}
+
 int dos_replace_file(const char* path, const void* bytes, uint16_t count) {
   enter();
   std::string host, target;
