@@ -21,6 +21,7 @@
 #include "pc/uart.h"
 #include "run/passed_line.h"
 #include "run/run_story.h"
+#include "scores/scores_command.h"
 
 namespace {
 
@@ -28,6 +29,13 @@ namespace {
 bool attach_asked(int argc, char** argv, int& code) {
   if (argc < 2 || std::strcmp(argv[1], "--attach") != 0) return false;
   code = host::attach_main(argc - 2, argv + 2);
+  return true;
+}
+
+// zidivozo --scores [FORMAT] [TABLE]: the score table on standard output.
+bool scores_asked(int argc, char** argv, int& code) {
+  if (argc < 2 || std::strcmp(argv[1], "--scores") != 0) return false;
+  code = scores_main(argc - 2, argv + 2);
   return true;
 }
 
@@ -59,6 +67,7 @@ int main(int argc, char** argv) {
   if (host::Usage asked = host::usage_asked(argc, argv); asked != host::Usage::none)
     return host::usage_print(asked, kGameVersion, ZIDIVOZO_BUILD_VERSION);
   if (int code; attach_asked(argc, argv, code)) return code;
+  if (int code; scores_asked(argc, argv, code)) return code;
 
   host::MachineConfig config;
   std::string error;

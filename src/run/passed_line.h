@@ -1,5 +1,6 @@
-// The caller's connection as a BBS passes it in its drop file: the door's question about COM1's
-// wire answered from the machine configuration, and the passed descriptor made COM1's wire.
+// The caller's connection as a BBS passes it in its drop file: the door's questions about COM1's
+// wire answered from the machine configuration, the passed descriptor made COM1's wire, a run
+// with no line for its caller noted, and the display settled once the run's line is known.
 #pragma once
 #include "host/host_wiring.h"
 #include "host/machine_config.h"
@@ -10,7 +11,7 @@ namespace run {
 // Fills in the door's upcalls for COM1's wire. The records must outlive the run.
 void passed_line_install(const host::MachineConfig& config, host::WireSet& wires,
                          host::HostWiring& wiring);
-// The BBS passed no connection (which has been said on standard error).
+// The run has no line for its caller (which has been said on standard error).
 bool passed_line_none();
 
 }  // namespace run

@@ -66,6 +66,11 @@ bool StdioWire::connect(std::string& reason) {
   return take_inherited(0, 1, reason);
 }
 
+bool Door32Wire::connect(std::string& reason) {
+  reason = "only a DOOR32.SYS of comm type 1 or 2 passes a descriptor, and none was passed";
+  return false;
+}
+
 void StreamWire::let_go() {
   // The last taken first: both may be one open file, or one terminal.
   descriptor_give_back(inherited_[1]);

@@ -58,12 +58,22 @@ class DescriptorWire : public StreamWire {
   bool connect(std::string& reason) override;
 };
 
-// stdio, standard input and output: a native door's caller, whose terminal's hang-up signal is
-// the caller gone.
+// stdio, standard input and output: a native door's caller, whose hang-up signal is the caller
+// gone, whatever standard input and output are.
 class StdioWire : public StreamWire {
  public:
   using StreamWire::StreamWire;
   bool hangup_signal_drops_carrier() const override { return true; }
+
+ protected:
+  bool connect(std::string& reason) override;
+};
+
+// door32, the descriptor a DOOR32.SYS passes, named before the drop file is read: the passed
+// descriptor takes its place as a wire of its own; opened itself, no descriptor was passed.
+class Door32Wire : public StreamWire {
+ public:
+  using StreamWire::StreamWire;
 
  protected:
   bool connect(std::string& reason) override;

@@ -229,6 +229,14 @@ void Wire::lose_carrier() {
   out_pos_ = 0;
 }
 
+bool Wire::hangup_signal_drops_carrier() const {
+  for (int fd : {0, 1}) {
+    struct stat st {};
+    if (isatty(fd) == 1 && fstat(fd, &st) == 0 && uses_file(st.st_dev, st.st_ino)) return true;
+  }
+  return false;
+}
+
 bool Wire::uses_file(dev_t dev, ino_t ino) const {
   for (int fd : {in_fd_, out_fd_}) {
     struct stat st {};

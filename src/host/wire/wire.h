@@ -74,8 +74,9 @@ class Wire : public pc::SerialLine {
   void close();
   // The connection is gone (end of file, an error, a hang-up signal): carrier off for good.
   void lose_carrier();
-  // Whether the process's hang-up signal (SIGHUP) is this wire's caller gone: its terminal's.
-  virtual bool hangup_signal_drops_carrier() const { return false; }
+  // Whether the process's hang-up signal (SIGHUP) is this wire's caller gone: a wire on the
+  // program's own terminal (standard input or output), such as a passed descriptor that is it.
+  virtual bool hangup_signal_drops_carrier() const;
 
   bool opened() const { return state_ == State::open; }
   // The door used its port, and the wire could not be opened.

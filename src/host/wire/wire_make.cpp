@@ -17,6 +17,8 @@ std::unique_ptr<Wire> wire_make(const std::string& label, const WireName& name) 
       return std::make_unique<DescriptorWire>(label, name);
     case WireKind::stdio:
       return std::make_unique<StdioWire>(label, name);
+    case WireKind::door32:
+      return std::make_unique<Door32Wire>(label, name);
   }
   return nullptr;
 }
