@@ -7,7 +7,6 @@ namespace pc {
 namespace {
 
 struct Cpu {
-  bool interrupt_flag = true;
   Vector vectors[256] = {};
 };
 
@@ -15,29 +14,28 @@ Cpu cpu;
 
 }  // namespace
 
+bool cpu_detail::interrupt_flag = true;
+using cpu_detail::interrupt_flag;
+
 void iret_handler(Regs&) {}
 
 void cpu_reset() {
-  cpu.interrupt_flag = true;
+  interrupt_flag = true;
   for (Vector& v : cpu.vectors) v = iret_handler;
 }
 
 void cli() {
-  cpu.interrupt_flag = false;
+  interrupt_flag = false;
 }
 
 void sti() {
-  cpu.interrupt_flag = true;
+  interrupt_flag = true;
   deliver_interrupts();
 }
 
-bool interrupts_enabled() {
-  return cpu.interrupt_flag;
-}
-
 bool save_and_cli() {
-  bool were = cpu.interrupt_flag;
-  cpu.interrupt_flag = false;
+  bool were = interrupt_flag;
+  interrupt_flag = false;
   return were;
 }
 
@@ -59,14 +57,14 @@ void int86(uint8_t number, Regs& regs) {
 }
 
 void deliver_interrupts() {
-  while (cpu.interrupt_flag) {
+  while (interrupt_flag) {
     int vector = pic_acknowledge();
     if (vector < 0) return;
     // The interrupt gate clears the flag; IRET puts back the flag as it was, that is set.
-    cpu.interrupt_flag = false;
+    interrupt_flag = false;
     Regs regs;
     cpu.vectors[vector](regs);
-    cpu.interrupt_flag = true;
+    interrupt_flag = true;
   }
 }
 

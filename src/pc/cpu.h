@@ -14,7 +14,13 @@ namespace pc {
 
 void cli();
 void sti();
-bool interrupts_enabled();
+namespace cpu_detail {
+extern bool interrupt_flag;
+}
+// Read at every safe point, so inline.
+inline bool interrupts_enabled() {
+  return cpu_detail::interrupt_flag;
+}
 
 // Disable interrupts and return whether they were enabled; restore_interrupts puts that back.
 bool save_and_cli();
