@@ -27,6 +27,7 @@
 #include "pc/multiport.h"
 #include "pc/uart.h"
 #include "serial/com_port.h"
+#include "server/server_main.h"
 #include "state/door_state.h"
 
 namespace {
@@ -191,6 +192,7 @@ int main(int argc, char** argv) {
   if (host::Usage asked = host::usage_asked(argc, argv); asked != host::Usage::none)
     return host::usage_print(asked, kGameVersion, ZIDIVOZO_BUILD_VERSION);
   if (int code; attach_asked(argc, argv, code)) return code;
+  if (int code; server::server_asked(argc, argv, code)) return code;
 
   host::MachineConfig config;
   std::string error;
