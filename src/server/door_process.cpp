@@ -46,6 +46,9 @@ void door_environment(const DoorCommand& command, const NodeCaller& c) {
   if (null >= 0) {
     dup2(null, 0);
     dup2(null, 1);
+    // With a run log the door's line about its end is there; without, it goes where the
+    // server's own lines go.
+    if (!command.log.empty()) dup2(null, 2);
   }
   if (chdir(command.folder.c_str()) != 0) _exit(127);
   door_environment(command, c);

@@ -70,6 +70,12 @@ bool activated(Listeners& l, std::string& error) {
       error = "the service manager passed two sockets for one listener";
       return true;
     }
+    int listening = 0;
+    socklen_t size = sizeof listening;
+    if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || !listening) {
+      error = "the service manager's descriptor " + std::to_string(fd) + " is no listening socket";
+      return true;
+    }
     slot = fd;
     fcntl(fd, F_SETFD, FD_CLOEXEC);
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);

@@ -1,0 +1,265 @@
+// The door server as a sysop runs it and boards call it, on loopback: each client's form of the
+// rlogin handshake plays a game, refused callers take no node, the nodes are freed however their
+// doors end, and SIGTERM ends every door before the server.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "caller.h"
+#include "door_server.h"
+#include "pty_harness.h"
+#include "shell_run.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+using e2e::Caller;
+using e2e::DoorServer;
+
+const std::string kBoards = R"(
+[[board]]
+tag = "AB"
+name = "Alpha Board"
+password = "s3cret"
+from = ["127.0.0.1"]
+security = 50
+
+[[board]]
+tag = "CD"
+name = "Charlie Delta"
+from = ["127.0.0.1"]
+)";
+
+// The board a caller came from, as the door's screens spell it out.
+const char* kAlphaPresents = "A l p h a   B o a r d";
+
+pid_t door_pid(const DoorServer& s, int node) {
+  return std::atoi(e2e::node_file(s, node, "node.who").c_str());
+}
+
+TEST(DoorServer, EveryClientFormPlaysAGameAndQuits) {
+  DoorServer s;
+  e2e::server_configure(s, "nodes = 4", kBoards);
+  ASSERT_TRUE(e2e::server_start(s)) << e2e::server_log(s);
+  struct Form {
+    const char* what;
+    std::string bytes;
+    const char* presents;
+  } forms[] = {
+      {"password, alias, xtrn=CODE", e2e::rlogin_bytes("s3cret", "Ada", "xtrn=zidivozo"),
+       kAlphaPresents},
+      {"[TAG]name twice", e2e::rlogin_bytes("[CD]Bo", "[CD]Bo", "ansi"),
+       "C h a r l i e   D e l t a"},
+      {"the client user empty", e2e::rlogin_bytes("", "[CD]Cy", "xtrn=zidivozo"),
+       "C h a r l i e   D e l t a"},
+      {"the name first", e2e::rlogin_bytes("[AB]Di", "s3cret", "ansi"), nullptr},
+  };
+  // All four at once, each on a node of its own.
+  std::vector<std::unique_ptr<Caller>> callers;
+  for (const Form& f : forms) {
+    callers.push_back(std::make_unique<Caller>());
+    ASSERT_TRUE(e2e::rlogin_call(s, *callers.back(), f.bytes)) << f.what;
+  }
+  for (size_t i = 0; i < callers.size(); ++i) {
+    Caller& c = *callers[i];
+    ASSERT_TRUE(e2e::caller_wait_bytes(c, 1, 5000)) << forms[i].what << e2e::server_log(s);
+    EXPECT_EQ(c.received[0], '\0') << forms[i].what;
+    const char* board = forms[i].presents ? forms[i].presents : kAlphaPresents;
+    EXPECT_TRUE(e2e::caller_wait_screen(c, board, 20000)) << forms[i].what;
+  }
+  for (size_t i = 0; i < callers.size(); ++i) {
+    std::string why;
+    EXPECT_TRUE(e2e::start_and_quit(*callers[i], why)) << forms[i].what << ": " << why;
+  }
+  for (size_t i = 0; i < callers.size(); ++i)
+    EXPECT_TRUE(e2e::caller_wait_closed(*callers[i], 30000)) << forms[i].what;
+  EXPECT_TRUE(e2e::server_log_wait(s, "the door ended with exit code 0", 20000, 4))
+      << e2e::server_log(s);
+  for (int node = 1; node <= 4; ++node) {
+    EXPECT_EQ(e2e::node_file(s, node, "node.who"), "") << node;
+    EXPECT_EQ(e2e::node_file(s, node, "doorbusy.fil"), "") << node;
+  }
+  ASSERT_TRUE(e2e::server_stop(s, 10000));
+  EXPECT_EQ(s.exit_code, 0);
+}
+
+// What a board sends never writes a line of its own in the drop file, and two boards' callers of
+// one name are two players.
+TEST(DoorServer, TheDropFileHoldsTheTaggedNameAndTheBoardsLevel) {
+  DoorServer s;
+  e2e::server_configure(s, "nodes = 2\nminutes = 25", kBoards);
+  ASSERT_TRUE(e2e::server_start(s));
+  Caller ab, cd;
+  ASSERT_TRUE(e2e::rlogin_call(s, ab, e2e::rlogin_bytes("s3cret", "[AB]Ada\r\nSYSOP", "ansi")));
+  ASSERT_TRUE(e2e::caller_wait_screen(ab, kAlphaPresents, 20000));
+  ASSERT_TRUE(e2e::rlogin_call(s, cd, e2e::rlogin_bytes("", "[CD]Ada", "ansi")));
+  ASSERT_TRUE(e2e::caller_wait_screen(cd, "p r e s e n t s", 20000));
+  EXPECT_EQ(e2e::node_file(s, 1, "DOOR32.SYS"),
+            "2\r\n3\r\n38400\r\nZIDIVOZO! door server\r\n0\r\nAdaSYSOP [AB]\r\nAdaSYSOP [AB]\r\n"
+            "50\r\n25\r\n1\r\n1\r\n");
+  EXPECT_NE(e2e::node_file(s, 2, "DOOR32.SYS").find("\r\nAda [CD]\r\nAda [CD]\r\n10\r\n"),
+            std::string::npos);
+  EXPECT_EQ(e2e::node_file(s, 1, "game.cfg"),
+            "ZIDIVOZO! The bomb deduction game\r\nDOOR32.SYS\r\nAlpha Board\r\nSysop\r\n");
+  char link[64] = "";
+  ASSERT_GT(readlink((s.folder + "/node2/roravoro.scr").c_str(), link, sizeof link), 0);
+  EXPECT_STREQ(link, "../roravoro.scr");
+  struct stat st {};
+  ASSERT_EQ(stat((s.folder + "/node1").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  const e2e::ShellOutput who =
+      e2e::shell(std::string("'") + ZIDIVOZO_BINARY + "' --who '" + s.conf + "'");
+  EXPECT_EQ(who.status, 0);
+  EXPECT_NE(who.text.find("1     AdaSYSOP [AB]             AB       127.0.0.1"), std::string::npos)
+      << who.text;
+  EXPECT_NE(who.text.find("2     Ada [CD]                  CD       127.0.0.1"), std::string::npos)
+      << who.text;
+}
+
+// A refused caller hears one line and is closed; no node is taken and no file written.
+TEST(DoorServer, RefusedCallersTakeNoNode) {
+  DoorServer s;
+  e2e::server_configure(s, "nodes = 1", kBoards);
+  ASSERT_TRUE(e2e::server_start(s));
+  struct Refusal {
+    const char* what;
+    std::string bytes;
+    std::string line;
+  } refusals[] = {
+      {"an unlisted board", e2e::rlogin_bytes("", "[ZZ]Ada", "ansi"),
+       "\1[ZZ] is not a board of this server.\r\n"},
+      {"a wrong password", e2e::rlogin_bytes("guess", "Ada", "ansi"),
+       std::string(1, '\1') + "127.0.0.1 is not a board of this server.\r\n"},
+      {"another door", e2e::rlogin_bytes("s3cret", "Ada", "xtrn=other"),
+       "\1This server answers xtrn=zidivozo, not xtrn=other.\r\n"},
+      {"a name of control bytes", e2e::rlogin_bytes("", "[CD]\r\n", "ansi"),
+       "\1The board sent no caller's name.\r\n"},
+  };
+  for (const Refusal& r : refusals) {
+    Caller c;
+    ASSERT_TRUE(e2e::rlogin_call(s, c, r.bytes));
+    EXPECT_TRUE(e2e::caller_wait_closed(c, 10000)) << r.what;
+    EXPECT_EQ(c.received, r.line) << r.what;
+  }
+  // An oversized handshake, and one that never ends: closed without a word.
+  Caller big, slow;
+  ASSERT_TRUE(e2e::rlogin_call(s, big, std::string(1, '\0') + std::string(1100, 'x')));
+  ASSERT_TRUE(e2e::rlogin_call(s, slow, std::string(1, '\0') + "ab"));
+  const int64_t start = e2e::now_ms();
+  EXPECT_TRUE(e2e::caller_wait_closed(big, 2000));
+  EXPECT_TRUE(e2e::caller_wait_closed(slow, 8000));
+  EXPECT_GE(e2e::now_ms() - start, 4500);
+  EXPECT_EQ(big.received + slow.received, "");
+  EXPECT_FALSE(testing_pc::file_exists(s.folder + "/node1")) << "a node was made ready";
+  const std::string log = e2e::server_log(s);
+  EXPECT_NE(log.find("refused 127.0.0.1: a wrong password for the board AB"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("closed 127.0.0.1: not an rlogin handshake within 1 KiB"), std::string::npos);
+  EXPECT_NE(log.find("closed 127.0.0.1: no handshake within its time"), std::string::npos);
+}
+
+TEST(DoorServer, ACallerBeyondTheNodesHearsTheyAreBusy) {
+  DoorServer s;
+  e2e::server_configure(s, "nodes = 1", kBoards);
+  ASSERT_TRUE(e2e::server_start(s));
+  Caller first, second;
+  ASSERT_TRUE(e2e::rlogin_call(s, first, e2e::rlogin_bytes("", "[CD]Ada", "ansi")));
+  ASSERT_TRUE(e2e::caller_wait_screen(first, "p r e s e n t s", 20000));
+  ASSERT_TRUE(e2e::rlogin_call(s, second, e2e::rlogin_bytes("", "[CD]Bob", "ansi")));
+  EXPECT_TRUE(e2e::caller_wait_closed(second, 5000));
+  EXPECT_EQ(second.received, "\1All 1 nodes are busy, please call again later.\r\n");
+}
+
+// A door killed outright frees its node, and the next caller there takes its stale lock over.
+TEST(DoorServer, ADoorKilledOutrightFreesItsNode) {
+  DoorServer s;
+  e2e::server_configure(s, "nodes = 1", kBoards);
+  ASSERT_TRUE(e2e::server_start(s));
+  Caller first;
+  ASSERT_TRUE(e2e::rlogin_call(s, first, e2e::rlogin_bytes("", "[CD]Ada", "ansi")));
+  ASSERT_TRUE(e2e::caller_wait_screen(first, "p r e s e n t s", 20000));
+  ASSERT_GT(door_pid(s, 1), 0);
+  kill(door_pid(s, 1), SIGKILL);
+  EXPECT_TRUE(e2e::server_log_wait(s, "node 1 freed: Ada [CD], the door ended with killed by SIGKILL",
+                                   5000))
+      << e2e::server_log(s);
+  EXPECT_TRUE(testing_pc::file_exists(s.folder + "/node1/doorbusy.fil"));
+  Caller next;
+  ASSERT_TRUE(e2e::rlogin_call(s, next, e2e::rlogin_bytes("", "[CD]Bob", "ansi")));
+  std::string why;
+  EXPECT_TRUE(e2e::play_and_quit(next, why)) << why;
+}
+
+// SIGTERM with callers in their games: every door ends as a SIGTERM ends a door, every lock goes,
+// then the server ends with exit code 0.
+TEST(DoorServer, SigtermEndsEveryDoorThenTheServer) {
+  DoorServer s;
+  e2e::server_configure(s, "nodes = 3", kBoards);
+  ASSERT_TRUE(e2e::server_start(s));
+  Caller callers[3];
+  for (Caller& c : callers) {
+    ASSERT_TRUE(e2e::rlogin_call(s, c, e2e::rlogin_bytes("", "[CD]Ada", "ansi")));
+  }
+  for (Caller& c : callers) {
+    ASSERT_TRUE(e2e::caller_wait_screen(c, "PRESS ANY KEY TO START", 60000));
+    e2e::caller_send(c, " ");
+    ASSERT_TRUE(e2e::caller_wait_screen(c, "ENTER ROW LETTER", 10000));
+  }
+  ASSERT_TRUE(e2e::server_stop(s, 30000)) << e2e::server_log(s);
+  EXPECT_EQ(s.exit_code, 0);
+  const std::string log = e2e::server_log(s);
+  for (int node = 1; node <= 3; ++node) {
+    EXPECT_FALSE(testing_pc::file_exists(s.folder + "/node" + std::to_string(node) + "/doorbusy.fil"));
+    EXPECT_FALSE(testing_pc::file_exists(s.folder + "/node" + std::to_string(node) + "/console.sock"));
+    EXPECT_NE(log.find("node " + std::to_string(node) + " freed"), std::string::npos) << log;
+  }
+  EXPECT_EQ(e2e::shell("grep -c 'end, exit code 1: ended by SIGTERM' '" + s.log_path + "'").text,
+            "3\n");
+  for (Caller& c : callers) EXPECT_TRUE(e2e::caller_wait_closed(c, 5000));
+}
+
+// A server started again while a door of the last one still runs keeps that node taken until
+// the door ends.
+TEST(DoorServer, ARestartedServerKeepsARunningDoorsNode) {
+  DoorServer s;
+  e2e::server_configure(s, "nodes = 1", kBoards);
+  ASSERT_TRUE(e2e::server_start(s));
+  Caller first;
+  ASSERT_TRUE(e2e::rlogin_call(s, first, e2e::rlogin_bytes("", "[CD]Ada", "ansi")));
+  ASSERT_TRUE(e2e::caller_wait_screen(first, "p r e s e n t s", 20000));
+  kill(s.pid, SIGKILL);
+  waitpid(s.pid, nullptr, 0);
+  s.pid = -1;
+
+  ASSERT_TRUE(e2e::server_start(s)) << e2e::server_log(s);
+  EXPECT_TRUE(e2e::server_log_wait(s, "node 1 stays taken", 100));
+  Caller second;
+  ASSERT_TRUE(e2e::rlogin_call(s, second, e2e::rlogin_bytes("", "[CD]Bob", "ansi")));
+  EXPECT_TRUE(e2e::caller_wait_closed(second, 5000));
+  EXPECT_EQ(second.received, "\1All 1 nodes are busy, please call again later.\r\n");
+
+  std::string why;
+  EXPECT_TRUE(e2e::play_and_quit(first, why)) << why;
+  EXPECT_TRUE(e2e::server_log_wait(s, "its door from before this server's start ended", 10000));
+  Caller third;
+  ASSERT_TRUE(e2e::rlogin_call(s, third, e2e::rlogin_bytes("", "[CD]Cy", "ansi")));
+  EXPECT_TRUE(e2e::caller_wait_screen(third, "p r e s e n t s", 20000));
+}
+
+TEST(DoorServer, ABadConfigurationIsRefusedAtStart) {
+  testing_pc::ScratchFolder folder;
+  testing_pc::write_file("bad.conf", "[server]\nnodes = 3\n\n[[board]]\ntag = \"AB\"\n");
+  const e2e::ShellOutput out =
+      e2e::shell(std::string("'") + ZIDIVOZO_BINARY + "' --serve bad.conf 2>&1");
+  EXPECT_EQ(out.status, 1);
+  EXPECT_EQ(out.text, "zidivozo: bad.conf:4: board AB needs a name\n");
+}
+
+}  // namespace
