@@ -263,3 +263,47 @@ TEST(DoorServer, ABadConfigurationIsRefusedAtStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// Debian's own clients: rlogin with the tag in the login name, telnet asked for a name.
+TEST(DoorServer, DebiansRloginAndTelnetClientsPlay) {
+  if (e2e::shell("command -v rlogin >/dev/null && command -v telnet >/dev/null").status != 0)
+    GTEST_SKIP() << "Debian's rlogin and telnet clients are not installed";
+  DoorServer s;
+  e2e::server_configure(s, "nodes = 2\ntelnet = \"127.0.0.1:1\"", kBoards);
+  ASSERT_TRUE(e2e::server_start(s));
+  e2e::PtyRun rlogin, telnet;
+  ASSERT_TRUE(e2e::pty_start_command(
+      rlogin, {"/usr/bin/rlogin", "-l", "[CD]Ada", "-p", std::to_string(s.rlogin_port), "127.0.0.1"},
+      s.dir));
+  ASSERT_TRUE(e2e::pty_start_command(
+      telnet, {"/usr/bin/telnet", "127.0.0.1", std::to_string(s.telnet_port)}, s.dir));
+
+  ASSERT_TRUE(e2e::pty_wait_screen(telnet, "Your name for the table (1 to 20 characters):", 10000))
+      << e2e::pty_screen_text(telnet.screen);
+  e2e::pty_send(telnet, std::string(21, 'z') + "\r");
+  ASSERT_TRUE(e2e::pty_wait_screen(telnet, "A name is 1 to 20 printable characters.", 5000));
+  e2e::pty_send(telnet, "Zoe\r");
+
+  for (e2e::PtyRun* client : {&rlogin, &telnet}) {
+    ASSERT_TRUE(e2e::pty_wait_screen(*client, "PRESS ANY KEY TO START", 60000))
+        << e2e::pty_screen_text(client->screen) << e2e::server_log(s);
+    e2e::pty_send(*client, " ");
+    ASSERT_TRUE(e2e::pty_wait_screen(*client, "ENTER ROW LETTER", 10000));
+  }
+  const std::string log = e2e::server_log(s);
+  EXPECT_NE(log.find("caller Ada [CD], COM1 on ZIDIVOZO_COM1=fd:3\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("caller Zoe [LAN], COM1 on ZIDIVOZO_COM1=fd:3,telnet,utf8\n"),
+            std::string::npos)
+      << log;
+  for (e2e::PtyRun* client : {&rlogin, &telnet}) {
+    e2e::pty_send(*client, "q");
+    EXPECT_TRUE(e2e::pty_wait_exit(*client, 30000)) << e2e::pty_screen_text(client->screen);
+  }
+  EXPECT_TRUE(e2e::server_log_wait(s, "the door ended with exit code 0", 10000, 2));
+  e2e::pty_close(rlogin);
+  e2e::pty_close(telnet);
+}
+
+}  // namespace
