@@ -307,3 +307,77 @@ TEST(DoorServer, DebiansRloginAndTelnetClientsPlay) {
 }
 
 }  // namespace
+
+namespace {
+
+// Behind a listed proxy the PROXY header names the caller, whose board's addresses then count;
+// a proxy's connection without one is closed.
+TEST(DoorServer, AListedProxysHeaderGivesTheCallersAddress) {
+  DoorServer s;
+  e2e::server_configure(s, "nodes = 1\nproxies = [\"127.0.0.1\"]", R"(
+[[board]]
+tag = "EF"
+name = "Echo Fox"
+from = ["203.0.113.7"]
+)");
+  ASSERT_TRUE(e2e::server_start(s));
+  Caller direct, relayed;
+  ASSERT_TRUE(e2e::rlogin_call(s, direct, e2e::rlogin_bytes("", "[EF]Ada", "ansi")));
+  EXPECT_TRUE(e2e::caller_wait_closed(direct, 5000));
+  EXPECT_EQ(direct.received, "");
+  ASSERT_TRUE(e2e::rlogin_call(s, relayed, "PROXY TCP4 203.0.113.7 127.0.0.1 40000 513\r\n" +
+                                               e2e::rlogin_bytes("", "[EF]Ada", "ansi")));
+  ASSERT_TRUE(e2e::caller_wait_bytes(relayed, 1, 5000)) << e2e::server_log(s);
+  EXPECT_EQ(relayed.received[0], '\0');
+  EXPECT_TRUE(e2e::server_log_wait(s, "node 1 given to Ada [EF] from 203.0.113.7", 1000))
+      << e2e::server_log(s);
+  EXPECT_NE(e2e::server_log(s).find("a proxy's connection without a PROXY header"),
+            std::string::npos);
+}
+
+// One address holds at most per_address connections; its refusals come slower and slower.
+TEST(DoorServer, OneAddressIsHeldToItsLimits) {
+  DoorServer s;
+  e2e::server_configure(s, "per_address = 2", kBoards);
+  ASSERT_TRUE(e2e::server_start(s));
+  Caller held[2], third;
+  for (Caller& c : held) ASSERT_TRUE(e2e::rlogin_call(s, c, std::string(1, '\0')));
+  ASSERT_TRUE(e2e::server_log_wait(s, "connection from 127.0.0.1", 2000, 2));
+  ASSERT_TRUE(e2e::rlogin_call(s, third, e2e::rlogin_bytes("", "[CD]Ada", "ansi")));
+  EXPECT_TRUE(e2e::caller_wait_closed(third, 2000));
+  EXPECT_EQ(third.received, "");
+  EXPECT_TRUE(e2e::server_log_wait(s, "closed 127.0.0.1: 2 connections from there already", 100));
+  for (Caller& c : held) e2e::caller_hang_up(c);
+  ASSERT_TRUE(e2e::server_log_wait(s, "the caller left during the handshake", 2000, 2));
+
+  int64_t last = 0;
+  for (int attempt = 1; attempt <= 5; ++attempt) {
+    Caller c;
+    const int64_t start = e2e::now_ms();
+    ASSERT_TRUE(e2e::rlogin_call(s, c, e2e::rlogin_bytes("", "[ZZ]Ada", "ansi")));
+    EXPECT_TRUE(e2e::caller_wait_closed(c, 10000));
+    last = e2e::now_ms() - start;
+    if (attempt <= 3) {
+      EXPECT_LT(last, 500) << attempt;
+    }
+  }
+  EXPECT_GE(last, 1500);
+}
+
+// SIGHUP reads the board list again: a board added is admitted from then on.
+TEST(DoorServer, SighupReadsTheBoardsAgain) {
+  DoorServer s;
+  e2e::server_configure(s, "nodes = 1", kBoards);
+  ASSERT_TRUE(e2e::server_start(s));
+  Caller before, after;
+  ASSERT_TRUE(e2e::rlogin_call(s, before, e2e::rlogin_bytes("", "[GH]Ada", "ansi")));
+  EXPECT_TRUE(e2e::caller_wait_closed(before, 5000));
+  e2e::server_configure(s, "nodes = 1", kBoards + "[[board]]\ntag = \"GH\"\nname = \"Golf Hotel\"\n"
+                                                  "from = [\"127.0.0.0/8\"]\n");
+  kill(s.pid, SIGHUP);
+  ASSERT_TRUE(e2e::server_log_wait(s, "the configuration was read again: 3 boards", 5000));
+  ASSERT_TRUE(e2e::rlogin_call(s, after, e2e::rlogin_bytes("", "[GH]Ada", "ansi")));
+  EXPECT_TRUE(e2e::caller_wait_screen(after, "G o l f   H o t e l", 20000));
+}
+
+}  // namespace
