@@ -115,3 +115,18 @@ TEST(ServerConfig, AMissingFileIsRefusedWithTheReason) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sample a sysop copies reads as it stands.
+TEST(ServerConfig, TheSampleReads) {
+  ServerConfig c;
+  std::string error;
+  ASSERT_TRUE(server::server_config_read(ZIDIVOZO_SOURCE_DIR "/examples/server.conf", c, error))
+      << error;
+  EXPECT_EQ(c.rlogin.text, "[::]:513");
+  ASSERT_EQ(c.boards.size(), 1u);
+  EXPECT_EQ(c.boards[0].tag, "AB");
+}
+
+}  // namespace
