@@ -37,6 +37,8 @@ bool same_secret(const std::string& a, const std::string& b) {
 
 namespace {
 
+constexpr size_t kMaxCodeShown = 32;
+
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -77,7 +79,9 @@ Admission rlogin_admit(const RloginFields& fields, const Address& peer,
                        const ServerConfig& config) {
   std::string terminal = lower(fields.terminal);
   if (terminal.rfind("xtrn=", 0) == 0) {
-    const std::string code = terminal.substr(5, terminal.find('/') - 5);
+    // What the board sent is said back and logged only as printable text, and not at length.
+    const std::string code = caller_name_clean(terminal.substr(5, terminal.find('/') - 5), false)
+                                 .substr(0, kMaxCodeShown);
     if (code != lower(config.code))
       return refused("This server answers xtrn=" + config.code + ", not xtrn=" + code + ".",
                      "it asked for xtrn=" + code);

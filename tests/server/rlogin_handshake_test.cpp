@@ -110,6 +110,8 @@ TEST(RloginHandshake, RefusesOtherBoardsWrongPasswordsAndAddresses) {
        "192.0.2.99 is not a board of this server."},
       {"another door's code", handshake("s3cret", "Ada", "xtrn=lord"), "203.0.113.7",
        "This server answers xtrn=zidivozo, not xtrn=lord."},
+      {"another door's code with an escape in it", handshake("", "[CD]Ada", "xtrn=\x1b[2Jx"),
+       "198.51.100.9", "This server answers xtrn=zidivozo, not xtrn=[2jx."},
       {"an empty name", handshake("", "[CD]", "ansi"), "198.51.100.9",
        "The board sent no caller's name."},
       {"a name of control bytes", handshake("", "[CD]\r\n\x1b", "ansi"), "198.51.100.9",
