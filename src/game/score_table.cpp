@@ -39,35 +39,23 @@ int16_t get_word(const uint8_t* at) {
   return static_cast<int16_t>(at[0] | at[1] << 8);
 }
 
-// The table file into bytes (n of them: a shorter file fills only what it holds); the DOS result
-// of the open or of a read that failed.
-int read_score_file(uint8_t* bytes, size_t& n) {
+// A time a game can have taken; a row holding another was not written by a game.
+bool played_time(const ScoreRow& row) {
+  return row.minutes >= 0 && row.seconds >= 0 && row.seconds <= 59;
+}
+
+// The table file, open on this handle, into bytes (n of them: a shorter file fills only what it
+// holds); the DOS result of a read that failed.
+int read_score_file(uint16_t handle, uint8_t* bytes, size_t& n) {
   n = 0;
-  uint16_t handle;
-  int rc = pc::dos_open(kScoreFile, pc::Access::read, pc::Share::deny_none, handle);
-  if (rc != pc::kDosOk) return rc;
+  int rc = pc::kDosOk;
   while (n < kScoreFileBytes) {
     uint16_t got = 0;
     rc = pc::dos_read(handle, bytes + n, static_cast<uint16_t>(kScoreFileBytes - n), got);
     if (rc != pc::kDosOk || got == 0) break;
     n += got;
   }
-  pc::dos_close(handle);
   return rc;
-}
-
-// The whole table in one step, so that a run cut off while writing never leaves half a table,
-// and in the file that is there: its mode, its owner, the link it is reached through are kept.
-void write_score_file() {
-  uint8_t bytes[kScoreFileBytes];
-  score_table_to_bytes(score_table, bytes);
-  if (pc::dos_replace_file(kScoreFile, bytes, kScoreFileBytes) != pc::kDosOk)
-    score_file_failed("cannot write", "", 3);
-}
-
-// A time a game can have taken; a row holding another was not written by a game.
-bool played_time(const ScoreRow& row) {
-  return row.minutes >= 0 && row.seconds >= 0 && row.seconds <= 59;
 }
 
 // A stored name as it is drawn: a control character (below 32, and 127) would move the cursor or
@@ -179,48 +167,100 @@ void score_table_from_bytes(ScoreTable& table, const uint8_t* bytes, size_t n) {
   }
 }
 
-void record_result(int16_t missed) {
-  check_must_end();
-  for (ScoreRow& row : score_table.rows) {
+ScoreRecordResult record_score(ScoreTable& table, int16_t k, const char* name, int16_t minutes,
+                               int16_t seconds) {
+  for (ScoreRow& row : table.rows) {
     std::memcpy(row.name, "NONE", 5);
     row.bombs = 0;
   }
-  int16_t k = static_cast<int16_t>(kBombs - missed);
-  // Only a table that is not there starts empty. One that is there but cannot be read is kept as
-  // it is: written over, its other rows would be lost.
-  uint8_t bytes[kScoreFileBytes];
-  size_t n = 0;
-  int rc = read_score_file(bytes, n);
-  if (rc == pc::kDosOk)
-    score_table_from_bytes(score_table, bytes, n);
-  else if (rc != pc::kDosFileNotFound)
-    score_file_failed("cannot read", ", so the result is not recorded", 3);
-  if (update_score_table(k) == 'Y') write_score_file();
+  // One result at a time: from the read to the rewrite the table is locked against every other
+  // door, so that no two nodes ending at once can each write back a table without the other's.
+  uint16_t handle = 0;
+  int rc = pc::dos_open_locked(kScoreFile, pc::Access::read_write, handle);
+  // A table this run may not write is still read, under the readers' lock: a result that does
+  // not take its row leaves it as it is, and one that does is refused when written.
+  if (rc == pc::kDosAccessDenied) {
+    rc = pc::dos_open_locked(kScoreFile, pc::Access::read, handle);
+    if (rc != pc::kDosOk && rc != pc::kDosFileNotFound) return SCORE_NOT_READ;
+  }
+  if (rc != pc::kDosOk && rc != pc::kDosFileNotFound) return SCORE_NOT_OPENED;
+  ScoreRecordResult result = SCORE_KEPT;
+  if (rc == pc::kDosOk) {
+    uint8_t bytes[kScoreFileBytes];
+    size_t n = 0;
+    // A table that is there but cannot be read is kept as it is: written over, its other rows
+    // would be lost.
+    if (read_score_file(handle, bytes, n) == pc::kDosOk)
+      score_table_from_bytes(table, bytes, n);
+    else
+      result = SCORE_NOT_READ;
+  }
+  if (result == SCORE_KEPT && score_row_take(table, k, name, minutes, seconds) == 'Y') {
+    uint8_t bytes[kScoreFileBytes];
+    score_table_to_bytes(table, bytes);
+    // Put back whole, so that a run cut off while writing never leaves half a table, and in the
+    // file that is there: its mode, its owner, the link it is reached through are kept.
+    result = pc::dos_replace_file(kScoreFile, bytes, kScoreFileBytes) == pc::kDosOk
+                 ? SCORE_TAKEN
+                 : SCORE_NOT_WRITTEN;
+  }
+  if (rc == pc::kDosOk) pc::dos_close(handle);
+  return result;
+}
+
+void record_result(int16_t missed) {
+  check_must_end();
+  const auto k = static_cast<int16_t>(kBombs - missed);
+  switch (record_score(score_table, k, door_state.user_name, game_clock.minutes,
+                       game_clock.seconds)) {
+    case SCORE_TAKEN:
+    case SCORE_KEPT:
+      return;
+    case SCORE_NOT_OPENED:
+    case SCORE_NOT_WRITTEN:
+      score_file_failed("cannot write", "", 3);
+      return;
+    case SCORE_NOT_READ:
+      score_file_failed("cannot read", ", so the result is not recorded", 3);
+      return;
+  }
 }
 
 void load_score_table() {
   check_must_end();
   uint8_t bytes[kScoreFileBytes];
   size_t n = 0;
-  if (read_score_file(bytes, n) != pc::kDosOk) score_file_failed("cannot read", "", 2);
+  uint16_t handle = 0;
+  int rc = pc::dos_open_locked(kScoreFile, pc::Access::read, handle);
+  if (rc == pc::kDosOk) {
+    rc = read_score_file(handle, bytes, n);
+    pc::dos_close(handle);
+  }
+  if (rc != pc::kDosOk) score_file_failed("cannot read", "", 2);
   score_table_from_bytes(score_table, bytes, n);
+}
+
+char score_row_take(ScoreTable& table, int16_t k, const char* name, int16_t minutes,
+                    int16_t seconds) {
+  if (k < 1 || k > 8) return 'N';
+  ScoreRow& row = table.rows[k - 1];
+  // An equal time goes to the newer player.
+  bool takes = row.bombs == 0 || !played_time(row) || minutes < row.minutes ||
+               (minutes == row.minutes && seconds <= row.seconds);
+  if (!takes) return 'N';
+  row.minutes = minutes;
+  row.seconds = seconds;
+  row.bombs = k;
+  size_t n = strnlen(name, sizeof door_state.user_name - 1);
+  std::memcpy(row.name, name, n);
+  row.name[n] = '\0';
+  return 'Y';
 }
 
 char update_score_table(int16_t k) {
   check_must_end();
-  if (k < 1 || k > 8) return 'N';
-  ScoreRow& row = score_table.rows[k - 1];
-  // An equal time goes to the newer player.
-  bool takes = row.bombs == 0 || !played_time(row) || game_clock.minutes < row.minutes ||
-               (game_clock.minutes == row.minutes && game_clock.seconds <= row.seconds);
-  if (!takes) return 'N';
-  row.minutes = game_clock.minutes;
-  row.seconds = game_clock.seconds;
-  row.bombs = k;
-  size_t n = strnlen(door_state.user_name, sizeof door_state.user_name - 1);
-  std::memcpy(row.name, door_state.user_name, n);
-  row.name[n] = '\0';
-  return 'Y';
+  return score_row_take(score_table, k, door_state.user_name, game_clock.minutes,
+                        game_clock.seconds);
 }
 
 void show_score_table() {

@@ -62,6 +62,16 @@ int dos_delete(const char* path);
 // opened, so that the lock guards nothing (the region stays locked until the handle is closed);
 // kDosInvalidFunction where the file system keeps no locks.
 int dos_lock(uint16_t handle, uint32_t offset, uint32_t length);
+// A file shared by programs that each read it, change it and put it back whole
+// (dos_replace_file), opened with a lock on all of it that every such program takes:
+// Access::read a shared one, which readers hold together, to read a whole file; read_write an
+// exclusive one, for the one update at a time, the file made empty when there is none (where a
+// link to nothing points). The call waits for the lock, up to kDosLockWaitMs, then answers
+// kDosLockViolation. A file replaced or deleted while it waited is opened anew, so the handle
+// holds the file its name leads to once the lock is held. The lock goes with the handle's close,
+// and with the program; where the file system keeps no locks the file is opened unlocked.
+constexpr uint32_t kDosLockWaitMs = 10000;
+int dos_open_locked(const char* path, Access access, uint16_t& handle);
 int dos_rename(const char* from, const char* to);
 // The attributes of a file or folder (kDosReadOnly, kDosDirectory); kDosFileNotFound when there
 // is none, kDosAccessDenied for anything else of that name.

@@ -17,6 +17,7 @@
 #include "pc/dos.h"
 #include "pc/dos_files.h"
 #include "pc/keyboard.h"
+#include "pc/machine.h"
 #include "pc/sudden_end.h"
 
 namespace pc {
@@ -437,6 +438,45 @@ int dos_lock(uint16_t handle, uint32_t offset, uint32_t length) {
   if (fstat(f->fd, &st) != 0 || st.st_nlink == 0)
     return failed(kDosFileNotFound, "deleted since it was opened");
   return kDosOk;
+}
+
+int dos_open_locked(const char* path, Access access, uint16_t& handle) {
+  enter();
+  std::string host, target;
+  if (int rc = host_path(path, host)) return rc;
+  // Opened where its links lead, so that a file made here is made where they point.
+  if (!link_target(host, target)) return failed_errno(kDosPathNotFound, ELOOP);
+  const bool update = access != Access::read;
+  const int flags = update ? O_RDWR | O_CREAT : O_RDONLY;
+  const int64_t give_up = now_us() + int64_t{kDosLockWaitMs} * 1000;
+  uint32_t pause_ms = 1;
+  for (;;) {
+    if (int rc = open_handle(target, flags, access, Share::deny_none, false, handle)) return rc;
+    OpenFile& f = table.files[handle];
+    struct flock whole = {};
+    whole.l_type = update ? F_WRLCK : F_RDLCK;
+    whole.l_whence = SEEK_SET;  // from the first byte to any end the file will ever have
+    while (fcntl(f.fd, F_OFD_SETLK, &whole) != 0) {
+      if (errno != EAGAIN && errno != EACCES) return kDosOk;  // no locks here: the best there is
+      if (now_us() >= give_up) {
+        ::close(f.fd);
+        f = OpenFile{};
+        return failed(kDosLockViolation, "still locked by another program after 10 seconds");
+      }
+      // Another program holds it for a few milliseconds at most: short waits, on the PC's clock.
+      delay_ms(pause_ms);
+      if (pause_ms < 16) pause_ms *= 2;
+    }
+    // The lock is on the file this handle opened: it must still be the one the name leads to,
+    // not one an update has put a new file in the place of meanwhile.
+    struct stat named;
+    struct stat held;
+    if (fstat(f.fd, &held) == 0 && held.st_nlink > 0 && stat(target.c_str(), &named) == 0 &&
+        named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+      return kDosOk;
+    ::close(f.fd);
+    f = OpenFile{};
+  }
 }
 
 int dos_get_attributes(const char* path, uint8_t& attributes) {

@@ -11,6 +11,7 @@
 #include "game/exit_cause.h"
 #include "game/score_table.h"
 #include "game_fixture.h"
+#include "pc/dos.h"
 #include "state/door_state.h"
 #include "support/as_user.h"
 #include "support/virtual_pc.h"
@@ -243,6 +244,34 @@ TEST_F(ScoreTableTest, NewTableKeepsModeOwnerAndGroup) {
   testing_pc::run_as_user(kNodeUserA, kNodeUserA, {}, a_wins);
   EXPECT_EQ(read_file("roravoro.scr").substr(4 * 43, 43), file_row("Ay", 0, 10, 5));
   EXPECT_FALSE(file_exists("error.fil"));
+}
+
+// A table another node is updating is waited for: the result goes in once it is let go, and is
+// reported when it is not let go within ten seconds; the table screen waits for it too.
+TEST_F(ScoreTableTest, ATableHeldByAnotherNodeIsWaitedFor) {
+  write_file("roravoro.scr", kept_table());
+  uint16_t other = 0;
+  ASSERT_EQ(pc::dos_open_locked("roravoro.scr", pc::Access::read_write, other), pc::kDosOk);
+  pc.wiring.after(2 * testing_pc::kSecond, [&] { pc::dos_close(other); });
+  EXPECT_EQ(new_result(), -1);
+  EXPECT_GE(now_seconds(), 2);
+  EXPECT_EQ(read_file("roravoro.scr"), kept_table_and_new_row());
+
+  const std::string held = "the score table roravoro.scr in " + scratch.path() +
+                           ": still locked by another program after 10 seconds";
+  ASSERT_EQ(pc::dos_open_locked("roravoro.scr", pc::Access::read_write, other), pc::kDosOk);
+  EXPECT_EQ(exit_code_of([this] { result("Late", 0, 1, 6); }), 1);
+  EXPECT_EQ(read_file("error.fil"), "File Write Error\r\n");
+  EXPECT_EQ(exit_cause_text(), "cannot write " + held);
+  EXPECT_EQ(read_file("roravoro.scr"), kept_table_and_new_row());
+
+  exit_cause = ExitCauseRecord{};
+  ASSERT_EQ(pc::dos_open_locked("roravoro.scr", pc::Access::read_write, other), pc::kDosOk);
+  const double before = now_seconds();
+  EXPECT_EQ(exit_code_of(show_score_table), 1);
+  EXPECT_GE(now_seconds() - before, 10);
+  EXPECT_EQ(read_file("error.fil"), "File Read Error\r\n");
+  EXPECT_EQ(exit_cause_text(), "cannot read " + held);
 }
 
 // A table shared through a symbolic link stays shared: it is replaced where the link points.

@@ -14,6 +14,7 @@
 
 #include "pc/cpu.h"
 #include "pc/dos.h"
+#include "pc/machine.h"
 #include "support/scratch_folder.h"
 #include "support/virtual_pc.h"
 
@@ -223,6 +224,53 @@ TEST_F(DosFiles, ARecordLockLastsWhileItsHandleAndProgramLive) {
   ASSERT_EQ(pc::dos_delete(path.c_str()), pc::kDosOk);
   pc::dos_close(mine);
   EXPECT_EQ(pc::dos_lock(other, 100, 1), pc::kDosFileNotFound);
+}
+
+// A file updated whole under a lock: readers share it, an update waits for them (and they for
+// it), on the PC's clock and for ten seconds at most.
+TEST_F(DosFiles, LockedOpenWaitsForTheOtherHoldersUpToTenSeconds) {
+  make("score.scr", "old");
+  const std::string path = at("score.scr");
+  uint16_t reader = 0, second_reader = 0, update = 0;
+  ASSERT_EQ(pc::dos_open_locked(path.c_str(), Access::read, reader), pc::kDosOk);
+  ASSERT_EQ(pc::dos_open_locked(path.c_str(), Access::read, second_reader), pc::kDosOk);
+  EXPECT_EQ(pc::now_us(), 0) << "readers do not wait for each other";
+  pc::dos_close(second_reader);
+  pc.wiring.at(3 * testing_pc::kSecond, [&] { pc::dos_close(reader); });
+  ASSERT_EQ(pc::dos_open_locked(path.c_str(), Access::read_write, update), pc::kDosOk);
+  EXPECT_GE(pc::now_us(), 3 * testing_pc::kSecond);
+  EXPECT_LT(pc::now_us(), 3 * testing_pc::kSecond + 100'000) << "taken soon after it was let go";
+
+  // A holder that never lets go: the wait gives up at ten seconds.
+  const int64_t start = pc::now_us();
+  EXPECT_EQ(pc::dos_open_locked(path.c_str(), Access::read, reader), pc::kDosLockViolation);
+  EXPECT_GE(pc::now_us() - start, 10 * testing_pc::kSecond);
+  EXPECT_LT(pc::now_us() - start, 11 * testing_pc::kSecond);
+  EXPECT_STREQ(pc::dos_last_error_text(), "still locked by another program after 10 seconds");
+  pc::dos_close(update);
+}
+
+// The name is what is locked: a file put in the place of the one a waiter opened is opened
+// anew, so the waiter reads what the update wrote, and a missing one is made where a link leads.
+TEST_F(DosFiles, LockedOpenHoldsTheFileTheNameLeadsTo) {
+  const std::string path = at("score.scr");
+  uint16_t update = 0, reader = 0;
+  EXPECT_EQ(pc::dos_open_locked(path.c_str(), Access::read, reader), pc::kDosFileNotFound);
+  ASSERT_EQ(symlink("common/table", path.c_str()), 0);
+  fs::create_directories(at("common"));
+  ASSERT_EQ(pc::dos_open_locked(path.c_str(), Access::read_write, update), pc::kDosOk);
+  EXPECT_EQ(contents("common/table"), "") << "made where the link leads";
+  pc.wiring.at(testing_pc::kSecond, [&] {
+    ASSERT_EQ(pc::dos_replace_file(path.c_str(), "new", 3), pc::kDosOk);
+    pc::dos_close(update);
+  });
+  ASSERT_EQ(pc::dos_open_locked(path.c_str(), Access::read, reader), pc::kDosOk);
+  char bytes[8] = {};
+  uint16_t got = 0;
+  ASSERT_EQ(pc::dos_read(reader, bytes, sizeof bytes, got), pc::kDosOk);
+  EXPECT_EQ(std::string(bytes, got), "new");
+  pc::dos_close(reader);
+  EXPECT_TRUE(fs::is_symlink(path));
 }
 
 TEST_F(DosFiles, ProgramEndClosesItsFiles) {
