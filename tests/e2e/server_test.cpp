@@ -1,6 +1,7 @@
 // The door server as a sysop runs it and boards call it, on loopback: each client's form of the
 // rlogin handshake plays a game, refused callers take no node, the nodes are freed however their
 // doors end, and SIGTERM ends every door before the server.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -14,6 +15,8 @@
 #include "caller.h"
 #include "door_server.h"
 #include "pty_harness.h"
+#include "server/node_files.h"
+#include "server/server_config.h"
 #include "shell_run.h"
 #include "support/scratch_folder.h"
 
@@ -378,6 +381,69 @@ TEST(DoorServer, SighupReadsTheBoardsAgain) {
   ASSERT_TRUE(e2e::server_log_wait(s, "the configuration was read again: 3 boards", 5000));
   ASSERT_TRUE(e2e::rlogin_call(s, after, e2e::rlogin_bytes("", "[GH]Ada", "ansi")));
   EXPECT_TRUE(e2e::caller_wait_screen(after, "G o l f   H o t e l", 20000));
+}
+
+}  // namespace
+
+namespace {
+
+// Row k's name in the 344-byte table (43 bytes a row, the name first).
+std::string row_name(const std::string& table, int k) {
+  return std::string(table.c_str() + (k - 1) * 43);
+}
+
+// The server's node folders share its one table: doors on every node recording at once lose no
+// result, and two boards' callers of one name are two rows.
+TEST(DoorServer, NodesRecordingAtOnceShareOneTable) {
+  constexpr int kNodes = 16;
+  for (int round = 0; round < 3; ++round) {
+    testing_pc::ScratchFolder scratch;
+    server::ServerConfig config;
+    config.folder = scratch.path() + "/doors";
+    config.nodes = kNodes;
+    ASSERT_EQ(mkdir(config.folder.c_str(), 0700), 0);
+    for (int k = 1; k <= kNodes; ++k) {
+      server::NodeCaller c;
+      c.node = k;
+      c.name = k % 2 ? "Ada [AB]" : "Ada [CD]";
+      c.board_name = "Board";
+      std::string error;
+      ASSERT_TRUE(server::node_prepare(config, c, error)) << error;
+    }
+    // Node k records row (k - 1) % 8 + 1 in k seconds: each row's fastest is its first node.
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    std::vector<pid_t> doors;
+    for (int k = 1; k <= kNodes; ++k) {
+      const std::string folder = server::node_folder(config, k);
+      const std::string name = (k % 2 ? "Ada [AB] " : "Ada [CD] ") + std::to_string(k);
+      const std::string row = std::to_string((k - 1) % 8 + 1), seconds = std::to_string(k);
+      const pid_t pid = fork();
+      if (pid == 0) {
+        close(gate[1]);
+        char go;
+        if (read(gate[0], &go, 1) != 0 || chdir(folder.c_str()) != 0) _exit(3);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        execl(ZIDIVOZO_RECORD_SCORE, "record_score", name.c_str(), row.c_str(), "0",
+              seconds.c_str(), static_cast<char*>(nullptr));
+        _exit(4);
+      }
+      doors.push_back(pid);
+    }
+    close(gate[0]);
+    close(gate[1]);  // every node goes at once
+    for (pid_t pid : doors) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    const std::string table = testing_pc::read_file(config.folder + "/roravoro.scr");
+    ASSERT_EQ(table.size(), 344u);
+    for (int k = 1; k <= 8; ++k)
+      EXPECT_EQ(row_name(table, k), (k % 2 ? "Ada [AB] " : "Ada [CD] ") + std::to_string(k))
+          << "round " << round << ", row " << k;
+  }
 }
 
 }  // namespace
