@@ -80,7 +80,13 @@ pid_t door_start(const DoorCommand& command, const NodeCaller& c, int socket_fd,
 }
 
 std::string door_end_text(int status) {
-  if (WIFEXITED(status)) return "exit code " + std::to_string(WEXITSTATUS(status));
+  if (WIFEXITED(status)) {
+    const int code = WEXITSTATUS(status);
+    const char* why = code == 0   ? "a normal end"
+                      : code == 1 ? "a failure or a forced end, as the door's own end line says"
+                                  : "the door could not be run";
+    return "exit code " + std::to_string(code) + " (" + why + ")";
+  }
   if (WIFSIGNALED(status)) {
     const char* name = sigabbrev_np(WTERMSIG(status));
     return std::string("killed by SIG") + (name ? name : std::to_string(WTERMSIG(status)).c_str());

@@ -22,7 +22,7 @@ std::string door_wire_name(const NodeCaller& c);
 // Starts the door; -1 with the reason. The socket stays the server's too, to close.
 pid_t door_start(const DoorCommand& command, const NodeCaller& c, int socket_fd,
                  std::string& error);
-// "exit code 0", "exit code 1", "killed by SIGKILL", from a wait status.
+// "exit code 0 (a normal end)", "killed by SIGKILL", from a wait status.
 std::string door_end_text(int status);
 
 }  // namespace server

@@ -108,6 +108,11 @@ std::string who(const Connection& c) {
   return address_text(c.peer);
 }
 
+int connections_from(const Server& s, const Address& a) {
+  const auto it = s.per_address.find(a);
+  return it == s.per_address.end() ? 0 : it->second;
+}
+
 void count_in(Server& s, Connection& c) {
   ++s.per_address[c.peer];
   c.counted = true;
@@ -135,7 +140,7 @@ void refuse(Server& s, Connection& c, const std::string& line, const std::string
   r.score = r.score / (1 + seconds / 60) + 1;
   r.last = now;
   std::string text = line + "\r\n";
-  if (c.kind == Kind::rlogin && c.stage != Stage::name) text = std::string(1, '\1') + text;
+  if (c.kind == Kind::rlogin) text = std::string(1, '\1') + text;
   c.refusal = text;
   c.stage = Stage::refusing;
   const double over = r.score - kRefusalsFree;
@@ -279,7 +284,7 @@ void proxy_bytes(Server& s, Connection& c) {
     say("connection from " + address_text(h.source) + " through the proxy " + who(c));
     c.peer = h.source;
   }
-  if (s.per_address[c.peer] >= s.config.per_address) {
+  if (connections_from(s, c.peer) >= s.config.per_address) {
     say("closed " + who(c) + ": " + std::to_string(s.config.per_address) +
         " connections from there already");
     drop(s, c);
@@ -327,7 +332,7 @@ void accept_on(Server& s, int listener, Kind kind) {
     c->deadline = now + (kind == Kind::telnet ? kNameTime : kHandshakeTime);
     if (address_in_any(c->peer, s.config.proxies)) {
       c->stage = Stage::proxy;
-    } else if (s.per_address[c->peer] >= s.config.per_address) {
+    } else if (connections_from(s, c->peer) >= s.config.per_address) {
       say("closed " + who(*c) + ": " + std::to_string(s.config.per_address) +
           " connections from there already");
       close(fd);
