@@ -3,8 +3,11 @@
 // doors end, and SIGTERM ends every door before the server.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netdb.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -444,6 +447,65 @@ TEST(DoorServer, NodesRecordingAtOnceShareOneTable) {
       EXPECT_EQ(row_name(table, k), (k % 2 ? "Ada [AB] " : "Ada [CD] ") + std::to_string(k))
           << "round " << round << ", row " << k;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Without a service manager the server binds what its configuration names: "[::]" takes IPv4
+// and IPv6 callers both.
+TEST(DoorServer, ListensOnItsAddressForIpv4AndIpv6) {
+  testing_pc::ScratchFolder scratch;
+  const int port = e2e::free_tcp_port();
+  testing_pc::write_file("server.conf", "[server]\nrlogin = \"[::]:" + std::to_string(port) +
+                                            "\"\nfolder = \"" + scratch.path() +
+                                            "/doors\"\nlog = \"" + scratch.path() +
+                                            "/server.log\"\n[[board]]\ntag = \"CD\"\n"
+                                            "name = \"Charlie Delta\"\nfrom = [\"127.0.0.1\", \"::1\"]\n");
+  e2e::ChildCommand child;
+  e2e::child_program(child, {ZIDIVOZO_BINARY, "--serve", "server.conf"}, {});
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    execve(child.argv[0], child.argv.data(), child.envp.data());
+    _exit(127);
+  }
+  for (const char* host : {"127.0.0.1", "::1"}) {
+    int fd = -1;
+    for (int tries = 0; tries < 200 && fd < 0; ++tries) {
+      addrinfo hints{}, *found = nullptr;
+      hints.ai_socktype = SOCK_STREAM;
+      ASSERT_EQ(getaddrinfo(host, std::to_string(port).c_str(), &hints, &found), 0);
+      fd = socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      if (connect(fd, found->ai_addr, found->ai_addrlen) != 0) {
+        close(fd);
+        fd = -1;
+        usleep(20000);
+      }
+      freeaddrinfo(found);
+    }
+    ASSERT_GE(fd, 0) << host;
+    const std::string hello = e2e::rlogin_bytes("", "[CD]Ada", "ansi");
+    ASSERT_EQ(write(fd, hello.data(), hello.size()), static_cast<ssize_t>(hello.size()));
+    char answer = 1;
+    EXPECT_EQ(read(fd, &answer, 1), 1) << host;
+    EXPECT_EQ(answer, '\0') << host;
+    close(fd);
+  }
+  std::string log;
+  for (int tries = 0; tries < 100 && log.find("from ::1, door pid") == std::string::npos; ++tries) {
+    usleep(20000);
+    log = testing_pc::read_file("server.log");
+  }
+  EXPECT_NE(log.find("listening for rlogin on [::]:" + std::to_string(port)), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("node 1 given to Ada [CD] from 127.0.0.1, door pid"), std::string::npos);
+  EXPECT_NE(log.find("node 2 given to Ada [CD] from ::1, door pid"), std::string::npos) << log;
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace
