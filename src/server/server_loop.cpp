@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "host/report/run_log.h"
-#include "host/wire/telnet_codec.h"
 #include "server/caller_name.h"
 #include "server/door_process.h"
 #include "server/listeners.h"
+#include "server/name_prompt.h"
 #include "server/node_files.h"
 #include "server/proxy_header.h"
 #include "server/rlogin_handshake.h"
@@ -42,14 +42,10 @@ constexpr milliseconds kNameTime{60000};
 // line give up after 10 s; a second SIGTERM ends it at once) before it is killed.
 constexpr milliseconds kDoorSecondSignal{12000};
 constexpr milliseconds kDoorKill{20000};
-constexpr size_t kNameMax = 20;
-constexpr int kNameTries = 3;
 // Refused attempts from one address: after a few, each refusal waits longer before it is said.
 constexpr double kRefusalsFree = 3;
 constexpr milliseconds kRefusalDelayMost{8000};
 constexpr size_t kRefusalMemory = 4096;
-
-const char kNamePrompt[] = "Your name for the table (1 to 20 characters): ";
 
 enum class Kind { rlogin, telnet };
 enum class Stage { proxy, handshake, name, refusing };
@@ -61,9 +57,7 @@ struct Connection {
   Address peer{};
   bool counted = false;  // counted against its address's limit
   std::string in;        // bytes of the handshake so far
-  std::string line;      // the name typed so far (telnet)
-  int tries = 0;
-  host::TelnetDecoder telnet;
+  NamePrompt prompt;     // a telnet caller's name, asked for
   std::string refusal;   // said when its time comes (stage refusing)
   Clock::time_point deadline;
 };
@@ -238,32 +232,24 @@ void ask_name(Connection& c, const std::string& before) {
 }
 
 void telnet_bytes(Server& s, Connection& c) {
-  std::string data, replies;
-  host::telnet_decode(c.telnet, reinterpret_cast<const uint8_t*>(c.in.data()), c.in.size(), data,
-                      replies);
+  std::string name, replies;
+  const NameAnswer answer =
+      name_prompt_take(c.prompt, reinterpret_cast<const uint8_t*>(c.in.data()), c.in.size(),
+                       s.config.telnet_utf8, name, replies);
   c.in.clear();
   if (!replies.empty()) send_text(c.fd, replies);
-  for (char ch : data) {
-    if (ch == '\b' || ch == 0x7f) {
-      if (!c.line.empty()) c.line.pop_back();
-      continue;
-    }
-    if (ch != '\r' && ch != '\n') {
-      if (c.line.size() < kHandshakeMax) c.line += ch;
-      continue;
-    }
-    if (c.line.empty()) continue;  // the LF of a CR LF, or an empty line
-    const std::string name = caller_name_clean(c.line, s.config.telnet_utf8);
-    c.line.clear();
-    if (!name.empty() && name.size() <= kNameMax) {
+  switch (answer) {
+    case NameAnswer::waiting:
+      return;
+    case NameAnswer::named:
       give_node(s, c, caller_name_tagged(name, s.config.local_tag), nullptr);
       return;
-    }
-    if (++c.tries >= kNameTries) {
+    case NameAnswer::again:
+      ask_name(c, kNameAgain);
+      return;
+    case NameAnswer::given_up:
       refuse(s, c, "No name, no game.", "no name of 1 to 20 characters given");
       return;
-    }
-    ask_name(c, "A name is 1 to 20 printable characters.\r\n");
   }
 }
 
