@@ -88,8 +88,12 @@ struct Server {
   int end_signals = 0;
 };
 
+// Without a run log the server's events go where a service's lines go: standard error.
+bool say_on_stderr = false;
+
 void say(const std::string& text) {
   host::run_log_write(text.c_str());
+  if (say_on_stderr) std::fprintf(stderr, "zidivozo: %s\n", text.c_str());
 }
 
 void send_text(int fd, const std::string& text) {
@@ -553,9 +557,10 @@ void run(Server& s) {
 int server_run(const ServerConfig& config) {
   Server s;
   s.config = config;
+  say_on_stderr = config.log.empty();
   std::string error;
   if (!start(s, error)) {
-    say("cannot start: " + error);
+    host::run_log_write(("cannot start: " + error).c_str());
     std::fprintf(stderr, "zidivozo: %s\n", error.c_str());
     return 1;
   }

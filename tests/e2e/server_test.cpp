@@ -266,6 +266,17 @@ TEST(DoorServer, ABadConfigurationIsRefusedAtStart) {
       e2e::shell(std::string("'") + ZIDIVOZO_BINARY + "' --serve bad.conf 2>&1");
   EXPECT_EQ(out.status, 1);
   EXPECT_EQ(out.text, "zidivozo: bad.conf:4: board AB needs a name\n");
+
+  // An address another program holds; without a run log the line is on standard error.
+  DoorServer taken;
+  testing_pc::write_file("taken.conf", "[server]\nrlogin = \"127.0.0.1:" +
+                                           std::to_string(taken.rlogin_port) + "\"\nfolder = \"" +
+                                           folder.path() + "/doors\"\n");
+  const e2e::ShellOutput busy =
+      e2e::shell(std::string("'") + ZIDIVOZO_BINARY + "' --serve taken.conf 2>&1");
+  EXPECT_EQ(busy.status, 1);
+  EXPECT_EQ(busy.text, "zidivozo: cannot listen on 127.0.0.1:" +
+                           std::to_string(taken.rlogin_port) + ": Address already in use\n");
 }
 
 }  // namespace
