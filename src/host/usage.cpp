@@ -98,7 +98,9 @@ std::string usage_text() {
 }
 
 std::string version_lines(const char* game_version, const char* build_version) {
-  return std::string("ZIDIVOZO! ") + game_version + "\nbuild " + build_version + "\n";
+  return std::string("ZIDIVOZO! ") + game_version + "\nbuild " + build_version + "\n" +
+         "Copyright (c) 2026 the ZIDIVOZO! developers\n"
+         "MIT License: free to use, copy, change and pass on, without any warranty.\n";
 }
 
 int usage_print(Usage what, const char* game_version, const char* build_version) {

@@ -51,6 +51,7 @@ TEST_F(CommandLine, HelpAndVersionAnswerAndCreateNothing) {
   EXPECT_EQ(version.err, "");
   const std::string expected = "ZIDIVOZO! 3.1\nbuild " ZIDIVOZO_VERSION;
   EXPECT_EQ(version.out.rfind(expected, 0), 0u) << version.out;
+  EXPECT_NE(version.out.find("\nMIT License: "), std::string::npos) << version.out;
   ASSERT_FALSE(version.out.empty());
   EXPECT_EQ(version.out.back(), '\n');
   EXPECT_TRUE(entries().empty());
