@@ -142,9 +142,9 @@ void refuse(Server& s, Connection& c, const std::string& line, const std::string
   c.refusal = text;
   c.stage = Stage::refusing;
   const double over = r.score - kRefusalsFree;
-  c.deadline = now + (over > 0 ? std::min(milliseconds(static_cast<int>(over * 1000)),
-                                          kRefusalDelayMost)
-                               : milliseconds(0));
+  c.deadline =
+      now + (over > 0 ? std::min(milliseconds(static_cast<int>(over * 1000)), kRefusalDelayMost)
+                      : milliseconds(0));
 }
 
 int free_node(const Server& s) {
@@ -157,8 +157,8 @@ int free_node(const Server& s) {
 void give_node(Server& s, Connection& c, const std::string& name, const Board* board) {
   const int k = free_node(s);
   if (k == 0) {
-    const std::string busy = "All " + std::to_string(s.config.nodes) +
-                             " nodes are busy, please call again later.";
+    const std::string busy =
+        "All " + std::to_string(s.config.nodes) + " nodes are busy, please call again later.";
     send_text(c.fd, std::string(c.kind == Kind::rlogin ? "\1" : "") + busy + "\r\n");
     say("refused " + who(c) + " (" + name + "): all nodes are busy");
     drop(s, c);
@@ -300,8 +300,10 @@ void connection_readable(Server& s, Connection& c) {
     proxy_bytes(s, c);
     if (c.fd < 0 || c.stage == Stage::proxy || c.in.empty()) return;
   }
-  if (c.stage == Stage::handshake) rlogin_bytes(s, c);
-  else if (c.stage == Stage::name) telnet_bytes(s, c);
+  if (c.stage == Stage::handshake)
+    rlogin_bytes(s, c);
+  else if (c.stage == Stage::name)
+    telnet_bytes(s, c);
 }
 
 void accept_on(Server& s, int listener, Kind kind) {
@@ -309,8 +311,8 @@ void accept_on(Server& s, int listener, Kind kind) {
     if (static_cast<int>(s.connections.size()) >= s.config.handshakes) return;
     sockaddr_storage peer{};
     socklen_t size = sizeof peer;
-    const int fd = accept4(listener, reinterpret_cast<sockaddr*>(&peer), &size,
-                           SOCK_NONBLOCK | SOCK_CLOEXEC);
+    const int fd =
+        accept4(listener, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;  // nobody more (or a caller gone before being taken)
     auto c = std::make_unique<Connection>();
     c->fd = fd;
@@ -350,7 +352,8 @@ void children_ended(Server& s) {
   int status = 0;
   for (pid_t pid; (pid = waitpid(-1, &status, WNOHANG)) > 0;) {
     for (Node& n : s.nodes)
-      if (n.child && n.caller.pid == pid) node_freed(s, n, "the door ended with " + door_end_text(status));
+      if (n.child && n.caller.pid == pid)
+        node_freed(s, n, "the door ended, " + door_end_text(status));
   }
 }
 

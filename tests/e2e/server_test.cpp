@@ -85,7 +85,7 @@ TEST(DoorServer, EveryClientFormPlaysAGameAndQuits) {
   }
   for (size_t i = 0; i < callers.size(); ++i)
     EXPECT_TRUE(e2e::caller_wait_closed(*callers[i], 30000)) << forms[i].what;
-  EXPECT_TRUE(e2e::server_log_wait(s, "the door ended with exit code 0", 20000, 4))
+  EXPECT_TRUE(e2e::server_log_wait(s, "the door ended, exit code 0 (a normal end)", 20000, 4))
       << e2e::server_log(s);
   for (int node = 1; node <= 4; ++node) {
     EXPECT_EQ(e2e::node_file(s, node, "node.who"), "") << node;
@@ -193,8 +193,8 @@ TEST(DoorServer, ADoorKilledOutrightFreesItsNode) {
   ASSERT_TRUE(e2e::caller_wait_screen(first, "p r e s e n t s", 20000));
   ASSERT_GT(door_pid(s, 1), 0);
   kill(door_pid(s, 1), SIGKILL);
-  EXPECT_TRUE(e2e::server_log_wait(s, "node 1 freed: Ada [CD], the door ended with killed by SIGKILL",
-                                   5000))
+  EXPECT_TRUE(
+      e2e::server_log_wait(s, "node 1 freed: Ada [CD], the door ended, killed by SIGKILL", 5000))
       << e2e::server_log(s);
   EXPECT_TRUE(testing_pc::file_exists(s.folder + "/node1/doorbusy.fil"));
   Caller next;
@@ -222,8 +222,10 @@ TEST(DoorServer, SigtermEndsEveryDoorThenTheServer) {
   EXPECT_EQ(s.exit_code, 0);
   const std::string log = e2e::server_log(s);
   for (int node = 1; node <= 3; ++node) {
-    EXPECT_FALSE(testing_pc::file_exists(s.folder + "/node" + std::to_string(node) + "/doorbusy.fil"));
-    EXPECT_FALSE(testing_pc::file_exists(s.folder + "/node" + std::to_string(node) + "/console.sock"));
+    EXPECT_FALSE(
+        testing_pc::file_exists(s.folder + "/node" + std::to_string(node) + "/doorbusy.fil"));
+    EXPECT_FALSE(
+        testing_pc::file_exists(s.folder + "/node" + std::to_string(node) + "/console.sock"));
     EXPECT_NE(log.find("node " + std::to_string(node) + " freed"), std::string::npos) << log;
   }
   EXPECT_EQ(e2e::shell("grep -c 'end, exit code 1: ended by SIGTERM' '" + s.log_path + "'").text,
@@ -269,14 +271,14 @@ TEST(DoorServer, ABadConfigurationIsRefusedAtStart) {
 
   // An address another program holds; without a run log the line is on standard error.
   DoorServer taken;
-  testing_pc::write_file("taken.conf", "[server]\nrlogin = \"127.0.0.1:" +
-                                           std::to_string(taken.rlogin_port) + "\"\nfolder = \"" +
-                                           folder.path() + "/doors\"\n");
+  testing_pc::write_file("taken.conf",
+                         "[server]\nrlogin = \"127.0.0.1:" + std::to_string(taken.rlogin_port) +
+                             "\"\nfolder = \"" + folder.path() + "/doors\"\n");
   const e2e::ShellOutput busy =
       e2e::shell(std::string("'") + ZIDIVOZO_BINARY + "' --serve taken.conf 2>&1");
   EXPECT_EQ(busy.status, 1);
-  EXPECT_EQ(busy.text, "zidivozo: cannot listen on 127.0.0.1:" +
-                           std::to_string(taken.rlogin_port) + ": Address already in use\n");
+  EXPECT_EQ(busy.text, "zidivozo: cannot listen on 127.0.0.1:" + std::to_string(taken.rlogin_port) +
+                           ": Address already in use\n");
 }
 
 }  // namespace
@@ -292,7 +294,8 @@ TEST(DoorServer, DebiansRloginAndTelnetClientsPlay) {
   ASSERT_TRUE(e2e::server_start(s));
   e2e::PtyRun rlogin, telnet;
   ASSERT_TRUE(e2e::pty_start_command(
-      rlogin, {"/usr/bin/rlogin", "-l", "[CD]Ada", "-p", std::to_string(s.rlogin_port), "127.0.0.1"},
+      rlogin,
+      {"/usr/bin/rlogin", "-l", "[CD]Ada", "-p", std::to_string(s.rlogin_port), "127.0.0.1"},
       s.dir));
   ASSERT_TRUE(e2e::pty_start_command(
       telnet, {"/usr/bin/telnet", "127.0.0.1", std::to_string(s.telnet_port)}, s.dir));
@@ -318,7 +321,7 @@ TEST(DoorServer, DebiansRloginAndTelnetClientsPlay) {
     e2e::pty_send(*client, "q");
     EXPECT_TRUE(e2e::pty_wait_exit(*client, 30000)) << e2e::pty_screen_text(client->screen);
   }
-  EXPECT_TRUE(e2e::server_log_wait(s, "the door ended with exit code 0", 10000, 2));
+  EXPECT_TRUE(e2e::server_log_wait(s, "the door ended, exit code 0 (a normal end)", 10000, 2));
   e2e::pty_close(rlogin);
   e2e::pty_close(telnet);
 }
@@ -342,8 +345,9 @@ from = ["203.0.113.7"]
   ASSERT_TRUE(e2e::rlogin_call(s, direct, e2e::rlogin_bytes("", "[EF]Ada", "ansi")));
   EXPECT_TRUE(e2e::caller_wait_closed(direct, 5000));
   EXPECT_EQ(direct.received, "");
-  ASSERT_TRUE(e2e::rlogin_call(s, relayed, "PROXY TCP4 203.0.113.7 127.0.0.1 40000 513\r\n" +
-                                               e2e::rlogin_bytes("", "[EF]Ada", "ansi")));
+  ASSERT_TRUE(e2e::rlogin_call(
+      s, relayed,
+      "PROXY TCP4 203.0.113.7 127.0.0.1 40000 513\r\n" + e2e::rlogin_bytes("", "[EF]Ada", "ansi")));
   ASSERT_TRUE(e2e::caller_wait_bytes(relayed, 1, 5000)) << e2e::server_log(s);
   EXPECT_EQ(relayed.received[0], '\0');
   EXPECT_TRUE(e2e::server_log_wait(s, "node 1 given to Ada [EF] from 203.0.113.7", 1000))
@@ -389,8 +393,10 @@ TEST(DoorServer, SighupReadsTheBoardsAgain) {
   Caller before, after;
   ASSERT_TRUE(e2e::rlogin_call(s, before, e2e::rlogin_bytes("", "[GH]Ada", "ansi")));
   EXPECT_TRUE(e2e::caller_wait_closed(before, 5000));
-  e2e::server_configure(s, "nodes = 1", kBoards + "[[board]]\ntag = \"GH\"\nname = \"Golf Hotel\"\n"
-                                                  "from = [\"127.0.0.0/8\"]\n");
+  e2e::server_configure(s, "nodes = 1",
+                        kBoards +
+                            "[[board]]\ntag = \"GH\"\nname = \"Golf Hotel\"\n"
+                            "from = [\"127.0.0.0/8\"]\n");
   kill(s.pid, SIGHUP);
   ASSERT_TRUE(e2e::server_log_wait(s, "the configuration was read again: 3 boards", 5000));
   ASSERT_TRUE(e2e::rlogin_call(s, after, e2e::rlogin_bytes("", "[GH]Ada", "ansi")));
@@ -469,11 +475,11 @@ namespace {
 TEST(DoorServer, ListensOnItsAddressForIpv4AndIpv6) {
   testing_pc::ScratchFolder scratch;
   const int port = e2e::free_tcp_port();
-  testing_pc::write_file("server.conf", "[server]\nrlogin = \"[::]:" + std::to_string(port) +
-                                            "\"\nfolder = \"" + scratch.path() +
-                                            "/doors\"\nlog = \"" + scratch.path() +
-                                            "/server.log\"\n[[board]]\ntag = \"CD\"\n"
-                                            "name = \"Charlie Delta\"\nfrom = [\"127.0.0.1\", \"::1\"]\n");
+  testing_pc::write_file("server.conf",
+                         "[server]\nrlogin = \"[::]:" + std::to_string(port) + "\"\nfolder = \"" +
+                             scratch.path() + "/doors\"\nlog = \"" + scratch.path() +
+                             "/server.log\"\n[[board]]\ntag = \"CD\"\n"
+                             "name = \"Charlie Delta\"\nfrom = [\"127.0.0.1\", \"::1\"]\n");
   e2e::ChildCommand child;
   e2e::child_program(child, {ZIDIVOZO_BINARY, "--serve", "server.conf"}, {});
   const pid_t pid = fork();

@@ -37,7 +37,10 @@ TEST(NamePrompt, TakesTheTypedLineHoweverItArrives) {
       {"CR LF", "Zoe\r\n", "Zoe"},
       {"CR NUL", std::string("Zoe\r\0", 5), "Zoe"},
       {"a bare LF", "Zoe\n", "Zoe"},
-      {"edited", "Zox\b\x7f" "e\r\n", "Ze"},
+      {"edited",
+       "Zox\b\x7f"
+       "e\r\n",
+       "Ze"},
       {"an empty line first", "\r\nZoe\r\n", "Zoe"},
       {"blanks around it", "  Zoe Q  \r\n", "Zoe Q"},
       {"UTF-8", "J\xc3\xbcrgen\r\n", "J\x81rgen"},
