@@ -1,372 +1,34 @@
 #include "server/server_loop.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/signalfd.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <map>
-#include <memory>
 #include <vector>
 
 #include "host/report/run_log.h"
-#include "server/caller_name.h"
-#include "server/door_process.h"
+#include "server/handshakes.h"
 #include "server/listeners.h"
-#include "server/name_prompt.h"
-#include "server/node_files.h"
-#include "server/proxy_header.h"
-#include "server/rlogin_handshake.h"
+#include "server/node_table.h"
+#include "server/server_state.h"
 
 namespace server {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr milliseconds kHandshakeTime{5000};
-constexpr milliseconds kNameTime{60000};
 // A door has the time its own end takes to end after the server's SIGTERM (its waits on the
 // line give up after 10 s; a second SIGTERM ends it at once) before it is killed.
 constexpr milliseconds kDoorSecondSignal{12000};
 constexpr milliseconds kDoorKill{20000};
-// Refused attempts from one address: after a few, each refusal waits longer before it is said.
-constexpr double kRefusalsFree = 3;
-constexpr milliseconds kRefusalDelayMost{8000};
-constexpr size_t kRefusalMemory = 4096;
-
-enum class Kind { rlogin, telnet };
-enum class Stage { proxy, handshake, name, refusing };
-
-struct Connection {
-  int fd = -1;
-  Kind kind = Kind::rlogin;
-  Stage stage = Stage::handshake;
-  Address peer{};
-  bool counted = false;  // counted against its address's limit
-  std::string in;        // bytes of the handshake so far
-  NamePrompt prompt;     // a telnet caller's name, asked for
-  std::string refusal;   // said when its time comes (stage refusing)
-  Clock::time_point deadline;
-};
-
-struct Node {
-  NodeCaller caller;
-  Address peer{};
-  bool child = false;  // a child of this server; otherwise a door from before its start
-  int pidfd = -1;      // a door from before: tells its end
-};
-
-struct Refusals {
-  double score = 0;
-  Clock::time_point last;
-};
-
-struct Server {
-  ServerConfig config;
-  std::string binary;
-  Listeners listeners;
-  int signal_fd = -1;
-  std::vector<std::unique_ptr<Connection>> connections;
-  std::vector<Node> nodes;  // index node - 1; pid 0: free
-  std::map<Address, int> per_address;
-  std::map<Address, Refusals> refusals;
-  bool ending = false;
-  Clock::time_point end_started;
-  int end_signals = 0;
-};
-
-// Without a run log the server's events go where a service's lines go: standard error.
-bool say_on_stderr = false;
-
-void say(const std::string& text) {
-  host::run_log_write(text.c_str());
-  if (say_on_stderr) std::fprintf(stderr, "zidivozo: %s\n", text.c_str());
-}
-
-void send_text(int fd, const std::string& text) {
-  // A caller that takes nothing loses the line, never the server's time.
-  ssize_t n = send(fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-  (void)n;
-}
-
-std::string who(const Connection& c) {
-  return address_text(c.peer);
-}
-
-int connections_from(const Server& s, const Address& a) {
-  const auto it = s.per_address.find(a);
-  return it == s.per_address.end() ? 0 : it->second;
-}
-
-void count_in(Server& s, Connection& c) {
-  ++s.per_address[c.peer];
-  c.counted = true;
-}
-
-void count_out(Server& s, const Address& a) {
-  auto it = s.per_address.find(a);
-  if (it != s.per_address.end() && --it->second <= 0) s.per_address.erase(it);
-}
-
-void drop(Server& s, Connection& c) {
-  if (c.counted) count_out(s, c.peer);
-  close(c.fd);
-  c.fd = -1;
-}
-
-// A refusal said at once, or later for an address that keeps being refused: it waits in the
-// poll with nothing read from it, so a burst of attempts costs the server no more than one.
-void refuse(Server& s, Connection& c, const std::string& line, const std::string& why) {
-  say("refused " + who(c) + ": " + why);
-  if (s.refusals.size() >= kRefusalMemory) s.refusals.clear();
-  Refusals& r = s.refusals[c.peer];
-  const auto now = Clock::now();
-  const double seconds = std::chrono::duration<double>(now - r.last).count();
-  r.score = r.score / (1 + seconds / 60) + 1;
-  r.last = now;
-  std::string text = line + "\r\n";
-  if (c.kind == Kind::rlogin) text = std::string(1, '\1') + text;
-  c.refusal = text;
-  c.stage = Stage::refusing;
-  const double over = r.score - kRefusalsFree;
-  c.deadline =
-      now + (over > 0 ? std::min(milliseconds(static_cast<int>(over * 1000)), kRefusalDelayMost)
-                      : milliseconds(0));
-}
-
-int free_node(const Server& s) {
-  for (size_t i = 0; i < s.nodes.size(); ++i)
-    if (s.nodes[i].caller.pid == 0) return static_cast<int>(i) + 1;
-  return 0;
-}
-
-// The caller is in: a node, its files, and the door started on the caller's socket.
-void give_node(Server& s, Connection& c, const std::string& name, const Board* board) {
-  const int k = free_node(s);
-  if (k == 0) {
-    const std::string busy =
-        "All " + std::to_string(s.config.nodes) + " nodes are busy, please call again later.";
-    send_text(c.fd, std::string(c.kind == Kind::rlogin ? "\1" : "") + busy + "\r\n");
-    say("refused " + who(c) + " (" + name + "): all nodes are busy");
-    drop(s, c);
-    return;
-  }
-  NodeCaller caller;
-  caller.node = k;
-  caller.name = name;
-  caller.tag = board ? board->tag : s.config.local_tag;
-  caller.board_name = board ? board->name : s.config.local_tag;
-  caller.security = board ? board->security : 10;
-  caller.address = who(c);
-  caller.telnet = c.kind == Kind::telnet;
-  caller.utf8 = board ? board->utf8 : s.config.telnet_utf8;
-  caller.since = time(nullptr);
-  std::string error;
-  if (!node_prepare(s.config, caller, error)) {
-    say("node " + std::to_string(k) + " cannot be given: " + error);
-    send_text(c.fd, std::string(c.kind == Kind::rlogin ? "\1" : "") +
-                        "The door cannot start, please call again later.\r\n");
-    drop(s, c);
-    return;
-  }
-  // The rlogin server's answer: from here on the line is the caller's.
-  if (c.kind == Kind::rlogin) send_text(c.fd, std::string(1, '\0'));
-  const DoorCommand command{s.binary, node_folder(s.config, k), s.config.log};
-  caller.pid = door_start(command, caller, c.fd, error);
-  if (caller.pid < 0) {
-    say("node " + std::to_string(k) + " cannot be given: " + error);
-    drop(s, c);
-    return;
-  }
-  if (!node_record_write(s.config, caller, error)) say("node " + std::to_string(k) + ": " + error);
-  Node& node = s.nodes[static_cast<size_t>(k - 1)];
-  node = Node{caller, c.peer, true, -1};
-  say("node " + std::to_string(k) + " given to " + name + " from " + who(c) + ", door pid " +
-      std::to_string(caller.pid));
-  // The address's count goes with the node now, until the door ends.
-  c.counted = false;
-  close(c.fd);
-  c.fd = -1;
-}
-
-void node_freed(Server& s, Node& node, const std::string& how) {
-  say("node " + std::to_string(node.caller.node) + " freed: " + node.caller.name + ", " + how);
-  node_record_remove(s.config, node.caller.node);
-  count_out(s, node.peer);
-  if (node.pidfd >= 0) close(node.pidfd);
-  node = Node{};
-}
-
-void rlogin_bytes(Server& s, Connection& c) {
-  RloginFields fields;
-  size_t used = 0;
-  switch (rlogin_scan(reinterpret_cast<const uint8_t*>(c.in.data()), c.in.size(), fields, used)) {
-    case HandshakeScan::incomplete:
-      return;
-    case HandshakeScan::malformed:
-      say("closed " + who(c) + ": not an rlogin handshake within 1 KiB");
-      drop(s, c);
-      return;
-    case HandshakeScan::complete:
-      break;
-  }
-  const Admission a = rlogin_admit(fields, c.peer, s.config);
-  if (!a.admitted) {
-    refuse(s, c, a.refusal, a.why);
-    return;
-  }
-  give_node(s, c, a.name, &s.config.boards[static_cast<size_t>(a.board)]);
-}
-
-void ask_name(Connection& c, const std::string& before) {
-  send_text(c.fd, before + kNamePrompt);
-}
-
-void telnet_bytes(Server& s, Connection& c) {
-  std::string name, replies;
-  const NameAnswer answer =
-      name_prompt_take(c.prompt, reinterpret_cast<const uint8_t*>(c.in.data()), c.in.size(),
-                       s.config.telnet_utf8, name, replies);
-  c.in.clear();
-  if (!replies.empty()) send_text(c.fd, replies);
-  switch (answer) {
-    case NameAnswer::waiting:
-      return;
-    case NameAnswer::named:
-      give_node(s, c, caller_name_tagged(name, s.config.local_tag), nullptr);
-      return;
-    case NameAnswer::again:
-      ask_name(c, kNameAgain);
-      return;
-    case NameAnswer::given_up:
-      refuse(s, c, "No name, no game.", "no name of 1 to 20 characters given");
-      return;
-  }
-}
-
-void proxy_bytes(Server& s, Connection& c) {
-  ProxyHeader h;
-  switch (proxy_scan(reinterpret_cast<const uint8_t*>(c.in.data()), c.in.size(), h)) {
-    case ProxyScan::incomplete:
-      return;
-    case ProxyScan::malformed:
-      say("closed " + who(c) + ": a proxy's connection without a PROXY header");
-      drop(s, c);
-      return;
-    case ProxyScan::complete:
-      break;
-  }
-  c.in.erase(0, h.used);
-  if (h.has_address) {
-    say("connection from " + address_text(h.source) + " through the proxy " + who(c));
-    c.peer = h.source;
-  }
-  if (connections_from(s, c.peer) >= s.config.per_address) {
-    say("closed " + who(c) + ": " + std::to_string(s.config.per_address) +
-        " connections from there already");
-    drop(s, c);
-    return;
-  }
-  count_in(s, c);
-  c.stage = c.kind == Kind::telnet ? Stage::name : Stage::handshake;
-  if (c.kind == Kind::telnet) ask_name(c, "\r\n");
-}
-
-void connection_readable(Server& s, Connection& c) {
-  char buffer[kHandshakeMax + 1];
-  const size_t room = c.stage == Stage::name ? sizeof buffer : kHandshakeMax + 1 - c.in.size();
-  const ssize_t n = recv(c.fd, buffer, room, 0);
-  if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
-  if (n <= 0) {
-    say("closed " + who(c) + ": the caller left during the handshake");
-    drop(s, c);
-    return;
-  }
-  c.in.append(buffer, static_cast<size_t>(n));
-  if (c.stage == Stage::proxy) {
-    proxy_bytes(s, c);
-    if (c.fd < 0 || c.stage == Stage::proxy || c.in.empty()) return;
-  }
-  if (c.stage == Stage::handshake)
-    rlogin_bytes(s, c);
-  else if (c.stage == Stage::name)
-    telnet_bytes(s, c);
-}
-
-void accept_on(Server& s, int listener, Kind kind) {
-  for (;;) {
-    if (static_cast<int>(s.connections.size()) >= s.config.handshakes) return;
-    sockaddr_storage peer{};
-    socklen_t size = sizeof peer;
-    const int fd =
-        accept4(listener, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) return;  // nobody more (or a caller gone before being taken)
-    auto c = std::make_unique<Connection>();
-    c->fd = fd;
-    c->kind = kind;
-    address_of(peer, c->peer);
-    say(std::string("connection from ") + who(*c) +
-        (kind == Kind::telnet ? " on telnet" : " on rlogin"));
-    const auto now = Clock::now();
-    c->deadline = now + (kind == Kind::telnet ? kNameTime : kHandshakeTime);
-    if (address_in_any(c->peer, s.config.proxies)) {
-      c->stage = Stage::proxy;
-    } else if (connections_from(s, c->peer) >= s.config.per_address) {
-      say("closed " + who(*c) + ": " + std::to_string(s.config.per_address) +
-          " connections from there already");
-      close(fd);
-      continue;
-    } else {
-      count_in(s, *c);
-      c->stage = kind == Kind::telnet ? Stage::name : Stage::handshake;
-      if (kind == Kind::telnet) ask_name(*c, "\r\n");
-    }
-    s.connections.push_back(std::move(c));
-  }
-}
-
-void connection_due(Server& s, Connection& c) {
-  if (c.stage == Stage::refusing) {
-    send_text(c.fd, c.refusal);
-    drop(s, c);
-    return;
-  }
-  say("closed " + who(c) + ": no handshake within its time");
-  drop(s, c);
-}
-
-void children_ended(Server& s) {
-  int status = 0;
-  for (pid_t pid; (pid = waitpid(-1, &status, WNOHANG)) > 0;) {
-    for (Node& n : s.nodes)
-      if (n.child && n.caller.pid == pid)
-        node_freed(s, n, "the door ended, " + door_end_text(status));
-  }
-}
-
-int doors_running(const Server& s) {
-  int n = 0;
-  for (const Node& node : s.nodes) n += node.caller.pid != 0;
-  return n;
-}
-
-void signal_doors(Server& s, int sig) {
-  for (const Node& n : s.nodes)
-    if (n.caller.pid > 0) kill(n.caller.pid, sig);
-}
 
 void start_end(Server& s, const char* signal_name) {
   ++s.end_signals;
@@ -421,35 +83,6 @@ void signals_came(Server& s) {
     }
   }
   children_ended(s);
-}
-
-int pidfd_open(pid_t pid) {
-  return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-}
-
-// Doors a server before this one started that still run keep their nodes until they end.
-void adopt_running_doors(Server& s) {
-  for (int k = 1; k <= s.config.nodes; ++k) {
-    NodeCaller c;
-    if (!node_record_read(s.config, k, c)) continue;
-    char cwd[4096];
-    const std::string link = "/proc/" + std::to_string(c.pid) + "/cwd";
-    const ssize_t n = readlink(link.c_str(), cwd, sizeof cwd - 1);
-    const bool ours = n > 0 && std::string(cwd, static_cast<size_t>(n)) == node_folder(s.config, k);
-    const int fd = ours ? pidfd_open(c.pid) : -1;
-    if (fd < 0) {
-      node_record_remove(s.config, k);
-      continue;
-    }
-    Node& node = s.nodes[static_cast<size_t>(k - 1)];
-    node.caller = c;
-    node.child = false;
-    node.pidfd = fd;
-    address_parse(c.address, node.peer);
-    ++s.per_address[node.peer];
-    say("node " + std::to_string(k) + " stays taken: its door (pid " + std::to_string(c.pid) +
-        ", " + c.name + ") still runs");
-  }
 }
 
 bool start(Server& s, std::string& error) {
@@ -560,7 +193,7 @@ void run(Server& s) {
 int server_run(const ServerConfig& config) {
   Server s;
   s.config = config;
-  say_on_stderr = config.log.empty();
+  say_on_stderr(config.log.empty());
   std::string error;
   if (!start(s, error)) {
     host::run_log_write(("cannot start: " + error).c_str());
