@@ -22,6 +22,7 @@
 #include "run/passed_line.h"
 #include "run/run_story.h"
 #include "scores/scores_command.h"
+#include "server/server_main.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
   if (host::Usage asked = host::usage_asked(argc, argv); asked != host::Usage::none)
     return host::usage_print(asked, kGameVersion, ZIDIVOZO_BUILD_VERSION);
   if (int code; attach_asked(argc, argv, code)) return code;
+  if (int code; server::server_asked(argc, argv, code)) return code;
   if (int code; scores_asked(argc, argv, code)) return code;
 
   host::MachineConfig config;

@@ -1,0 +1,122 @@
+#include "server/rlogin_handshake.h"
+
+#include <cctype>
+
+#include "server/caller_name.h"
+
+namespace server {
+
+HandshakeScan rlogin_scan(const uint8_t* bytes, size_t n, RloginFields& fields, size_t& used) {
+  std::string part[4];
+  size_t field = 0;
+  for (size_t i = 0; i < n && i < kHandshakeMax; ++i) {
+    if (bytes[i] != 0) {
+      if (field == 0) return HandshakeScan::malformed;
+      part[field] += static_cast<char>(bytes[i]);
+      continue;
+    }
+    if (++field == 4) {
+      fields = {part[1], part[2], part[3]};
+      used = i + 1;
+      return HandshakeScan::complete;
+    }
+  }
+  return n >= kHandshakeMax ? HandshakeScan::malformed : HandshakeScan::incomplete;
+}
+
+bool same_secret(const std::string& a, const std::string& b) {
+  // Every byte of the longer text is looked at, whatever they hold.
+  const size_t n = a.size() > b.size() ? a.size() : b.size();
+  unsigned diff = a.size() == b.size() ? 0 : 1;
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char x = i < a.size() ? a[i] : 0, y = i < b.size() ? b[i] : 0;
+    diff |= x ^ y;
+  }
+  return diff == 0;
+}
+
+namespace {
+
+constexpr size_t kMaxCodeShown = 32;
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// "[TAG]name": the tag and the rest; false for any other form.
+bool split_tag(const std::string& field, std::string& tag, std::string& name) {
+  if (field.size() < 3 || field[0] != '[') return false;
+  const size_t close = field.find(']');
+  if (close == std::string::npos || close == 1) return false;
+  tag = field.substr(1, close - 1);
+  name = field.substr(close + 1);
+  return true;
+}
+
+int board_by_tag(const ServerConfig& config, const std::string& tag) {
+  for (size_t i = 0; i < config.boards.size(); ++i)
+    if (lower(config.boards[i].tag) == lower(tag)) return static_cast<int>(i);
+  return -1;
+}
+
+int board_by_address(const ServerConfig& config, const Address& peer) {
+  for (size_t i = 0; i < config.boards.size(); ++i)
+    if (address_in_any(peer, config.boards[i].from)) return static_cast<int>(i);
+  return -1;
+}
+
+Admission refused(const std::string& line, const std::string& why) {
+  Admission a;
+  a.refusal = line;
+  a.why = why;
+  return a;
+}
+
+}  // namespace
+
+Admission rlogin_admit(const RloginFields& fields, const Address& peer,
+                       const ServerConfig& config) {
+  std::string terminal = lower(fields.terminal);
+  if (terminal.rfind("xtrn=", 0) == 0) {
+    // What the board sent is said back and logged only as printable text, and not at length.
+    const std::string code = caller_name_clean(terminal.substr(5, terminal.find('/') - 5), false)
+                                 .substr(0, kMaxCodeShown);
+    if (code != lower(config.code))
+      return refused("This server answers xtrn=" + config.code + ", not xtrn=" + code + ".",
+                     "it asked for xtrn=" + code);
+  }
+
+  std::string tag, name, password;
+  bool tagged = true;
+  if (split_tag(fields.server_user, tag, name)) {
+    password = fields.client_user;
+  } else if (split_tag(fields.client_user, tag, name)) {
+    password = fields.server_user;
+  } else {
+    tagged = false;
+    name = fields.server_user;
+    password = fields.client_user;
+  }
+  const int b = tagged ? board_by_tag(config, tag) : board_by_address(config, peer);
+  const std::string who = tagged ? "[" + tag + "]" : address_text(peer);
+  const std::string not_ours = who + " is not a board of this server.";
+  if (b < 0)
+    return refused(not_ours, tagged ? "no board has that tag" : "no board calls from there");
+  const Board& board = config.boards[static_cast<size_t>(b)];
+  if (!address_in_any(peer, board.from))
+    return refused(not_ours,
+                   "the board " + board.tag + " does not call from " + address_text(peer));
+  if (board.has_password && !same_secret(password, board.password))
+    return refused(not_ours, "a wrong password for the board " + board.tag);
+
+  const std::string clean = caller_name_clean(name, board.utf8);
+  if (clean.empty()) return refused("The board sent no caller's name.", "an empty name");
+  Admission a;
+  a.admitted = true;
+  a.board = b;
+  a.name = caller_name_tagged(clean, board.tag);
+  return a;
+}
+
+}  // namespace server

@@ -1,0 +1,63 @@
+// The door server's configuration: a TOML file the sysop edits by hand.
+//
+//   [server]   rlogin, telnet, telnet_utf8, local_tag, nodes, folder, minutes, code, log,
+//              per_address, handshakes, proxies
+//   [[board]]  tag, name, password, from, security, utf8
+//
+// Every key is checked when the file is read: an unknown key, a value of the wrong type or out
+// of its range is refused with the file's name, the line and why, before anything listens.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "server/address_range.h"
+
+namespace server {
+
+// A listening address as written ("0.0.0.0:513", "[::]:513"), split.
+struct ListenAddress {
+  std::string text;  // empty: not listening
+  std::string host;  // without brackets; empty: every address
+  std::string port;
+};
+
+struct Board {
+  std::string tag;   // 1 to 8 letters, digits, '-' or '_'
+  std::string name;  // the board's name as its callers see it (the door's BBS name)
+  std::string password;
+  bool has_password = false;
+  std::vector<AddressRange> from;
+  int security = 10;
+  bool utf8 = false;  // the board passes its callers' UTF-8 through
+};
+
+constexpr int kMaxNodes = 999;  // the node number a DOOR32.SYS carries has three digits
+constexpr size_t kMaxTag = 8;
+
+struct ServerConfig {
+  std::string path;  // the file read
+  ListenAddress rlogin;
+  ListenAddress telnet;
+  bool telnet_utf8 = true;  // telnet callers' terminals take UTF-8
+  std::string local_tag = "LAN";
+  int nodes = 16;
+  std::string folder = "/var/lib/zidivozo";
+  int minutes = 30;
+  std::string code = "zidivozo";
+  std::string log;
+  int per_address = 8;                // connections at once from one address
+  int handshakes = 64;                // handshakes in flight at once
+  std::vector<AddressRange> proxies;  // who may send a PROXY header
+  std::vector<Board> boards;
+};
+
+// Reads the file; false with "PATH:LINE: why" (or "PATH: why") when it is refused.
+bool server_config_read(const std::string& path, ServerConfig& config, std::string& error);
+// The same from text, for the tests and the fuzz target; the path names it in errors.
+bool server_config_parse(const std::string& text, const std::string& path, ServerConfig& config,
+                         std::string& error);
+
+// The node folder FOLDER/nodeK.
+std::string node_folder(const ServerConfig& config, int node);
+
+}  // namespace server
