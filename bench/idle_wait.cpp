@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/host_wiring.h"
+#include "host/host_loop.h"
 #include "host/clock/real_clock.h"
 #include "pc/cpu.h"
 #include "pc/keyboard.h"
@@ -40,7 +40,7 @@ double cpu_seconds() {
 int main() {
   host::MachineConfig config;
   config.display = host::DisplayKind::none;
-  host::HostWiring wiring(config);
+  host::HostLoop wiring(config);
   std::string error;
   if (!wiring.start(error)) {
     std::fprintf(stderr, "idle_wait: %s\n", error.c_str());

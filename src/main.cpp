@@ -7,7 +7,7 @@
 #include "game/entry.h"
 #include "host/attach/attach_client.h"
 #include "host/dos_environment.h"
-#include "host/host_wiring.h"
+#include "host/host_loop.h"
 #include "host/machine_config.h"
 #include "host/report/run_log.h"
 #include "host/report/stderr_report.h"
@@ -86,16 +86,16 @@ int main(int argc, char** argv) {
   if (!configured) return run::run_story_refused(error);
   host::WireSet wires;
   host::wire_set_build(config, wires);
-  host::HostWiring wiring(config);
-  wiring.attach_wires(wires);
-  if (!wiring.start(error)) return run::run_story_refused(error);
-  pc::power_on(wiring);
+  host::HostLoop loop(config);
+  loop.attach_wires(wires);
+  if (!loop.start(error)) return run::run_story_refused(error);
+  pc::power_on(loop);
   host::dos_environment_install();
   install_serial(config, wires, argc > 2 ? argv[2] : nullptr);
-  run::passed_line_install(config, wires, wiring);
+  run::passed_line_install(config, wires, loop);
   run::run_story_follow(uart_cards, wires);
   int code = pc::dos_run(game_main, argc, argv);
-  wiring.stop();
+  loop.stop();
   host::wire_set_close(wires);
   run::run_story_end(code);
   return code;

@@ -13,7 +13,7 @@
 namespace fuzz_pc {
 namespace {
 
-class FuzzWiring : public pc::Wiring {
+class FuzzWiring : public pc::Outside {
  public:
   int64_t monotonic_us() override { return now_; }
   pc::LocalTime local_time() override {

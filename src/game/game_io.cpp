@@ -58,7 +58,7 @@ void pause_seconds(int seconds) {
 }
 
 int64_t now_seconds() {
-  return pc::wiring().local_time().unix_seconds;
+  return pc::outside().local_time().unix_seconds;
 }
 
 bool file_can_be_read(const char* path) {

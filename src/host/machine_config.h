@@ -30,7 +30,7 @@ constexpr int kComPorts = 4;
 struct MachineConfig {
   DisplayKind display = DisplayKind::none;
   // ZIDIVOZO_DISPLAY is not set: display is what the terminal gives as far as the configured
-  // wires tell, and the wiring settles it once the run's line is known.
+  // wires tell, and the host loop settles it once the run's line is known.
   bool display_default = false;
   std::string display_path;                // the socket of unix:PATH
   std::optional<WireName> com[kComPorts];  // none: nothing behind the UART

@@ -10,7 +10,7 @@
 namespace host {
 
 // Makes fd:HANDLE the wire behind every UART that had COM1's wire, and COM1's in the set; returns
-// it, for the wiring to move its bytes. It speaks telnet when the file says so, unless the
+// it, for the host loop to move its bytes. It speaks telnet when the file says so, unless the
 // descriptor is a terminal: that is the board's own pseudo-terminal, with the board's telnet
 // server in front of it. A door32 name for COM1 adds its options (,telnet always speaks it).
 Wire* wire_set_pass_com1(WireSet& set, const MachineConfig& config, int handle, bool telnet);

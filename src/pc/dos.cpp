@@ -56,7 +56,7 @@ void write_to_handle(Regs& regs) {
   // What the program writes to its standard output handles may be redirected by the host; the
   // console's own output (function 02h, the screen's escape sequences) stays on the screen.
   for (uint16_t i = 0; i < count; ++i) {
-    wiring().standard_output(bytes[i]);
+    outside().standard_output(bytes[i]);
     console_output(bytes[i]);
   }
   regs.carry = false;
@@ -88,7 +88,7 @@ void dos_int(Regs& regs) {
       set_vector(al(regs), regs.vector);
       break;
     case 0x2A: {
-      LocalTime t = wiring().local_time();
+      LocalTime t = outside().local_time();
       regs.cx = static_cast<uint16_t>(t.year);
       set_dh(regs, static_cast<uint8_t>(t.month));
       set_dl(regs, static_cast<uint8_t>(t.day));
@@ -96,7 +96,7 @@ void dos_int(Regs& regs) {
       break;
     }
     case 0x2C: {
-      LocalTime t = wiring().local_time();
+      LocalTime t = outside().local_time();
       set_ch(regs, static_cast<uint8_t>(t.hour));
       set_cl(regs, static_cast<uint8_t>(t.minute));
       set_dh(regs, static_cast<uint8_t>(t.second));
@@ -152,7 +152,7 @@ int dos_exec(const std::string& path) {
   safe_point();
   dos_check_break();
   drain_serial_output();
-  return wiring().run_program(path);
+  return outside().run_program(path);
 }
 
 void dos_at_exit(ExitHook hook) {

@@ -25,8 +25,8 @@
 
 namespace pc {
 
-// Installs the driver (a serial card, driver_card.h) at int 14h, after power-on, with the lines of ports 0-9 (null for a port
-// that is not there).
+// Installs the driver (a serial card, driver_card.h) at int 14h, after power-on, with the lines of
+// ports 0-9 (null for a port that is not there).
 void fossil_install(SerialLine* const lines[kDriverPorts]);
 // What the carrier checks of port 0-9 will find while the PC sleeps (see uart_carrier_outlook).
 CarrierOutlook fossil_carrier_outlook(int port);

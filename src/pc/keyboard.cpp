@@ -31,7 +31,7 @@ int waiting() {
 uint16_t take() {
   uint16_t key = kb.keys[kb.head];
   kb.head = (kb.head + 1) % kSlots;
-  outside_news();  // room for a key the wiring holds back
+  outside_news();  // room for a key the outside holds back
   return key;
 }
 
@@ -66,7 +66,7 @@ void bios_keyboard_int(Regs& regs) {
 
 bool keyboard_push(uint8_t scan, uint8_t ch) {
   if (waiting() == kKeyboardBufferKeys) {
-    wiring().beep();
+    outside().beep();
     return false;
   }
   kb.keys[kb.tail] = hilo(scan, ch);

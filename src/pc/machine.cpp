@@ -13,9 +13,9 @@
 
 namespace pc {
 
-Wiring* machine_detail::wired = nullptr;
+Outside* machine_detail::wired = nullptr;
 
-void power_on(Wiring& w) {
+void power_on(Outside& w) {
   machine_detail::wired = &w;
   wait_reset();
   cpu_reset();
@@ -36,7 +36,7 @@ void power_on(Wiring& w) {
 }
 
 int64_t now_us() {
-  return wiring().monotonic_us();
+  return outside().monotonic_us();
 }
 
 }  // namespace pc

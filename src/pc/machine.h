@@ -3,18 +3,18 @@
 #pragma once
 #include <cstdint>
 
-#include "pc/wiring.h"
+#include "pc/outside.h"
 
 namespace pc {
 
 // Reset every device to its power-on state, install the BIOS and DOS handlers in the vector table
-// and wire the PC to this clock and world. The wiring must outlive the PC's use.
-void power_on(Wiring& wiring);
+// and wire the PC to this clock and world. The outside must outlive the PC's use.
+void power_on(Outside& outside);
 namespace machine_detail {
-extern Wiring* wired;  // set by power_on
+extern Outside* wired;  // set by power_on
 }
 // Read at every safe point, so inline.
-inline Wiring& wiring() {
+inline Outside& outside() {
   return *machine_detail::wired;
 }
 inline bool powered_on() {

@@ -58,7 +58,7 @@ void timer_out(void*, uint16_t port, uint8_t value) {
     case 0x61: {
       bool was = speaker_sounding();
       timer.port61 = value;
-      if (!was && speaker_sounding()) wiring().beep();
+      if (!was && speaker_sounding()) outside().beep();
       break;
     }
     default:

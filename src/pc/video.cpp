@@ -55,7 +55,7 @@ void line_feed() {
 void teletype(uint8_t ch) {
   switch (ch) {
     case 7:
-      wiring().beep();
+      outside().beep();
       return;
     case 8:
       if (video.col > 0) --video.col;

@@ -13,7 +13,7 @@ namespace pc {
 namespace {
 
 // A rough clock moves every few milliseconds, and a busy PC passes a safe point every few tens of
-// nanoseconds: a wiring's rough clock is read at one safe point in this many, and after news.
+// nanoseconds: an outside's rough clock is read at one safe point in this many, and after news.
 constexpr int kSafePointsPerRoughRead = 16;
 // How far a PC may sleep on past its next tick when the routine at 08h has said nothing.
 constexpr uint64_t kQuietIdleTicks = 4;
@@ -23,11 +23,11 @@ constexpr int64_t kLongestSleepTicks = 10 * 60 * kPitHz / kTickDivisor;
 struct Wait {
   // The one count the outside raises (outside_news), and the value the last look saw.
   uint64_t news = 1, news_seen = 0;
-  // When the wiring and the ports are looked at next, news or not.
-  int64_t look_due_us = Wiring::kServiceEveryTime;
-  bool in_look = false;       // the wiring and the ports are not looked at again from within
-  bool outside_held = false;  // owed ticks are being delivered: the wiring and lines wait
-  int64_t rough_clock_lag_us = 0;  // the wiring's, a property of its clock
+  // When the outside and the ports are looked at next, news or not.
+  int64_t look_due_us = Outside::kServiceEveryTime;
+  bool in_look = false;       // the outside and the ports are not looked at again from within
+  bool outside_held = false;  // owed ticks are being delivered: the outside and lines wait
+  int64_t rough_clock_lag_us = 0;  // the outside's, a property of its clock
   int64_t rough_now_us = 0;        // as last read
   int safe_points_since_read = kSafePointsPerRoughRead;
 
@@ -46,7 +46,7 @@ Wait wait;
 
 // The time as a safe point takes it: a clock that is exact (no lag) is read every time, and the
 // exact clock whenever a tick could be due.
-int64_t safe_point_now(Wiring& w) {
+int64_t safe_point_now(Outside& w) {
   if (wait.rough_clock_lag_us == 0 || ++wait.safe_points_since_read >= kSafePointsPerRoughRead) {
     wait.safe_points_since_read = 0;
     wait.rough_now_us = w.rough_monotonic_us();
@@ -55,13 +55,13 @@ int64_t safe_point_now(Wiring& w) {
   return now + wait.rough_clock_lag_us >= timer_next_tick_us() ? w.monotonic_us() : now;
 }
 
-// The wiring takes in what arrived and says when it wants its next look; the ports take in what
+// The outside takes in what arrived and says when it wants its next look; the ports take in what
 // their lines have. However quiet they all are, a busy PC looks again by its next tick.
-void look_outside(Wiring& w, int64_t now) {
+void look_outside(Outside& w, int64_t now) {
   wait.in_look = true;
   wait.news_seen = wait.news;  // what this look itself brings is news for the next one
   int64_t due = w.service(now);
-  if (serial_cards_poll()) due = Wiring::kServiceEveryTime;
+  if (serial_cards_poll()) due = Outside::kServiceEveryTime;
   wait.look_due_us = std::min(due, timer_next_tick_us());
   wait.in_look = false;
 }
@@ -124,7 +124,7 @@ void safe_point() {
     deliver_interrupts();
     return;
   }
-  Wiring& w = wiring();
+  Outside& w = outside();
   const int64_t now = safe_point_now(w);
   timer_catch_up(now);
   if (outside_due(now)) look_outside(w, now);
@@ -146,16 +146,16 @@ void idle_by(int64_t deadline_us) {
   outside_news();
   safe_point();
   const int64_t next = std::min(timer_next_tick_us(), deadline_us);
-  const int64_t latest = sleep_deadline(wiring().monotonic_us(), next, deadline_us);
+  const int64_t latest = sleep_deadline(outside().monotonic_us(), next, deadline_us);
   // A key or a break can come in at a safe point on the way here (that one, or the clock watch's
-  // DOS call) with nothing left to end a sleep: the wiring decides a lone Esc there once its wait
+  // DOS call) with nothing left to end a sleep: the outside decides a lone Esc there once its wait
   // runs out. The program polled before it came, so it is given back at once.
   if (!had_input && keyboard_has_input()) {
     outside_hold_again(held);
     return;
   }
   timer_sleep_chosen(latest);
-  wiring().idle_until_tick(next, latest);
+  outside().idle_until_tick(next, latest);
   deliver_owed_ticks();
   outside_news();
   safe_point();
@@ -169,10 +169,10 @@ void wake_by(int64_t deadline_us) {
 
 void delay_ms(uint32_t ms) {
   const bool held = outside_let_in();
-  int64_t end = wiring().monotonic_us() + static_cast<int64_t>(ms) * 1000;
+  int64_t end = outside().monotonic_us() + static_cast<int64_t>(ms) * 1000;
   safe_point();
-  for (int64_t now = wiring().monotonic_us(); now < end; now = wiring().monotonic_us()) {
-    wiring().idle_until(std::min(end, timer_next_tick_us()));
+  for (int64_t now = outside().monotonic_us(); now < end; now = outside().monotonic_us()) {
+    outside().idle_until(std::min(end, timer_next_tick_us()));
     outside_news();
     safe_point();
   }
@@ -227,7 +227,7 @@ uint64_t serial_moves() {
 void deliver_owed_ticks() {
   const bool held = wait.outside_held;
   wait.outside_held = true;
-  timer_count_due(wiring().monotonic_us());
+  timer_count_due(outside().monotonic_us());
   while (timer_owed() > 1) {
     const uint64_t left = timer_owed();
     timer_raise_owed();
@@ -255,7 +255,7 @@ void wait_reset() {
   const uint64_t moves = wait.serial_moves;
   wait = Wait{};
   wait.serial_moves = wait.serial_moves_at_wake = moves;
-  wait.rough_clock_lag_us = wiring().rough_clock_lag_us();
+  wait.rough_clock_lag_us = outside().rough_clock_lag_us();
 }
 
 }  // namespace pc

@@ -2,8 +2,8 @@
 // chooses its sleep and wakes. Read wait.cpp from the top: the phases of a safe point, then those
 // of an idle, then the one function that says until when the PC may sleep.
 //
-// The outside (the wiring and the serial lines) tells the PC of a change with outside_news()
-// (wiring.h); the PC's ports count what they move with serial_moved(). A program's poll that
+// The outside (the outside and the serial lines) tells the PC of a change with outside_news()
+// (outside.h); the PC's ports count what they move with serial_moved(). A program's poll that
 // finds nothing (the same question answered the same way) is told to poll_answered(), which
 // idles the PC in its place.
 #pragma once
@@ -13,7 +13,7 @@
 
 namespace pc {
 
-// Let due timer ticks, the wiring and the ports (when they asked for a look by now, or have news)
+// Let due timer ticks, the outside and the ports (when they asked for a look by now, or have news)
 // and pending interrupts in. Every PC entry point calls it first.
 void safe_point();
 
@@ -82,7 +82,7 @@ void poll_other_call(PollRepeats& r, PollRule rule);
 void serial_moved();
 uint64_t serial_moves();
 
-// Deliver the ticks the timer owes (those a sleeping PC slept through) before the wiring and the
+// Deliver the ticks the timer owes (those a sleeping PC slept through) before the outside and the
 // serial lines are looked at again: what woke the PC is taken in after the ticks that came before
 // it, so a byte that ends a long silence finds the silence counted in full. The last, the tick of
 // now, is left for the next safe point, which looks at the lines first.
@@ -93,7 +93,7 @@ bool outside_let_in();
 void outside_hold_again(bool held);
 bool outside_held();
 
-// Power-on: nothing seen, nothing asked for; the wiring's clock lag read once.
+// Power-on: nothing seen, nothing asked for; the outside's clock lag read once.
 void wait_reset();
 
 // The two steps of poll_answered.

@@ -10,21 +10,21 @@ namespace {
 struct PassedLine {
   const host::MachineConfig* config = nullptr;
   host::WireSet* wires = nullptr;
-  host::HostWiring* wiring = nullptr;
+  host::HostLoop* loop = nullptr;
   bool none = false;  // the run has no line for its caller, which has been said
 } passed;
 
 }  // namespace
 
 void passed_line_install(const host::MachineConfig& config, host::WireSet& wires,
-                         host::HostWiring& wiring) {
-  passed = {&config, &wires, &wiring};
+                         host::HostLoop& loop) {
+  passed = {&config, &wires, &loop};
   door_upcalls.com1_wire_named = [] { return passed.config->com_named[0]; };
   door_upcalls.com1_wire_passed = [](int handle, bool telnet) {
-    passed.wiring->attach_wire(
+    passed.loop->attach_wire(
         *host::wire_set_pass_com1(*passed.wires, *passed.config, handle, telnet));
   };
-  door_upcalls.line_settled = [](bool local_run) { passed.wiring->settle_display(local_run); };
+  door_upcalls.line_settled = [](bool local_run) { passed.loop->settle_display(local_run); };
   door_upcalls.com1_no_line = [](const char* why) {
     host::wire_set_no_com1_line(*passed.wires, why);
     passed.none = true;

@@ -14,7 +14,7 @@ DoorTest::~DoorTest() = default;
 void DoorTest::start_clock_at(int hour, int minute, int second) {
   pc_.reset();
   pc_ = std::make_unique<testing_pc::VirtualPc>(
-      testing_pc::VirtualWiring(2026, 12, 22, hour, minute, second));
+      testing_pc::VirtualOutside(2026, 12, 22, hour, minute, second));
 }
 
 std::string crlf(const std::vector<std::string>& lines) {

@@ -20,7 +20,7 @@ class DoorTest : public ::testing::Test {
 
   // Powers the PC on again with the wall clock at this time of 2026-12-22.
   void start_clock_at(int hour, int minute, int second = 0);
-  testing_pc::VirtualWiring& wiring() { return pc_->wiring; }
+  testing_pc::VirtualOutside& wiring() { return pc_->wiring; }
 
   testing_pc::ScratchFolder scratch_;
   std::unique_ptr<testing_pc::VirtualPc> pc_;

@@ -216,7 +216,7 @@ TEST_F(DoorOpenTest, LocalRunStartsTheClockAndTheStatusLine) {
 // caller's time starts once the caller is there, so one who comes late keeps all of it.
 TEST_F(DoorOpenTest, TheCallersTimeStartsWhenALateCallerArrives) {
   struct LateCaller : testing_pc::ScriptedModem {
-    testing_pc::VirtualWiring* clock = nullptr;
+    testing_pc::VirtualOutside* clock = nullptr;
     bool open() override {
       clock->advance(50 * 60 * testing_pc::kSecond);  // the caller comes after 50 minutes
       return ScriptedModem::open();

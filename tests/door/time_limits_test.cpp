@@ -15,7 +15,7 @@
 namespace {
 
 using testing_pc::kSecond;
-using testing_pc::VirtualWiring;
+using testing_pc::VirtualOutside;
 
 // The run's clock as door_open starts it.
 void start_clock() {
@@ -27,7 +27,7 @@ void start_clock() {
 class TimeLimits : public ::testing::Test {
  protected:
   void power_on_at(int hour, int minute, int second) {
-    machine.emplace(VirtualWiring(2026, 12, 22, hour, minute, second));
+    machine.emplace(VirtualOutside(2026, 12, 22, hour, minute, second));
     testing_pc::reset_door_records();
   }
   int64_t now() { return machine->wiring.now(); }
@@ -183,7 +183,7 @@ TEST_F(TimeLimits, ADayIsADayAcrossMonthsAndYears) {
     int year, month, day;
   } starts[] = {{2026, 12, 31}, {2027, 2, 28}, {2028, 2, 28}, {2028, 2, 29}, {2027, 1, 31}};
   for (const auto& d : starts) {
-    machine.emplace(VirtualWiring(d.year, d.month, d.day, 10, 0, 30));
+    machine.emplace(VirtualOutside(d.year, d.month, d.day, 10, 0, 30));
     testing_pc::reset_door_records();
     door_state.minutes_remaining = 32767;
     start_clock();

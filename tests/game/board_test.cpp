@@ -14,9 +14,9 @@ namespace {
 using BoardTest = GameTest;
 
 // A PC whose wall clock stands at a second whose low 16 bits are the seed.
-testing_pc::VirtualWiring clock_for_seed(int seed) {
+testing_pc::VirtualOutside clock_for_seed(int seed) {
   // 2026-12-22 22:56:00 UTC is 27435 * 65536 seconds after the epoch.
-  return testing_pc::VirtualWiring(2026, 12, 22, 22, 56 + seed / 60, seed % 60);
+  return testing_pc::VirtualOutside(2026, 12, 22, 22, 56 + seed / 60, seed % 60);
 }
 
 std::vector<std::string> bomb_squares() {
@@ -65,7 +65,7 @@ TEST_F(BoardTest, BombsFollowTheDrawsAndStepOverTakenSquares) {
     EXPECT_EQ(draws, c.draws) << "seed " << c.seed;
 
     testing_pc::VirtualPc seeded(clock_for_seed(c.seed));
-    ASSERT_EQ(pc::wiring().local_time().unix_seconds % 65536, c.seed);
+    ASSERT_EQ(pc::outside().local_time().unix_seconds % 65536, c.seed);
     board = Board{};
     place_bombs();
     std::vector<std::string> want = c.placed;

@@ -224,12 +224,14 @@ TEST_F(BusyLockTest, OnlyALockThatIsAFileMeansAnotherPlayer) {
     exit_cause = ExitCauseRecord{};
     EXPECT_EQ(take_busy_lock(), c.want) << c.what;
     EXPECT_EQ(busy_lock_owned, 0) << c.what;
-    if (c.want == BUSY_LOCK_FAILED)
+    if (c.want == BUSY_LOCK_FAILED) {
       EXPECT_EQ(busy_lock_failure_text(),
                 "cannot create doorbusy.fil in " + scratch.path() + ": " + c.said)
           << c.what;
-    if (c.want == BUSY_LOCK_IN_USE && !c.said.empty())
+    }
+    if (c.want == BUSY_LOCK_IN_USE && !c.said.empty()) {
       EXPECT_EQ(exit_cause.notes, std::vector<std::string>{c.said}) << c.what;
+    }
   }
   // Nothing was written through a link.
   EXPECT_EQ(read_file("folder/doorbusy.fil"), record(this_host(), this_boot(), "4242"));

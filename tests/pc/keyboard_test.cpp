@@ -131,7 +131,7 @@ TEST_F(Keyboard, CtrlBreakWhileWaitingForAKeyIsSeen) {
 
 // A wiring that takes something in at one chosen service call, as the host does when a key
 // sequence's wait runs out (a lone Esc): nothing arrives then that could end a sleep.
-struct TakesInAtOneSafePoint : testing_pc::VirtualWiring {
+struct TakesInAtOneSafePoint : testing_pc::VirtualOutside {
   int calls = 0, take_in_on = -1;
   std::function<void()> take_in;
   int64_t service(int64_t) override {

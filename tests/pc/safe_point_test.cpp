@@ -21,7 +21,7 @@ using namespace pc;
 constexpr uint16_t kBase = 0x3F8;
 
 // A wiring that asks for its next look at a time the test sets, and counts the looks.
-struct AsksForLooks : testing_pc::VirtualWiring {
+struct AsksForLooks : testing_pc::VirtualOutside {
   int looks = 0;
   int64_t next_look_in_us = 1000;
   int64_t service(int64_t now_us) override {
@@ -120,7 +120,7 @@ TEST(SafePointIdle, WhatWokeAnIdlePcIsTakenInBeforeTheIdleReturns) {
 }
 
 // A clock read cheaply that lags behind, as the host's: counted.
-struct RoughClock : testing_pc::VirtualWiring {
+struct RoughClock : testing_pc::VirtualOutside {
   int rough_reads = 0;
   int64_t rough_monotonic_us() override {
     ++rough_reads;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "pc/serial_line.h"
-#include "pc/wiring.h"
+#include "pc/outside.h"
 
 namespace testing_pc {
 

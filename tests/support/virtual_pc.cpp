@@ -9,7 +9,7 @@
 
 namespace testing_pc {
 
-VirtualWiring::VirtualWiring(int year, int month, int day, int hour, int minute, int second) {
+VirtualOutside::VirtualOutside(int year, int month, int day, int hour, int minute, int second) {
   std::tm tm{};
   tm.tm_year = year - 1900;
   tm.tm_mon = month - 1;
@@ -20,7 +20,7 @@ VirtualWiring::VirtualWiring(int year, int month, int day, int hour, int minute,
   start_unix_ = static_cast<int64_t>(timegm(&tm));
 }
 
-pc::LocalTime VirtualWiring::local_time() {
+pc::LocalTime VirtualOutside::local_time() {
   int64_t unix_us = start_unix_ * kSecond + now_;
   std::time_t t = static_cast<std::time_t>(unix_us / kSecond);
   std::tm tm{};
@@ -29,11 +29,11 @@ pc::LocalTime VirtualWiring::local_time() {
                            static_cast<int64_t>(t));
 }
 
-void VirtualWiring::at(int64_t t_us, std::function<void()> fn) {
+void VirtualOutside::at(int64_t t_us, std::function<void()> fn) {
   events_.emplace(t_us, std::move(fn));
 }
 
-void VirtualWiring::run_due_events() {
+void VirtualOutside::run_due_events() {
   while (!events_.empty() && events_.begin()->first <= now_) {
     auto fn = std::move(events_.begin()->second);
     events_.erase(events_.begin());
@@ -41,7 +41,7 @@ void VirtualWiring::run_due_events() {
   }
 }
 
-void VirtualWiring::idle_until(int64_t deadline_us) {
+void VirtualOutside::idle_until(int64_t deadline_us) {
   int64_t next = deadline_us;
   if (!events_.empty() && events_.begin()->first < next) next = events_.begin()->first;
   if (next > now_) {
@@ -51,7 +51,7 @@ void VirtualWiring::idle_until(int64_t deadline_us) {
   run_due_events();
 }
 
-int VirtualWiring::run_program(const std::string& path) {
+int VirtualOutside::run_program(const std::string& path) {
   last_program = path;
   return program ? program(path) : -1;
 }
@@ -59,7 +59,7 @@ int VirtualWiring::run_program(const std::string& path) {
 VirtualPc::VirtualPc() {
   pc::power_on(wiring);
 }
-VirtualPc::VirtualPc(const VirtualWiring& start) : wiring(start) {
+VirtualPc::VirtualPc(const VirtualOutside& start) : wiring(start) {
   pc::power_on(wiring);
 }
 

@@ -6,16 +6,16 @@
 #include <map>
 #include <string>
 
-#include "pc/wiring.h"
+#include "pc/outside.h"
 
 namespace testing_pc {
 
 constexpr int64_t kSecond = 1'000'000;
 
-class VirtualWiring : public pc::Wiring {
+class VirtualOutside : public pc::Outside {
  public:
   // The wall clock starts at this date and time (2026-12-22 10:00:00 unless given).
-  explicit VirtualWiring(int year = 2026, int month = 12, int day = 22, int hour = 10,
+  explicit VirtualOutside(int year = 2026, int month = 12, int day = 22, int hour = 10,
                          int minute = 0, int second = 0);
 
   int64_t monotonic_us() override { return now_; }
@@ -52,9 +52,9 @@ class VirtualWiring : public pc::Wiring {
 
 // Powers a fresh PC on a fresh virtual clock.
 struct VirtualPc {
-  VirtualWiring wiring;
+  VirtualOutside wiring;
   VirtualPc();
-  explicit VirtualPc(const VirtualWiring& start);
+  explicit VirtualPc(const VirtualOutside& start);
 };
 
 // Row (1-25) of the local screen as 80 characters, columns 1-80.

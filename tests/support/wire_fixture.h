@@ -1,4 +1,4 @@
-// Wires in tests: made from their name, their bytes moved the way the host wiring moves them (a
+// Wires in tests: made from their name, their bytes moved the way the host loop moves them (a
 // poll on their descriptors, then a transfer), the far end read and written directly.
 #pragma once
 #include <functional>

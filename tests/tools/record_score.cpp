@@ -15,7 +15,7 @@
 namespace {
 
 // The PC on this machine's clock, with nothing wired to it: an idle only sleeps.
-class ClockOnly : public pc::Wiring {
+class ClockOnly : public pc::Outside {
  public:
   int64_t monotonic_us() override { return host::real_monotonic_us(); }
   pc::LocalTime local_time() override { return host::real_local_time(); }

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "pc/wiring.h"
+#include "pc/outside.h"
 
 namespace host {
 

@@ -1,8 +1,8 @@
 // The PC's local screen and keyboard as this machine gives them, in one of three kinds (see
 // display_make.h): none, the sysop's terminal, or consoles attached over a socket. As a wire
-// does for a serial line, a display tells the host wiring what to wait for while the PC idles
+// does for a serial line, a display tells the host loop what to wait for while the PC idles
 // and when to wake it, moves its bytes at safe points, and paints the PC's screen before the PC
-// sleeps; the wiring names no kind.
+// sleeps; the host loop names no kind.
 #pragma once
 #include <poll.h>
 
@@ -28,7 +28,7 @@ class Display {
   // already past (0) when keys wait that the BIOS buffer has room for; -1 for never.
   virtual int64_t wake_at() const = 0;
   // At a safe point: reads what came, hands keys to the BIOS buffer, paints when a paint is due.
-  // Returns when it wants the next call (see pc::Wiring::service).
+  // Returns when it wants the next call (see pc::Outside::service).
   virtual int64_t service(int64_t now_us) = 0;
   // Before the PC sleeps: paints what changed on its screen.
   virtual void paint(int64_t now_us) = 0;

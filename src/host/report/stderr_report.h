@@ -6,7 +6,7 @@
 
 namespace host {
 
-// Whether standard error is a wire; false until the wiring says so.
+// Whether standard error is a wire; false until the host loop says so.
 void stderr_set_wire(bool is_wire);
 bool stderr_is_wire();
 

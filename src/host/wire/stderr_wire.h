@@ -1,6 +1,6 @@
 // Whether standard error is one of the wires (the caller's terminal or socket, as when a BBS
 // hands a native door its caller on standard I/O): a report written there would reach the
-// caller. The host wiring tells the reporter (stderr_set_wire) once the wires are made.
+// caller. The host loop tells the reporter (stderr_set_wire) once the wires are made.
 #pragma once
 
 namespace host {

@@ -1,6 +1,6 @@
 // A wire behind a UART or a driver port: a serial device, a socket, an inherited descriptor or
 // standard I/O. The caller's bytes and the door's wait on this side, decoded and encoded (telnet,
-// UTF-8), so that the PC's polls make no system call; the host wiring does the I/O: it polls the
+// UTF-8), so that the PC's polls make no system call; the host loop does the I/O: it polls the
 // descriptors while the PC idles and has each wire move its bytes at safe points.
 //
 // Output waits in a buffer of kWireOutputCap bytes; send_room() is what is left of it (in the
@@ -27,7 +27,7 @@
 #include "host/wire/telnet_codec.h"
 #include "host/wire/wire_name.h"
 #include "pc/serial_line.h"
-#include "pc/wiring.h"
+#include "pc/outside.h"
 #include "text/utf8_codec.h"
 
 namespace host {
@@ -59,7 +59,7 @@ class Wire : public pc::SerialLine {
   bool take_break() final;
   uint64_t changes() final { return changes_; }
 
-  // The host wiring's side. poll_add appends what this wire waits for (input while the carrier
+  // The host loop's side. poll_add appends what this wire waits for (input while the carrier
   // is up and there is room for it, output while some waits) and poll_seen reads the answers.
   void poll_add(std::vector<pollfd>& fds);
   void poll_seen(const std::vector<pollfd>& fds, int64_t now_us);
@@ -153,18 +153,18 @@ class Wire : public pc::SerialLine {
 const std::vector<Wire*>& wires_all();
 // A count that goes up whenever a wire's transfer comes due sooner than its transfer_due_us()
 // said, other than by a poll's answer: a wire opened, or the door's output filled half a buffer.
-// While it stands, a wiring may leave the wires alone until the earliest of their due times.
+// While it stands, the host loop may leave the wires alone until the earliest of their due times.
 uint64_t wires_news();
 
 // What a wire that waits for its caller does with the sysop's terminal meanwhile: the host
-// wiring hands it back (so the notice of the wait shows and Ctrl-C is a signal) and takes it
+// loop hands it back (so the notice of the wait shows and Ctrl-C is a signal) and takes it
 // over again afterwards.
 void wire_wait_hooks(std::function<void()> begin, std::function<void()> end);
 void wire_wait_begin();
 void wire_wait_end();
 
 // Reports on standard error, unless standard error is a wire: "zidivozo: LABEL=NAME: text", and
-// in the run log. Asks stderr_among_wires() itself, since a wire may report before the wiring has
+// in the run log. Asks stderr_among_wires() itself, since a wire may report before the host loop has
 // told the reporter.
 void wire_report(const Wire& wire, Report kind, const std::string& text);
 

@@ -14,15 +14,15 @@
 #include "host/dos_stdout.h"
 #include "host/machine_config.h"
 #include "host/wire_set.h"
-#include "pc/wiring.h"
+#include "pc/outside.h"
 
 namespace host {
 
-class HostWiring : public pc::Wiring {
+class HostLoop : public pc::Outside {
  public:
-  explicit HostWiring(const MachineConfig& config);
+  explicit HostLoop(const MachineConfig& config);
 
-  // The wires whose I/O this wiring does; before start(). Reports on standard error stay quiet
+  // The wires whose I/O this loop does; before start(). Reports on standard error stay quiet
   // from now on when it is one of them, and a wire on the program's own terminal takes a hang-up
   // signal as its carrier dropping.
   void attach_wires(const WireSet& set);
@@ -58,7 +58,7 @@ class HostWiring : public pc::Wiring {
   void settle_display_as_configured();
   // Opens the terminal as the display in place of the one waiting; false when it cannot be had.
   bool open_terminal_display(std::string& error);
-  // Whether a wire of this wiring is the terminal on standard input or output.
+  // Whether a wire of this loop is the terminal on standard input or output.
   bool wire_on_terminal() const;
 
   MachineConfig config_;

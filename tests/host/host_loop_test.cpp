@@ -1,5 +1,5 @@
 // The wires in the host's idle and safe points.
-#include "host/host_wiring.h"
+#include "host/host_loop.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,14 +15,14 @@ namespace {
 
 using namespace wire_testing;
 
-TEST(HostWiringWires, IdleFlushesOutputFirstAndWakesForTheCaller) {
+TEST(HostLoopWires, IdleFlushesOutputFirstAndWakesForTheCaller) {
   int sv[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
   host::MachineConfig cfg;  // no display
   host::WireSet set;
   set.wires.push_back(make_wire("fd:" + std::to_string(sv[0])));
   host::Wire& w = *set.wires[0];
-  host::HostWiring wiring(cfg);
+  host::HostLoop wiring(cfg);
   wiring.attach_wires(set);
   ASSERT_TRUE(w.open());
 
@@ -48,7 +48,7 @@ TEST(HostWiringWires, IdleFlushesOutputFirstAndWakesForTheCaller) {
 
 // Between two idles the wires move their bytes once a period; half a buffer of output, or a wire
 // opened meanwhile, does not wait for it.
-TEST(HostWiringWires, WhileThePcIsBusyTheWiresMoveAtTheirPeriodOrAtOnceWhenTheyMust) {
+TEST(HostLoopWires, WhileThePcIsBusyTheWiresMoveAtTheirPeriodOrAtOnceWhenTheyMust) {
   int first[2], late[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, first), 0);
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, late), 0);
@@ -58,7 +58,7 @@ TEST(HostWiringWires, WhileThePcIsBusyTheWiresMoveAtTheirPeriodOrAtOnceWhenTheyM
   set.wires.push_back(make_wire("fd:" + std::to_string(late[0])));
   host::Wire& w = *set.wires[0];
   host::Wire& other = *set.wires[1];
-  host::HostWiring wiring(cfg);
+  host::HostLoop wiring(cfg);
   wiring.attach_wires(set);
   ASSERT_TRUE(w.open());
   int64_t t = 1'000'000;
@@ -88,18 +88,18 @@ TEST(HostWiringWires, WhileThePcIsBusyTheWiresMoveAtTheirPeriodOrAtOnceWhenTheyM
   for (int fd : {first[0], first[1], late[0], late[1]}) close(fd);
 }
 
-TEST(HostWiringWires, TellsTheReporterWhenStandardErrorIsAWire) {
+TEST(HostLoopWires, TellsTheReporterWhenStandardErrorIsAWire) {
   host::MachineConfig cfg;
   {
     host::WireSet set;
     set.wires.push_back(make_wire("/dev/null"));
-    host::HostWiring wiring(cfg);
+    host::HostLoop wiring(cfg);
     wiring.attach_wires(set);
     EXPECT_FALSE(host::stderr_is_wire());
   }
   host::WireSet set;
   set.wires.push_back(make_wire("fd:2,telnet"));
-  host::HostWiring wiring(cfg);
+  host::HostLoop wiring(cfg);
   wiring.attach_wires(set);
   EXPECT_TRUE(host::stderr_is_wire());
   host::stderr_set_wire(false);
@@ -107,7 +107,7 @@ TEST(HostWiringWires, TellsTheReporterWhenStandardErrorIsAWire) {
 
 // In a child whose standard input and output are pipes, as a BBS may start a door: a hang-up
 // signal is the caller gone, not a break.
-TEST(HostWiringWires, SighupDropsTheCarrierOfAStdioWire) {
+TEST(HostLoopWires, SighupDropsTheCarrierOfAStdioWire) {
   int in[2], out[2];
   ASSERT_EQ(pipe(in), 0);
   ASSERT_EQ(pipe(out), 0);
@@ -119,7 +119,7 @@ TEST(HostWiringWires, SighupDropsTheCarrierOfAStdioWire) {
     host::WireSet set;
     set.wires.push_back(make_wire("stdio"));
     host::Wire& w = *set.wires[0];
-    host::HostWiring wiring(cfg);
+    host::HostLoop wiring(cfg);
     wiring.attach_wires(set);
     std::string error;
     if (!wiring.start(error) || !w.open()) _exit(2);

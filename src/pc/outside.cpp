@@ -1,4 +1,4 @@
-#include "pc/wiring.h"
+#include "pc/outside.h"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "host/host_wiring.h"
+#include "host/host_loop.h"
 
 #include <poll.h>
 #include <stdlib.h>
@@ -28,17 +28,17 @@ constexpr int kLastOutputWaitMs = 200;
 
 }  // namespace
 
-HostWiring::HostWiring(const MachineConfig& config)
+HostLoop::HostLoop(const MachineConfig& config)
     : config_(config),
       display_kind_(config.display_default ? DisplayKind::none : config.display),
       display_(display_make(display_kind_, config.display_path)),
       display_pending_(config.display_default) {}
 
-void HostWiring::attach_wires(const WireSet& set) {
+void HostLoop::attach_wires(const WireSet& set) {
   for (const auto& w : set.wires) attach_wire(*w);
 }
 
-void HostWiring::attach_wire(Wire& wire) {
+void HostLoop::attach_wire(Wire& wire) {
   wires_.push_back(&wire);
   wires_due_us_ = INT64_MIN;
   if (wire.hangup_signal_drops_carrier()) {
@@ -48,7 +48,7 @@ void HostWiring::attach_wire(Wire& wire) {
   stderr_set_wire(stderr_among_wires());
 }
 
-bool HostWiring::start(std::string& error) {
+bool HostLoop::start(std::string& error) {
   signals_install();
   atexit(close_wires_at_exit);
   if (!display_->open(error)) return false;
@@ -63,7 +63,7 @@ bool HostWiring::start(std::string& error) {
   return true;
 }
 
-bool HostWiring::wire_on_terminal() const {
+bool HostLoop::wire_on_terminal() const {
   for (int fd : {0, 1}) {
     struct stat st {};
     if (fstat(fd, &st) != 0) continue;
@@ -73,7 +73,7 @@ bool HostWiring::wire_on_terminal() const {
   return false;
 }
 
-bool HostWiring::open_terminal_display(std::string& error) {
+bool HostLoop::open_terminal_display(std::string& error) {
   std::unique_ptr<Display> terminal = display_make(DisplayKind::tty, "");
   if (!terminal->open(error)) return false;
   display_ = std::move(terminal);
@@ -81,14 +81,14 @@ bool HostWiring::open_terminal_display(std::string& error) {
   return true;
 }
 
-void HostWiring::settle_display_as_configured() {
+void HostLoop::settle_display_as_configured() {
   if (!display_pending_) return;
   display_pending_ = false;
   std::string error;
   if (config_.display == DisplayKind::tty) open_terminal_display(error);
 }
 
-void HostWiring::settle_display(bool local_run) {
+void HostLoop::settle_display(bool local_run) {
   std::string error;
   if (display_pending_) {
     display_pending_ = false;
@@ -110,22 +110,22 @@ void HostWiring::settle_display(bool local_run) {
   }
 }
 
-void HostWiring::stop() {
+void HostLoop::stop() {
   // A run that ended before its line was known shows its last screen as the wires tell.
   settle_display_as_configured();
   display_->close();
   dos_stdout_flush(stdout_, kLastOutputWaitMs);
 }
 
-int64_t HostWiring::monotonic_us() {
+int64_t HostLoop::monotonic_us() {
   return real_monotonic_us();
 }
 
-pc::LocalTime HostWiring::local_time() {
+pc::LocalTime HostLoop::local_time() {
   return real_local_time();
 }
 
-void HostWiring::idle_until(int64_t deadline_us) {
+void HostLoop::idle_until(int64_t deadline_us) {
   // Whatever waits before the run's line is known (a pause over an error) is shown meanwhile.
   settle_display_as_configured();
   dos_stdout_flush(stdout_);
@@ -154,19 +154,19 @@ void HostWiring::idle_until(int64_t deadline_us) {
 
 // The PC has worked out how long nothing it shows can change unless something arrives, and
 // whatever arrives ends the poll: the whole of that is slept.
-void HostWiring::idle_until_tick(int64_t, int64_t latest_us) {
+void HostLoop::idle_until_tick(int64_t, int64_t latest_us) {
   idle_until(latest_us);
 }
 
-int64_t HostWiring::rough_monotonic_us() {
+int64_t HostLoop::rough_monotonic_us() {
   return real_rough_monotonic_us();
 }
 
-int64_t HostWiring::rough_clock_lag_us() {
+int64_t HostLoop::rough_clock_lag_us() {
   return real_rough_clock_lag_us();
 }
 
-int64_t HostWiring::service(int64_t now_us) {
+int64_t HostLoop::service(int64_t now_us) {
   if (signals_pending()) {
     if (signals_take_break()) pc::keyboard_ctrl_break();
     if (signals_take_end_now()) pc::keyboard_hold_ctrl_break();
@@ -195,17 +195,17 @@ int64_t HostWiring::service(int64_t now_us) {
   return std::min(wires_due_us_, display_due);
 }
 
-void HostWiring::beep() {
+void HostLoop::beep() {
   display_->beep();
 }
 
-int HostWiring::run_program(const std::string& path) {
+int HostLoop::run_program(const std::string& path) {
   // What the door sent before reaches its callers while the program runs.
   for (Wire* w : wires_) w->flush();
   return display_->run_program(path);
 }
 
-void HostWiring::standard_output(uint8_t byte) {
+void HostLoop::standard_output(uint8_t byte) {
   dos_stdout_put(stdout_, byte);
 }
 

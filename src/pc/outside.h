@@ -17,9 +17,9 @@ struct LocalTime {
 // A broken-down time of the C library as the PC's date and time.
 LocalTime local_time_of(const std::tm& t, int hundredths, int64_t unix_seconds);
 
-class Wiring {
+class Outside {
  public:
-  virtual ~Wiring() = default;
+  virtual ~Outside() = default;
   // Monotonic time in microseconds.
   virtual int64_t monotonic_us() = 0;
   // The date and time of day now.
@@ -30,7 +30,7 @@ class Wiring {
   // As idle_until, for a PC with nothing to do before deadline_us (its next tick, or the end of
   // a wait) that may sleep on to latest_us: its programs have said nothing they show changes
   // before then unless something arrives. The ticks in between are delivered on waking, so none
-  // is lost; a wiring that sleeps on wakes less often.
+  // is lost; an outside that sleeps on wakes less often.
   virtual void idle_until_tick(int64_t deadline_us, int64_t latest_us) {
     (void)latest_us;
     idle_until(deadline_us);
@@ -63,8 +63,8 @@ class Wiring {
   }
 };
 
-// Something the wiring or a serial line holds for the PC may have changed (bytes came, room to send
-// opened, a line moved, a wire wants its transfer now), or the PC did something the wiring acts
+// Something the outside or a serial line holds for the PC may have changed (bytes came, room to send
+// opened, a line moved, a wire wants its transfer now), or the PC did something the outside acts
 // on (a key taken, so a backlog may be fed): the next safe point calls service() and polls the
 // ports whatever time it is. Cheap: a safe point of a busy PC otherwise looks at none of it.
 void outside_news();
