@@ -65,7 +65,9 @@ bool activated(Listeners& l, std::string& error) {
   for (int i = 0; i < n; ++i) {
     const int fd = kFirstActivatedFd + i;
     const std::string name = i < static_cast<int>(names.size()) ? names[static_cast<size_t>(i)] : "";
-    int& slot = name == "telnet" || (name.empty() && i == 1) ? l.telnet : l.rlogin;
+    int& slot = name == "telnet" || (name.empty() && i == 1) ? l.telnet
+                : name == "web" || (name.empty() && i == 2)  ? l.web
+                                                             : l.rlogin;
     if (slot >= 0) {
       error = "the service manager passed two sockets for one listener";
       return true;
@@ -97,13 +99,18 @@ bool listeners_open(const ServerConfig& config, Listeners& l, std::string& error
     l.telnet = listen_on(config.telnet, error);
     if (l.telnet < 0) return false;
   }
+  if (!config.web.text.empty()) {
+    l.web = listen_on(config.web, error);
+    if (l.web < 0) return false;
+  }
   return true;
 }
 
 void listeners_close(Listeners& l) {
   if (l.rlogin >= 0) close(l.rlogin);
   if (l.telnet >= 0) close(l.telnet);
-  l.rlogin = l.telnet = -1;
+  if (l.web >= 0) close(l.web);
+  l.rlogin = l.telnet = l.web = -1;
 }
 
 std::string listen_text(int fd) {

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "host/wire/wire_name.h"
+#include "server/web_gate.h"
 
 namespace server {
 
@@ -102,6 +103,10 @@ bool read_server(Refusal& r, const toml::table& t, ServerConfig& c) {
       ok = take_listen(r, n, key, c.rlogin);
     } else if (key == "telnet") {
       ok = take_listen(r, n, key, c.telnet);
+    } else if (key == "web") {
+      ok = take_listen(r, n, key, c.web);
+      if (ok && !web_gate_built())
+        return r.refuse(n.source(), "web: this build has no web page (built without libwebsockets)");
     } else if (key == "telnet_utf8") {
       ok = take_bool(r, n, key, c.telnet_utf8);
     } else if (key == "local_tag") {

@@ -28,6 +28,8 @@
 #include "server/node_files.h"
 #include "server/proxy_header.h"
 #include "server/rlogin_handshake.h"
+#include "server/scores_json.h"
+#include "server/web_gate.h"
 
 namespace server {
 
@@ -48,14 +50,18 @@ constexpr int kNameTries = 3;
 constexpr double kRefusalsFree = 3;
 constexpr milliseconds kRefusalDelayMost{8000};
 constexpr size_t kRefusalMemory = 4096;
+// A web caller's bytes waiting for the browser: past this the door's line is not read until
+// the browser has taken them, as a socket's own buffer would hold the door back.
+constexpr size_t kWebQueueMost = 65536;
 
 const char kNamePrompt[] = "Your name for the table (1 to 20 characters): ";
 
-enum class Kind { rlogin, telnet };
+enum class Kind { rlogin, telnet, web };
 enum class Stage { proxy, handshake, name, refusing };
 
 struct Connection {
-  int fd = -1;
+  int fd = -1;               // a web caller's connection is the gate's: -1
+  WebCaller* web = nullptr;  // a web caller, until it has a node or is gone
   Kind kind = Kind::rlogin;
   Stage stage = Stage::handshake;
   Address peer{};
@@ -73,6 +79,14 @@ struct Node {
   Address peer{};
   bool child = false;  // a child of this server; otherwise a door from before its start
   int pidfd = -1;      // a door from before: tells its end
+  bool counted = true;  // its address's count goes with it (a web caller's stays with its link)
+};
+
+// A web caller's node: the door's end of a socket pair on one side, the browser on the other.
+struct Bridge {
+  int door_fd = -1;
+  WebCaller* web = nullptr;
+  std::string to_door;  // the browser's keys the door has not taken yet
 };
 
 struct Refusals {
@@ -87,6 +101,8 @@ struct Server {
   int signal_fd = -1;
   std::vector<std::unique_ptr<Connection>> connections;
   std::vector<Node> nodes;  // index node - 1; pid 0: free
+  WebGate* web = nullptr;
+  std::vector<std::unique_ptr<Bridge>> bridges;
   std::map<Address, int> per_address;
   std::map<Address, Refusals> refusals;
   bool ending = false;
@@ -102,6 +118,12 @@ void send_text(int fd, const std::string& text) {
   // A caller that takes nothing loses the line, never the server's time.
   ssize_t n = send(fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
   (void)n;
+}
+
+// Text to a caller still in its handshake, on whatever line it came.
+void tell(const Connection& c, const std::string& text) {
+  if (c.web) web_send(c.web, text);
+  else send_text(c.fd, text);
 }
 
 std::string who(const Connection& c) {
@@ -125,8 +147,14 @@ void count_out(Server& s, const Address& a) {
 
 void drop(Server& s, Connection& c) {
   if (c.counted) count_out(s, c.peer);
-  close(c.fd);
+  if (c.web) web_close(c.web);
+  c.web = nullptr;
+  if (c.fd >= 0) close(c.fd);
   c.fd = -1;
+}
+
+bool done(const Connection& c) {
+  return c.fd < 0 && !c.web;
 }
 
 // A refusal said at once, or later for an address that keeps being refused: it waits in the
@@ -161,7 +189,7 @@ void give_node(Server& s, Connection& c, const std::string& name, const Board* b
   if (k == 0) {
     const std::string busy = "All " + std::to_string(s.config.nodes) +
                              " nodes are busy, please call again later.";
-    send_text(c.fd, std::string(c.kind == Kind::rlogin ? "\1" : "") + busy + "\r\n");
+    tell(c, std::string(c.kind == Kind::rlogin ? "\1" : "") + busy + "\r\n");
     say("refused " + who(c) + " (" + name + "): all nodes are busy");
     drop(s, c);
     return;
@@ -174,30 +202,49 @@ void give_node(Server& s, Connection& c, const std::string& name, const Board* b
   caller.security = board ? board->security : 10;
   caller.address = who(c);
   caller.telnet = c.kind == Kind::telnet;
-  caller.utf8 = board ? board->utf8 : s.config.telnet_utf8;
+  // A browser's terminal takes UTF-8.
+  caller.utf8 = board ? board->utf8 : c.kind == Kind::web || s.config.telnet_utf8;
   caller.since = time(nullptr);
   std::string error;
   if (!node_prepare(s.config, caller, error)) {
     say("node " + std::to_string(k) + " cannot be given: " + error);
-    send_text(c.fd, std::string(c.kind == Kind::rlogin ? "\1" : "") +
-                        "The door cannot start, please call again later.\r\n");
+    tell(c, std::string(c.kind == Kind::rlogin ? "\1" : "") +
+                "The door cannot start, please call again later.\r\n");
     drop(s, c);
     return;
   }
   // The rlogin server's answer: from here on the line is the caller's.
   if (c.kind == Kind::rlogin) send_text(c.fd, std::string(1, '\0'));
+  // A web caller's door has a socket pair for its line, the server carrying the bytes between
+  // it and the browser's frames.
+  int pair[2] = {-1, -1};
+  if (c.web && socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair) != 0) {
+    say("node " + std::to_string(k) + " cannot be given: " + strerror(errno));
+    drop(s, c);
+    return;
+  }
   const DoorCommand command{s.binary, node_folder(s.config, k), s.config.log};
-  caller.pid = door_start(command, caller, c.fd, error);
+  caller.pid = door_start(command, caller, c.web ? pair[1] : c.fd, error);
+  if (c.web) close(pair[1]);
   if (caller.pid < 0) {
     say("node " + std::to_string(k) + " cannot be given: " + error);
+    if (c.web) close(pair[0]);
     drop(s, c);
     return;
   }
   if (!node_record_write(s.config, caller, error)) say("node " + std::to_string(k) + ": " + error);
   Node& node = s.nodes[static_cast<size_t>(k - 1)];
-  node = Node{caller, c.peer, true, -1};
+  node = Node{caller, c.peer, true, -1, !c.web};
   say("node " + std::to_string(k) + " given to " + name + " from " + who(c) + ", door pid " +
       std::to_string(caller.pid));
+  if (c.web) {
+    auto bridge = std::make_unique<Bridge>();
+    bridge->door_fd = pair[0];
+    bridge->web = c.web;
+    s.bridges.push_back(std::move(bridge));
+    c.web = nullptr;
+    return;
+  }
   // The address's count goes with the node now, until the door ends.
   c.counted = false;
   close(c.fd);
@@ -207,7 +254,7 @@ void give_node(Server& s, Connection& c, const std::string& name, const Board* b
 void node_freed(Server& s, Node& node, const std::string& how) {
   say("node " + std::to_string(node.caller.node) + " freed: " + node.caller.name + ", " + how);
   node_record_remove(s.config, node.caller.node);
-  count_out(s, node.peer);
+  if (node.counted) count_out(s, node.peer);
   if (node.pidfd >= 0) close(node.pidfd);
   node = Node{};
 }
@@ -234,15 +281,11 @@ void rlogin_bytes(Server& s, Connection& c) {
 }
 
 void ask_name(Connection& c, const std::string& before) {
-  send_text(c.fd, before + kNamePrompt);
+  tell(c, before + kNamePrompt);
 }
 
-void telnet_bytes(Server& s, Connection& c) {
-  std::string data, replies;
-  host::telnet_decode(c.telnet, reinterpret_cast<const uint8_t*>(c.in.data()), c.in.size(), data,
-                      replies);
-  c.in.clear();
-  if (!replies.empty()) send_text(c.fd, replies);
+// The name a caller without a board types, a line at a time.
+void name_typed(Server& s, Connection& c, const std::string& data) {
   for (char ch : data) {
     if (ch == '\b' || ch == 0x7f) {
       if (!c.line.empty()) c.line.pop_back();
@@ -253,7 +296,7 @@ void telnet_bytes(Server& s, Connection& c) {
       continue;
     }
     if (c.line.empty()) continue;  // the LF of a CR LF, or an empty line
-    const std::string name = caller_name_clean(c.line, s.config.telnet_utf8);
+    const std::string name = caller_name_clean(c.line, c.kind == Kind::web || s.config.telnet_utf8);
     c.line.clear();
     if (!name.empty() && name.size() <= kNameMax) {
       give_node(s, c, caller_name_tagged(name, s.config.local_tag), nullptr);
@@ -267,8 +310,36 @@ void telnet_bytes(Server& s, Connection& c) {
   }
 }
 
+void telnet_bytes(Server& s, Connection& c) {
+  std::string data, replies;
+  host::telnet_decode(c.telnet, reinterpret_cast<const uint8_t*>(c.in.data()), c.in.size(), data,
+                      replies);
+  c.in.clear();
+  if (!replies.empty()) send_text(c.fd, replies);
+  name_typed(s, c, data);
+}
+
+// A web connection goes to the gate with whatever was read from it already.
+void to_web_gate(Server& s, Connection& c) {
+  web_gate_adopt(s.web, c.fd, c.peer, c.in);
+  c.fd = -1;
+  c.counted = false;  // the gate's link counts it now
+  c.in.clear();
+}
+
+// A listed proxy in front of the web page may start with a PROXY header or go straight to its
+// request (and name the caller in X-Forwarded-For).
+bool starts_like_proxy_header(const std::string& in) {
+  return in.empty() || in[0] == 'P' || in[0] == '\r';
+}
+
 void proxy_bytes(Server& s, Connection& c) {
   ProxyHeader h;
+  if (c.kind == Kind::web && !starts_like_proxy_header(c.in)) {
+    count_in(s, c);
+    to_web_gate(s, c);
+    return;
+  }
   switch (proxy_scan(reinterpret_cast<const uint8_t*>(c.in.data()), c.in.size(), h)) {
     case ProxyScan::incomplete:
       return;
@@ -291,6 +362,10 @@ void proxy_bytes(Server& s, Connection& c) {
     return;
   }
   count_in(s, c);
+  if (c.kind == Kind::web) {
+    to_web_gate(s, c);
+    return;
+  }
   c.stage = c.kind == Kind::telnet ? Stage::name : Stage::handshake;
   if (c.kind == Kind::telnet) ask_name(c, "\r\n");
 }
@@ -314,9 +389,22 @@ void connection_readable(Server& s, Connection& c) {
   else if (c.stage == Stage::name) telnet_bytes(s, c);
 }
 
+int web_in_flight(const Server& s) {
+  return s.web ? static_cast<int>(web_gate_connections(s.web) - s.bridges.size()) : 0;
+}
+
+bool room_for(const Server& s, Kind kind) {
+  return static_cast<int>(s.connections.size()) < s.config.handshakes &&
+         (kind != Kind::web || web_in_flight(s) < s.config.handshakes);
+}
+
+const char* listener_name(Kind kind) {
+  return kind == Kind::telnet ? " on telnet" : kind == Kind::web ? " on the web page" : " on rlogin";
+}
+
 void accept_on(Server& s, int listener, Kind kind) {
   for (;;) {
-    if (static_cast<int>(s.connections.size()) >= s.config.handshakes) return;
+    if (!room_for(s, kind)) return;
     sockaddr_storage peer{};
     socklen_t size = sizeof peer;
     const int fd = accept4(listener, reinterpret_cast<sockaddr*>(&peer), &size,
@@ -326,8 +414,7 @@ void accept_on(Server& s, int listener, Kind kind) {
     c->fd = fd;
     c->kind = kind;
     address_of(peer, c->peer);
-    say(std::string("connection from ") + who(*c) +
-        (kind == Kind::telnet ? " on telnet" : " on rlogin"));
+    say(std::string("connection from ") + who(*c) + listener_name(kind));
     const auto now = Clock::now();
     c->deadline = now + (kind == Kind::telnet ? kNameTime : kHandshakeTime);
     if (address_in_any(c->peer, s.config.proxies)) {
@@ -336,6 +423,10 @@ void accept_on(Server& s, int listener, Kind kind) {
       say("closed " + who(*c) + ": " + std::to_string(s.config.per_address) +
           " connections from there already");
       close(fd);
+      continue;
+    } else if (kind == Kind::web) {
+      count_in(s, *c);
+      to_web_gate(s, *c);
       continue;
     } else {
       count_in(s, *c);
@@ -348,12 +439,104 @@ void accept_on(Server& s, int listener, Kind kind) {
 
 void connection_due(Server& s, Connection& c) {
   if (c.stage == Stage::refusing) {
-    send_text(c.fd, c.refusal);
+    tell(c, c.refusal);
     drop(s, c);
     return;
   }
   say("closed " + who(c) + ": no handshake within its time");
   drop(s, c);
+}
+
+void bridge_close(Bridge& b) {
+  if (b.web) web_close(b.web);
+  b.web = nullptr;
+  close(b.door_fd);
+  b.door_fd = -1;
+}
+
+void bridge_ready(Bridge& b, short revents) {
+  if (b.door_fd < 0) return;
+  if ((revents & POLLOUT) && !b.to_door.empty()) {
+    const ssize_t n = send(b.door_fd, b.to_door.data(), b.to_door.size(), MSG_NOSIGNAL);
+    if (n > 0) b.to_door.erase(0, static_cast<size_t>(n));
+  }
+  if (revents & (POLLIN | POLLHUP | POLLERR)) {
+    char buffer[16384];
+    const ssize_t n = recv(b.door_fd, buffer, sizeof buffer, 0);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    // The door has hung up (or ended): the browser is told by the connection's close.
+    if (n <= 0) {
+      bridge_close(b);
+      return;
+    }
+    web_send(b.web, std::string_view(buffer, static_cast<size_t>(n)));
+  }
+}
+
+Connection* web_connection(Server& s, const WebCaller* w) {
+  for (auto& c : s.connections)
+    if (c->web == w) return c.get();
+  return nullptr;
+}
+
+Bridge* web_bridge(Server& s, const WebCaller* w) {
+  for (auto& b : s.bridges)
+    if (b->web == w) return b.get();
+  return nullptr;
+}
+
+WebHooks web_hooks(Server& s) {
+  WebHooks h;
+  h.moved = [&s](const Address& from, const Address& to) {
+    if (connections_from(s, to) >= s.config.per_address) {
+      say("closed " + address_text(to) + " through the proxy " + address_text(from) + ": " +
+          std::to_string(s.config.per_address) + " connections from there already");
+      return false;
+    }
+    say("connection from " + address_text(to) + " through the proxy " + address_text(from));
+    count_out(s, from);
+    ++s.per_address[to];
+    return true;
+  };
+  h.ended = [&s](const Address& from) { count_out(s, from); };
+  h.caller_in = [&s](WebCaller* w) {
+    if (s.ending) {
+      web_close(w);
+      return;
+    }
+    auto c = std::make_unique<Connection>();
+    c->web = w;
+    c->kind = Kind::web;
+    c->peer = web_peer(w);
+    c->stage = Stage::name;
+    c->deadline = Clock::now() + kNameTime;
+    say("caller from " + who(*c) + " on the web page's WebSocket");
+    ask_name(*c, "");
+    s.connections.push_back(std::move(c));
+  };
+  h.caller_bytes = [&s](WebCaller* w, std::string_view bytes) {
+    if (Bridge* b = web_bridge(s, w)) {
+      b->to_door.append(bytes);
+      return;
+    }
+    Connection* c = web_connection(s, w);
+    if (c && c->stage == Stage::name) name_typed(s, *c, std::string(bytes));
+  };
+  h.caller_gone = [&s](WebCaller* w) {
+    // A closed tab is a hang-up: the door finds its line gone and ends as it does then.
+    if (Bridge* b = web_bridge(s, w)) {
+      b->web = nullptr;
+      bridge_close(*b);
+    }
+    if (Connection* c = web_connection(s, w)) {
+      if (c->stage != Stage::refusing) say("closed " + who(*c) + ": the caller left before playing");
+      c->web = nullptr;
+    }
+  };
+  h.scores_json = [&s](std::string& json, std::string& why) {
+    return scores_json_run(s.binary, s.config.folder + "/roravoro.scr", json, why);
+  };
+  return h;
 }
 
 void children_ended(Server& s) {
@@ -387,7 +570,7 @@ void start_end(Server& s, const char* signal_name) {
       " doors to end");
   listeners_close(s.listeners);
   for (auto& c : s.connections)
-    if (c->fd >= 0) drop(s, *c);
+    if (!done(*c)) drop(s, *c);
   signal_doors(s, SIGTERM);
 }
 
@@ -459,6 +642,15 @@ void adopt_running_doors(Server& s) {
   }
 }
 
+// The web page's files: beside the binary in a build folder, in share/ of an installed one.
+std::string web_files(const std::string& binary) {
+  const std::string dir = binary.substr(0, binary.rfind('/'));
+  const std::string beside = dir + "/share/zidivozo/web";
+  struct stat st{};
+  if (stat((beside + "/index.html").c_str(), &st) == 0) return beside;
+  return dir + "/../share/zidivozo/web";
+}
+
 bool start(Server& s, std::string& error) {
   char self[4096];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -482,10 +674,15 @@ bool start(Server& s, std::string& error) {
     return false;
   }
   if (!listeners_open(s.config, s.listeners, error)) return false;
+  if (s.listeners.web >= 0) {
+    s.web = web_gate_open(web_files(s.binary), &s.config.proxies, web_hooks(s), error);
+    if (!s.web) return false;
+  }
   s.nodes.assign(static_cast<size_t>(s.config.nodes), Node{});
   adopt_running_doors(s);
   std::string where = "listening for rlogin on " + listen_text(s.listeners.rlogin);
   if (s.listeners.telnet >= 0) where += ", for telnet on " + listen_text(s.listeners.telnet);
+  if (s.listeners.web >= 0) where += ", the web page on " + listen_text(s.listeners.web);
   if (s.listeners.activated) where += " (passed by the service manager)";
   say(where + ", " + std::to_string(s.config.nodes) + " nodes in " + s.config.folder);
   return true;
@@ -499,9 +696,11 @@ int wait_ms(const Server& s) {
     const auto second = s.end_started + kDoorSecondSignal, kill_at = s.end_started + kDoorKill;
     next = std::min(next, Clock::now() < second ? second : kill_at);
   }
-  if (next == Clock::time_point::max()) return -1;
+  const int web = s.web ? web_gate_wait_ms(s.web) : -1;
+  if (next == Clock::time_point::max()) return web;
   const auto left = std::chrono::duration_cast<milliseconds>(next - Clock::now()).count();
-  return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left + 1, 1 << 30));
+  const int ours = left <= 0 ? 0 : static_cast<int>(std::min<long long>(left + 1, 1 << 30));
+  return web < 0 ? ours : std::min(ours, web);
 }
 
 void ending_due(Server& s) {
@@ -522,14 +721,18 @@ void run(Server& s) {
   std::vector<pollfd> fds;
   std::vector<Connection*> polled;
   std::vector<Node*> adopted;
+  std::vector<Bridge*> bridged;
   while (!s.ending || doors_running(s) > 0) {
     fds.clear();
     polled.clear();
     adopted.clear();
+    bridged.clear();
     fds.push_back({s.signal_fd, POLLIN, 0});
     const bool room = static_cast<int>(s.connections.size()) < s.config.handshakes;
     for (int l : {s.listeners.rlogin, s.listeners.telnet})
       if (l >= 0) fds.push_back({room ? l : -1, POLLIN, 0});
+    if (s.listeners.web >= 0)
+      fds.push_back({room_for(s, Kind::web) ? s.listeners.web : -1, POLLIN, 0});
     const size_t first_connection = fds.size();
     for (auto& c : s.connections) {
       fds.push_back({c->stage == Stage::refusing ? -1 : c->fd, POLLIN, 0});
@@ -541,23 +744,36 @@ void run(Server& s) {
       fds.push_back({n.pidfd, POLLIN, 0});
       adopted.push_back(&n);
     }
+    const size_t first_bridge = fds.size();
+    for (auto& b : s.bridges) {
+      const short events = static_cast<short>(
+          (web_queued(b->web) < kWebQueueMost ? POLLIN : 0) | (b->to_door.empty() ? 0 : POLLOUT));
+      fds.push_back({b->door_fd, events, 0});
+      bridged.push_back(b.get());
+    }
+    if (s.web) web_gate_poll_fds(s.web, fds);
     if (poll(fds.data(), fds.size(), wait_ms(s)) < 0 && errno != EINTR) break;
 
     if (fds[0].revents) signals_came(s);
     size_t i = 1;
     if (s.listeners.rlogin >= 0 && fds[i++].revents) accept_on(s, s.listeners.rlogin, Kind::rlogin);
     if (s.listeners.telnet >= 0 && fds[i++].revents) accept_on(s, s.listeners.telnet, Kind::telnet);
+    if (s.listeners.web >= 0 && fds[i++].revents) accept_on(s, s.listeners.web, Kind::web);
     const auto now = Clock::now();
     for (size_t k = 0; k < polled.size(); ++k) {
       Connection& c = *polled[k];
-      if (c.fd < 0) continue;
+      if (done(c)) continue;
       if (fds[first_connection + k].revents) connection_readable(s, c);
-      if (c.fd >= 0 && now >= c.deadline) connection_due(s, c);
+      if (!done(c) && now >= c.deadline) connection_due(s, c);
     }
     for (size_t k = 0; k < adopted.size(); ++k)
       if (fds[first_adopted + k].revents && adopted[k]->caller.pid != 0)
         node_freed(s, *adopted[k], "its door from before this server's start ended");
-    std::erase_if(s.connections, [](const auto& c) { return c->fd < 0; });
+    for (size_t k = 0; k < bridged.size(); ++k)
+      if (fds[first_bridge + k].revents) bridge_ready(*bridged[k], fds[first_bridge + k].revents);
+    if (s.web) web_gate_service(s.web);
+    std::erase_if(s.connections, [](const auto& c) { return done(*c); });
+    std::erase_if(s.bridges, [](const auto& b) { return b->door_fd < 0; });
     if (s.ending) ending_due(s);
   }
 }
@@ -574,6 +790,7 @@ int server_run(const ServerConfig& config) {
     return 1;
   }
   run(s);
+  web_gate_close(s.web);
   say("ended");
   return 0;
 }

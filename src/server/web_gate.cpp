@@ -1,0 +1,376 @@
+#include "server/web_gate.h"
+
+#include <unistd.h>
+
+#if ZIDIVOZO_WEB
+#include <libwebsockets.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "server/forwarded_for.h"
+#endif
+
+namespace server {
+
+#if ZIDIVOZO_WEB
+
+namespace {
+
+// While connections are in their HTTP part, lws's own time-outs (a request's headers, a
+// keep-alive connection's idleness) are looked at this often; game callers need no such wake.
+constexpr int kHttpTimerMs = 1000;
+constexpr int kHeaderSeconds = 5;
+constexpr int kKeepAliveSeconds = 5;
+// What one writable turn sends to a caller.
+constexpr size_t kFrameMost = 16384;
+
+struct Page {
+  const char* path;  // as requested
+  const char* file;  // in the files' folder
+  const char* mime;
+};
+
+const Page kPages[] = {
+    {"/", "index.html", "text/html; charset=utf-8"},
+    {"/scores", "scores.html", "text/html; charset=utf-8"},
+    {"/terminal.js", "terminal.js", "text/javascript"},
+    {"/xterm.js", "xterm.js", "text/javascript"},
+    {"/xterm.css", "xterm.css", "text/css"},
+    {"/addon-canvas.js", "addon-canvas.js", "text/javascript"},
+    {"/font.ttf", "font.ttf", "font/ttf"},
+};
+
+}  // namespace
+
+struct WebCaller {
+  WebGate* gate = nullptr;
+  lws* wsi = nullptr;
+  int fd = -1;
+  Address peer{};
+  bool websocket = false;  // a caller on /ws, the server's
+  bool want_write = false;
+  bool closing = false;
+  std::string out;  // a caller's bytes not sent yet
+  std::string body;  // an HTTP answer's body not written yet
+};
+
+struct WebGate {
+  lws_context* context = nullptr;
+  lws_vhost* vhost = nullptr;
+  const std::vector<AddressRange>* proxies = nullptr;
+  WebHooks hooks;
+  std::map<std::string, std::string> files;  // by request path
+  std::map<int, std::unique_ptr<WebCaller>> links;  // by descriptor
+};
+
+namespace {
+
+bool read_whole(const std::string& path, std::string& text, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read the web page's file " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::stringstream s;
+  s << in.rdbuf();
+  text = s.str();
+  return true;
+}
+
+std::string header(lws* wsi, lws_token_indexes token) {
+  const int n = lws_hdr_total_length(wsi, token);
+  if (n <= 0 || n > 4096) return "";
+  std::string value(static_cast<size_t>(n) + 1, '\0');
+  if (lws_hdr_copy(wsi, value.data(), n + 1, token) < 0) return "";
+  value.resize(static_cast<size_t>(n));
+  return value;
+}
+
+// A listed proxy's connection counts against the caller it names; anyone else's header is
+// the caller's own word and changes nothing.
+bool believe_forwarded(WebCaller& c, lws* wsi) {
+  WebGate& g = *c.gate;
+  sockaddr_storage a{};
+  socklen_t n = sizeof a;
+  Address tcp{};
+  if (getpeername(c.fd, reinterpret_cast<sockaddr*>(&a), &n) != 0 || !address_of(a, tcp))
+    return true;
+  if (!address_in_any(tcp, *g.proxies)) return true;
+  Address named{};
+  if (!forwarded_for(header(wsi, WSI_TOKEN_X_FORWARDED_FOR), named) || named == c.peer)
+    return true;
+  if (!g.hooks.moved(c.peer, named)) return false;
+  c.peer = named;
+  return true;
+}
+
+void want_write(WebCaller& c) {
+  c.want_write = true;
+  lws_callback_on_writable(c.wsi);
+}
+
+// Headers, then the body on the next writable turn.
+int answer(WebCaller& c, unsigned status, const char* mime, std::string body) {
+  unsigned char buffer[LWS_PRE + 1024];
+  unsigned char *start = buffer + LWS_PRE, *p = start, *end = buffer + sizeof buffer - 1;
+  if (lws_add_http_common_headers(c.wsi, status, mime, body.size(), &p, end) ||
+      lws_add_http_header_by_token(c.wsi, WSI_TOKEN_HTTP_CACHE_CONTROL,
+                                   reinterpret_cast<const unsigned char*>("no-cache"), 8, &p,
+                                   end) ||
+      lws_finalize_write_http_header(c.wsi, start, &p, end))
+    return 1;
+  c.body = std::move(body);
+  if (c.body.empty()) return lws_http_transaction_completed(c.wsi) ? -1 : 0;
+  want_write(c);
+  return 0;
+}
+
+int http_request(WebCaller& c, const char* uri) {
+  WebGate& g = *c.gate;
+  if (!believe_forwarded(c, c.wsi)) return -1;
+  const std::string path(uri ? uri : "");
+  if (path == "/scores.json") {
+    std::string json, why;
+    if (!g.hooks.scores_json(json, why))
+      return answer(c, HTTP_STATUS_SERVICE_UNAVAILABLE, "text/plain; charset=utf-8", why + "\n");
+    return answer(c, HTTP_STATUS_OK, "application/json", json);
+  }
+  const auto it = g.files.find(path);
+  if (it == g.files.end())
+    return answer(c, HTTP_STATUS_NOT_FOUND, "text/plain; charset=utf-8", "Not found.\n");
+  const char* mime = "application/octet-stream";
+  for (const Page& page : kPages)
+    if (path == page.path) mime = page.mime;
+  return answer(c, HTTP_STATUS_OK, mime, it->second);
+}
+
+int http_writable(WebCaller& c) {
+  c.want_write = false;
+  if (c.body.empty()) return 0;
+  std::string body = std::move(c.body);
+  c.body.clear();
+  body.insert(0, LWS_PRE, '\0');
+  auto* data = reinterpret_cast<unsigned char*>(body.data()) + LWS_PRE;
+  // What the socket does not take now lws keeps and sends as it can.
+  if (lws_write(c.wsi, data, body.size() - LWS_PRE, LWS_WRITE_HTTP_FINAL) < 0) return -1;
+  return lws_http_transaction_completed(c.wsi) ? -1 : 0;
+}
+
+int caller_writable(WebCaller& c) {
+  c.want_write = false;
+  if (!c.out.empty()) {
+    const size_t n = std::min(c.out.size(), kFrameMost);
+    std::string frame(LWS_PRE, '\0');
+    frame.append(c.out, 0, n);
+    auto* data = reinterpret_cast<unsigned char*>(frame.data()) + LWS_PRE;
+    if (lws_write(c.wsi, data, n, LWS_WRITE_BINARY) < static_cast<int>(n)) return -1;
+    c.out.erase(0, n);
+  }
+  if (!c.out.empty()) {
+    want_write(c);
+    return 0;
+  }
+  if (c.closing) {
+    lws_close_reason(c.wsi, LWS_CLOSE_STATUS_NORMAL, nullptr, 0);
+    return -1;
+  }
+  return 0;
+}
+
+WebCaller* link_of(lws* wsi) {
+  return static_cast<WebCaller*>(lws_get_opaque_user_data(wsi));
+}
+
+int callback(lws* wsi, lws_callback_reasons reason, void*, void* in, size_t len) {
+  WebCaller* c = wsi ? link_of(wsi) : nullptr;
+  switch (reason) {
+    case LWS_CALLBACK_HTTP:
+      return c ? http_request(*c, static_cast<const char*>(in)) : -1;
+    case LWS_CALLBACK_HTTP_WRITEABLE:
+      return c ? http_writable(*c) : -1;
+    case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION:
+      // Only /ws takes callers, and only from an address that may have one more.
+      if (!c || header(wsi, WSI_TOKEN_GET_URI) != "/ws") return 1;
+      return believe_forwarded(*c, wsi) ? 0 : 1;
+    case LWS_CALLBACK_ESTABLISHED:
+      if (!c) return -1;
+      c->websocket = true;
+      c->gate->hooks.caller_in(c);
+      return 0;
+    case LWS_CALLBACK_RECEIVE:
+      if (c && c->websocket && !c->closing)
+        c->gate->hooks.caller_bytes(c, std::string_view(static_cast<const char*>(in), len));
+      return 0;
+    case LWS_CALLBACK_SERVER_WRITEABLE:
+      return c ? caller_writable(*c) : -1;
+    case LWS_CALLBACK_WSI_DESTROY: {
+      if (!c) return 0;
+      lws_set_opaque_user_data(wsi, nullptr);
+      WebGate& g = *c->gate;
+      if (c->websocket) g.hooks.caller_gone(c);
+      g.hooks.ended(c->peer);
+      g.links.erase(c->fd);
+      return 0;
+    }
+    default:
+      return lws_callback_http_dummy(wsi, reason, nullptr, in, len);
+  }
+}
+
+// With no sub-protocol a WebSocket takes the first; "binary" is the name terminals ask for.
+const lws_protocols kProtocols[] = {
+    {"http", callback, 0, 0, 0, nullptr, 0},
+    {"binary", callback, 0, 0, 0, nullptr, 0},
+    {nullptr, nullptr, 0, 0, 0, nullptr, 0},
+};
+
+}  // namespace
+
+bool web_gate_built() {
+  return true;
+}
+
+WebGate* web_gate_open(const std::string& files, const std::vector<AddressRange>* proxies,
+                       WebHooks hooks, std::string& error) {
+  auto g = std::make_unique<WebGate>();
+  for (const Page& page : kPages)
+    if (!read_whole(files + "/" + page.file, g->files[page.path], error)) return nullptr;
+  g->proxies = proxies;
+  g->hooks = std::move(hooks);
+  lws_set_log_level(LLL_ERR, nullptr);
+  lws_context_creation_info info{};
+  info.port = CONTEXT_PORT_NO_LISTEN_SERVER;
+  info.protocols = kProtocols;
+  info.vhost_name = "web";
+  info.timeout_secs = kHeaderSeconds;
+  info.keepalive_timeout = kKeepAliveSeconds;
+  info.user = g.get();
+  g->context = lws_create_context(&info);
+  if (!g->context) {
+    error = "cannot start the web page (libwebsockets refused)";
+    return nullptr;
+  }
+  g->vhost = lws_get_vhost_by_name(g->context, "web");
+  if (!g->vhost) {
+    lws_context_destroy(g->context);
+    error = "cannot start the web page (no vhost)";
+    return nullptr;
+  }
+  return g.release();
+}
+
+void web_gate_close(WebGate* g) {
+  if (!g) return;
+  lws_context_destroy(g->context);
+  delete g;
+}
+
+void web_gate_adopt(WebGate* g, int fd, const Address& peer, std::string_view read) {
+  auto c = std::make_unique<WebCaller>();
+  c->gate = g;
+  c->fd = fd;
+  c->peer = peer;
+  WebCaller* raw = c.get();
+  g->links[fd] = std::move(c);
+  lws* wsi = lws_adopt_socket_vhost_readbuf(g->vhost, fd, read.data(), read.size());
+  if (!wsi) {
+    // lws has closed it.
+    g->hooks.ended(peer);
+    g->links.erase(fd);
+    return;
+  }
+  raw->wsi = wsi;
+  lws_set_opaque_user_data(wsi, raw);
+}
+
+void web_gate_poll_fds(WebGate* g, std::vector<pollfd>& fds) {
+  for (const auto& [fd, c] : g->links) {
+    short events = POLLIN;
+    if (c->want_write || (c->wsi && lws_partial_buffered(c->wsi)) || c->closing)
+      events |= POLLOUT;
+    fds.push_back({fd, events, 0});
+  }
+}
+
+void web_gate_service(WebGate* g) {
+  // lws looks at its own descriptors without waiting and serves whatever is ready, its
+  // time-outs included.
+  lws_service(g->context, -1);
+}
+
+int web_gate_wait_ms(WebGate* g) {
+  if (lws_service_adjust_timeout(g->context, 1, 0) == 0) return 0;
+  for (const auto& [fd, c] : g->links)
+    if (!c->websocket) return kHttpTimerMs;
+  return -1;
+}
+
+size_t web_gate_connections(const WebGate* g) {
+  return g->links.size();
+}
+
+void web_send(WebCaller* c, std::string_view bytes) {
+  if (c->closing || bytes.empty()) return;
+  c->out.append(bytes);
+  want_write(*c);
+}
+
+size_t web_queued(const WebCaller* c) {
+  return c->out.size();
+}
+
+void web_close(WebCaller* c) {
+  if (c->closing) return;
+  c->closing = true;
+  want_write(*c);
+}
+
+const Address& web_peer(const WebCaller* c) {
+  return c->peer;
+}
+
+#else  // a build without libwebsockets
+
+struct WebCaller {
+  Address peer{};
+};
+
+bool web_gate_built() {
+  return false;
+}
+
+WebGate* web_gate_open(const std::string&, const std::vector<AddressRange>*, WebHooks,
+                       std::string& error) {
+  error = "this build has no web page (it was built without libwebsockets)";
+  return nullptr;
+}
+
+void web_gate_close(WebGate*) {}
+void web_gate_adopt(WebGate*, int fd, const Address&, std::string_view) {
+  close(fd);
+}
+void web_gate_poll_fds(WebGate*, std::vector<pollfd>&) {}
+void web_gate_service(WebGate*) {}
+int web_gate_wait_ms(WebGate*) {
+  return -1;
+}
+size_t web_gate_connections(const WebGate*) {
+  return 0;
+}
+void web_send(WebCaller*, std::string_view) {}
+size_t web_queued(const WebCaller*) {
+  return 0;
+}
+void web_close(WebCaller*) {}
+const Address& web_peer(const WebCaller* c) {
+  return c->peer;
+}
+
+#endif
+
+}  // namespace server
