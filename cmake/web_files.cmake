@@ -20,7 +20,8 @@ if(ZIDIVOZO_LWS_FOUND AND EXISTS ${ZIDIVOZO_WEB_SOURCE}/node_modules/@xterm/xter
     COMMAND ${CMAKE_COMMAND} -E copy ${ZIDIVOZO_WEB_FONT} ${ZIDIVOZO_WEB_BUILT}/font.ttf
     DEPENDS ${zidivozo_web_sources} VERBATIM)
   add_custom_target(zidivozo_web_files ALL DEPENDS ${ZIDIVOZO_WEB_BUILT}/index.html)
-  add_dependencies(zidivozo zidivozo_web_files)
+  add_dependencies(zidivozo zidivozo_web_files zidivozo-web)
+  install(TARGETS zidivozo-web LIBRARY DESTINATION lib/zidivozo)
   install(FILES ${zidivozo_web_sources} DESTINATION ${CMAKE_INSTALL_DATADIR}/zidivozo/web)
   install(FILES ${ZIDIVOZO_WEB_FONT} DESTINATION ${CMAKE_INSTALL_DATADIR}/zidivozo/web
     RENAME font.ttf)

@@ -11,7 +11,6 @@
 #include <sstream>
 
 #include "host/wire/wire_name.h"
-#include "server/web_gate.h"
 
 namespace server {
 
@@ -105,8 +104,6 @@ bool read_server(Refusal& r, const toml::table& t, ServerConfig& c) {
       ok = take_listen(r, n, key, c.telnet);
     } else if (key == "web") {
       ok = take_listen(r, n, key, c.web);
-      if (ok && !web_gate_built())
-        return r.refuse(n.source(), "web: this build has no web page (built without libwebsockets)");
     } else if (key == "telnet_utf8") {
       ok = take_bool(r, n, key, c.telnet_utf8);
     } else if (key == "local_tag") {

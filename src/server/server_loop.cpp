@@ -24,6 +24,7 @@
 #include "host/wire/telnet_codec.h"
 #include "server/caller_name.h"
 #include "server/door_process.h"
+#include "server/forwarded_for.h"
 #include "server/listeners.h"
 #include "server/node_files.h"
 #include "server/proxy_header.h"
@@ -64,7 +65,8 @@ struct Connection {
   WebCaller* web = nullptr;  // a web caller, until it has a node or is gone
   Kind kind = Kind::rlogin;
   Stage stage = Stage::handshake;
-  Address peer{};
+  Address tcp{};         // who connected
+  Address peer{};        // whom it counts against: tcp, or whom a listed proxy names
   bool counted = false;  // counted against its address's limit
   std::string in;        // bytes of the handshake so far
   std::string line;      // the name typed so far (telnet)
@@ -101,6 +103,7 @@ struct Server {
   int signal_fd = -1;
   std::vector<std::unique_ptr<Connection>> connections;
   std::vector<Node> nodes;  // index node - 1; pid 0: free
+  const WebGateApi* gate = nullptr;
   WebGate* web = nullptr;
   std::vector<std::unique_ptr<Bridge>> bridges;
   std::map<Address, int> per_address;
@@ -121,8 +124,8 @@ void send_text(int fd, const std::string& text) {
 }
 
 // Text to a caller still in its handshake, on whatever line it came.
-void tell(const Connection& c, const std::string& text) {
-  if (c.web) web_send(c.web, text);
+void tell(const Server& s, const Connection& c, const std::string& text) {
+  if (c.web) s.gate->send(c.web, text);
   else send_text(c.fd, text);
 }
 
@@ -147,7 +150,7 @@ void count_out(Server& s, const Address& a) {
 
 void drop(Server& s, Connection& c) {
   if (c.counted) count_out(s, c.peer);
-  if (c.web) web_close(c.web);
+  if (c.web) s.gate->close_caller(c.web);
   c.web = nullptr;
   if (c.fd >= 0) close(c.fd);
   c.fd = -1;
@@ -189,7 +192,7 @@ void give_node(Server& s, Connection& c, const std::string& name, const Board* b
   if (k == 0) {
     const std::string busy = "All " + std::to_string(s.config.nodes) +
                              " nodes are busy, please call again later.";
-    tell(c, std::string(c.kind == Kind::rlogin ? "\1" : "") + busy + "\r\n");
+    tell(s, c, std::string(c.kind == Kind::rlogin ? "\1" : "") + busy + "\r\n");
     say("refused " + who(c) + " (" + name + "): all nodes are busy");
     drop(s, c);
     return;
@@ -208,7 +211,7 @@ void give_node(Server& s, Connection& c, const std::string& name, const Board* b
   std::string error;
   if (!node_prepare(s.config, caller, error)) {
     say("node " + std::to_string(k) + " cannot be given: " + error);
-    tell(c, std::string(c.kind == Kind::rlogin ? "\1" : "") +
+    tell(s, c, std::string(c.kind == Kind::rlogin ? "\1" : "") +
                 "The door cannot start, please call again later.\r\n");
     drop(s, c);
     return;
@@ -280,8 +283,8 @@ void rlogin_bytes(Server& s, Connection& c) {
   give_node(s, c, a.name, &s.config.boards[static_cast<size_t>(a.board)]);
 }
 
-void ask_name(Connection& c, const std::string& before) {
-  tell(c, before + kNamePrompt);
+void ask_name(const Server& s, Connection& c, const std::string& before) {
+  tell(s, c, before + kNamePrompt);
 }
 
 // The name a caller without a board types, a line at a time.
@@ -306,7 +309,7 @@ void name_typed(Server& s, Connection& c, const std::string& data) {
       refuse(s, c, "No name, no game.", "no name of 1 to 20 characters given");
       return;
     }
-    ask_name(c, "A name is 1 to 20 printable characters.\r\n");
+    ask_name(s, c, "A name is 1 to 20 printable characters.\r\n");
   }
 }
 
@@ -321,7 +324,7 @@ void telnet_bytes(Server& s, Connection& c) {
 
 // A web connection goes to the gate with whatever was read from it already.
 void to_web_gate(Server& s, Connection& c) {
-  web_gate_adopt(s.web, c.fd, c.peer, c.in);
+  s.gate->adopt(s.web, c.fd, c.tcp, c.peer, c.in);
   c.fd = -1;
   c.counted = false;  // the gate's link counts it now
   c.in.clear();
@@ -367,7 +370,7 @@ void proxy_bytes(Server& s, Connection& c) {
     return;
   }
   c.stage = c.kind == Kind::telnet ? Stage::name : Stage::handshake;
-  if (c.kind == Kind::telnet) ask_name(c, "\r\n");
+  if (c.kind == Kind::telnet) ask_name(s, c, "\r\n");
 }
 
 void connection_readable(Server& s, Connection& c) {
@@ -390,7 +393,7 @@ void connection_readable(Server& s, Connection& c) {
 }
 
 int web_in_flight(const Server& s) {
-  return s.web ? static_cast<int>(web_gate_connections(s.web) - s.bridges.size()) : 0;
+  return s.web ? static_cast<int>(s.gate->connections(s.web) - s.bridges.size()) : 0;
 }
 
 bool room_for(const Server& s, Kind kind) {
@@ -413,7 +416,8 @@ void accept_on(Server& s, int listener, Kind kind) {
     auto c = std::make_unique<Connection>();
     c->fd = fd;
     c->kind = kind;
-    address_of(peer, c->peer);
+    address_of(peer, c->tcp);
+    c->peer = c->tcp;
     say(std::string("connection from ") + who(*c) + listener_name(kind));
     const auto now = Clock::now();
     c->deadline = now + (kind == Kind::telnet ? kNameTime : kHandshakeTime);
@@ -431,7 +435,7 @@ void accept_on(Server& s, int listener, Kind kind) {
     } else {
       count_in(s, *c);
       c->stage = kind == Kind::telnet ? Stage::name : Stage::handshake;
-      if (kind == Kind::telnet) ask_name(*c, "\r\n");
+      if (kind == Kind::telnet) ask_name(s, *c, "\r\n");
     }
     s.connections.push_back(std::move(c));
   }
@@ -439,7 +443,7 @@ void accept_on(Server& s, int listener, Kind kind) {
 
 void connection_due(Server& s, Connection& c) {
   if (c.stage == Stage::refusing) {
-    tell(c, c.refusal);
+    tell(s, c, c.refusal);
     drop(s, c);
     return;
   }
@@ -447,14 +451,14 @@ void connection_due(Server& s, Connection& c) {
   drop(s, c);
 }
 
-void bridge_close(Bridge& b) {
-  if (b.web) web_close(b.web);
+void bridge_close(Server& s, Bridge& b) {
+  if (b.web) s.gate->close_caller(b.web);
   b.web = nullptr;
   close(b.door_fd);
   b.door_fd = -1;
 }
 
-void bridge_ready(Bridge& b, short revents) {
+void bridge_ready(Server& s, Bridge& b, short revents) {
   if (b.door_fd < 0) return;
   if ((revents & POLLOUT) && !b.to_door.empty()) {
     const ssize_t n = send(b.door_fd, b.to_door.data(), b.to_door.size(), MSG_NOSIGNAL);
@@ -466,10 +470,10 @@ void bridge_ready(Bridge& b, short revents) {
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
     // The door has hung up (or ended): the browser is told by the connection's close.
     if (n <= 0) {
-      bridge_close(b);
+      bridge_close(s, b);
       return;
     }
-    web_send(b.web, std::string_view(buffer, static_cast<size_t>(n)));
+    s.gate->send(b.web, std::string_view(buffer, static_cast<size_t>(n)));
   }
 }
 
@@ -487,31 +491,37 @@ Bridge* web_bridge(Server& s, const WebCaller* w) {
 
 WebHooks web_hooks(Server& s) {
   WebHooks h;
-  h.moved = [&s](const Address& from, const Address& to) {
-    if (connections_from(s, to) >= s.config.per_address) {
-      say("closed " + address_text(to) + " through the proxy " + address_text(from) + ": " +
+  // A listed proxy's X-Forwarded-For names the caller; anyone else's is the caller's own word.
+  h.request = [&s](const Address& tcp, Address& peer, std::string_view forwarded) {
+    Address named{};
+    if (!address_in_any(tcp, s.config.proxies) || !forwarded_for(forwarded, named) ||
+        named == peer)
+      return true;
+    if (connections_from(s, named) >= s.config.per_address) {
+      say("closed " + address_text(named) + " through the proxy " + address_text(tcp) + ": " +
           std::to_string(s.config.per_address) + " connections from there already");
       return false;
     }
-    say("connection from " + address_text(to) + " through the proxy " + address_text(from));
-    count_out(s, from);
-    ++s.per_address[to];
+    say("connection from " + address_text(named) + " through the proxy " + address_text(tcp));
+    count_out(s, peer);
+    ++s.per_address[named];
+    peer = named;
     return true;
   };
   h.ended = [&s](const Address& from) { count_out(s, from); };
   h.caller_in = [&s](WebCaller* w) {
     if (s.ending) {
-      web_close(w);
+      s.gate->close_caller(w);
       return;
     }
     auto c = std::make_unique<Connection>();
     c->web = w;
     c->kind = Kind::web;
-    c->peer = web_peer(w);
+    c->peer = s.gate->peer(w);
     c->stage = Stage::name;
     c->deadline = Clock::now() + kNameTime;
     say("caller from " + who(*c) + " on the web page's WebSocket");
-    ask_name(*c, "");
+    ask_name(s, *c, "");
     s.connections.push_back(std::move(c));
   };
   h.caller_bytes = [&s](WebCaller* w, std::string_view bytes) {
@@ -526,7 +536,7 @@ WebHooks web_hooks(Server& s) {
     // A closed tab is a hang-up: the door finds its line gone and ends as it does then.
     if (Bridge* b = web_bridge(s, w)) {
       b->web = nullptr;
-      bridge_close(*b);
+      bridge_close(s, *b);
     }
     if (Connection* c = web_connection(s, w)) {
       if (c->stage != Stage::refusing) say("closed " + who(*c) + ": the caller left before playing");
@@ -675,7 +685,9 @@ bool start(Server& s, std::string& error) {
   }
   if (!listeners_open(s.config, s.listeners, error)) return false;
   if (s.listeners.web >= 0) {
-    s.web = web_gate_open(web_files(s.binary), &s.config.proxies, web_hooks(s), error);
+    s.gate = web_gate_load(s.binary, error);
+    if (!s.gate) return false;
+    s.web = s.gate->open(web_files(s.binary), web_hooks(s), error);
     if (!s.web) return false;
   }
   s.nodes.assign(static_cast<size_t>(s.config.nodes), Node{});
@@ -696,7 +708,7 @@ int wait_ms(const Server& s) {
     const auto second = s.end_started + kDoorSecondSignal, kill_at = s.end_started + kDoorKill;
     next = std::min(next, Clock::now() < second ? second : kill_at);
   }
-  const int web = s.web ? web_gate_wait_ms(s.web) : -1;
+  const int web = s.web ? s.gate->wait_ms(s.web) : -1;
   if (next == Clock::time_point::max()) return web;
   const auto left = std::chrono::duration_cast<milliseconds>(next - Clock::now()).count();
   const int ours = left <= 0 ? 0 : static_cast<int>(std::min<long long>(left + 1, 1 << 30));
@@ -747,11 +759,11 @@ void run(Server& s) {
     const size_t first_bridge = fds.size();
     for (auto& b : s.bridges) {
       const short events = static_cast<short>(
-          (web_queued(b->web) < kWebQueueMost ? POLLIN : 0) | (b->to_door.empty() ? 0 : POLLOUT));
+          (s.gate->queued(b->web) < kWebQueueMost ? POLLIN : 0) | (b->to_door.empty() ? 0 : POLLOUT));
       fds.push_back({b->door_fd, events, 0});
       bridged.push_back(b.get());
     }
-    if (s.web) web_gate_poll_fds(s.web, fds);
+    if (s.web) s.gate->poll_fds(s.web, fds);
     if (poll(fds.data(), fds.size(), wait_ms(s)) < 0 && errno != EINTR) break;
 
     if (fds[0].revents) signals_came(s);
@@ -770,8 +782,8 @@ void run(Server& s) {
       if (fds[first_adopted + k].revents && adopted[k]->caller.pid != 0)
         node_freed(s, *adopted[k], "its door from before this server's start ended");
     for (size_t k = 0; k < bridged.size(); ++k)
-      if (fds[first_bridge + k].revents) bridge_ready(*bridged[k], fds[first_bridge + k].revents);
-    if (s.web) web_gate_service(s.web);
+      if (fds[first_bridge + k].revents) bridge_ready(s, *bridged[k], fds[first_bridge + k].revents);
+    if (s.web) s.gate->service(s.web);
     std::erase_if(s.connections, [](const auto& c) { return done(*c); });
     std::erase_if(s.bridges, [](const auto& b) { return b->door_fd < 0; });
     if (s.ending) ending_due(s);
@@ -790,7 +802,7 @@ int server_run(const ServerConfig& config) {
     return 1;
   }
   run(s);
-  web_gate_close(s.web);
+  if (s.web) s.gate->close(s.web);
   say("ended");
   return 0;
 }

@@ -1,23 +1,18 @@
-#include "server/web_gate.h"
-
+// The web gate's module: libwebsockets on the connections the server adopts into it.
+#include <libwebsockets.h>
 #include <unistd.h>
 
-#if ZIDIVOZO_WEB
-#include <libwebsockets.h>
-
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
 
-#include "server/forwarded_for.h"
-#endif
+#include "server/web_gate.h"
 
 namespace server {
-
-#if ZIDIVOZO_WEB
 
 namespace {
 
@@ -51,7 +46,8 @@ struct WebCaller {
   WebGate* gate = nullptr;
   lws* wsi = nullptr;
   int fd = -1;
-  Address peer{};
+  Address tcp{};   // who connected
+  Address peer{};  // whom the connection counts against
   bool websocket = false;  // a caller on /ws, the server's
   bool want_write = false;
   bool closing = false;
@@ -62,7 +58,6 @@ struct WebCaller {
 struct WebGate {
   lws_context* context = nullptr;
   lws_vhost* vhost = nullptr;
-  const std::vector<AddressRange>* proxies = nullptr;
   WebHooks hooks;
   std::map<std::string, std::string> files;  // by request path
   std::map<int, std::unique_ptr<WebCaller>> links;  // by descriptor
@@ -91,22 +86,10 @@ std::string header(lws* wsi, lws_token_indexes token) {
   return value;
 }
 
-// A listed proxy's connection counts against the caller it names; anyone else's header is
-// the caller's own word and changes nothing.
-bool believe_forwarded(WebCaller& c, lws* wsi) {
-  WebGate& g = *c.gate;
-  sockaddr_storage a{};
-  socklen_t n = sizeof a;
-  Address tcp{};
-  if (getpeername(c.fd, reinterpret_cast<sockaddr*>(&a), &n) != 0 || !address_of(a, tcp))
-    return true;
-  if (!address_in_any(tcp, *g.proxies)) return true;
-  Address named{};
-  if (!forwarded_for(header(wsi, WSI_TOKEN_X_FORWARDED_FOR), named) || named == c.peer)
-    return true;
-  if (!g.hooks.moved(c.peer, named)) return false;
-  c.peer = named;
-  return true;
+// The server decides whom a request is from (a listed proxy's X-Forwarded-For), and whether
+// that address may have one more connection.
+bool request_from(WebCaller& c, lws* wsi) {
+  return c.gate->hooks.request(c.tcp, c.peer, header(wsi, WSI_TOKEN_X_FORWARDED_FOR));
 }
 
 void want_write(WebCaller& c) {
@@ -132,7 +115,7 @@ int answer(WebCaller& c, unsigned status, const char* mime, std::string body) {
 
 int http_request(WebCaller& c, const char* uri) {
   WebGate& g = *c.gate;
-  if (!believe_forwarded(c, c.wsi)) return -1;
+  if (!request_from(c, c.wsi)) return -1;
   const std::string path(uri ? uri : "");
   if (path == "/scores.json") {
     std::string json, why;
@@ -196,7 +179,7 @@ int callback(lws* wsi, lws_callback_reasons reason, void*, void* in, size_t len)
     case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION:
       // Only /ws takes callers, and only from an address that may have one more.
       if (!c || header(wsi, WSI_TOKEN_GET_URI) != "/ws") return 1;
-      return believe_forwarded(*c, wsi) ? 0 : 1;
+      return request_from(*c, wsi) ? 0 : 1;
     case LWS_CALLBACK_ESTABLISHED:
       if (!c) return -1;
       c->websocket = true;
@@ -229,18 +212,11 @@ const lws_protocols kProtocols[] = {
     {nullptr, nullptr, 0, 0, 0, nullptr, 0},
 };
 
-}  // namespace
 
-bool web_gate_built() {
-  return true;
-}
-
-WebGate* web_gate_open(const std::string& files, const std::vector<AddressRange>* proxies,
-                       WebHooks hooks, std::string& error) {
+WebGate* gate_open(const std::string& files, WebHooks hooks, std::string& error) {
   auto g = std::make_unique<WebGate>();
   for (const Page& page : kPages)
     if (!read_whole(files + "/" + page.file, g->files[page.path], error)) return nullptr;
-  g->proxies = proxies;
   g->hooks = std::move(hooks);
   lws_set_log_level(LLL_ERR, nullptr);
   lws_context_creation_info info{};
@@ -264,16 +240,18 @@ WebGate* web_gate_open(const std::string& files, const std::vector<AddressRange>
   return g.release();
 }
 
-void web_gate_close(WebGate* g) {
+void gate_close(WebGate* g) {
   if (!g) return;
   lws_context_destroy(g->context);
   delete g;
 }
 
-void web_gate_adopt(WebGate* g, int fd, const Address& peer, std::string_view read) {
+void gate_adopt(WebGate* g, int fd, const Address& tcp, const Address& peer,
+                std::string_view read) {
   auto c = std::make_unique<WebCaller>();
   c->gate = g;
   c->fd = fd;
+  c->tcp = tcp;
   c->peer = peer;
   WebCaller* raw = c.get();
   g->links[fd] = std::move(c);
@@ -288,89 +266,59 @@ void web_gate_adopt(WebGate* g, int fd, const Address& peer, std::string_view re
   lws_set_opaque_user_data(wsi, raw);
 }
 
-void web_gate_poll_fds(WebGate* g, std::vector<pollfd>& fds) {
+void gate_poll_fds(WebGate* g, std::vector<pollfd>& fds) {
   for (const auto& [fd, c] : g->links) {
     short events = POLLIN;
-    if (c->want_write || (c->wsi && lws_partial_buffered(c->wsi)) || c->closing)
-      events |= POLLOUT;
+    if (c->want_write || c->closing || (c->wsi && lws_partial_buffered(c->wsi))) events |= POLLOUT;
     fds.push_back({fd, events, 0});
   }
 }
 
-void web_gate_service(WebGate* g) {
+void gate_service(WebGate* g) {
   // lws looks at its own descriptors without waiting and serves whatever is ready, its
   // time-outs included.
   lws_service(g->context, -1);
 }
 
-int web_gate_wait_ms(WebGate* g) {
+int gate_wait_ms(WebGate* g) {
   if (lws_service_adjust_timeout(g->context, 1, 0) == 0) return 0;
   for (const auto& [fd, c] : g->links)
     if (!c->websocket) return kHttpTimerMs;
   return -1;
 }
 
-size_t web_gate_connections(const WebGate* g) {
+size_t gate_connections(const WebGate* g) {
   return g->links.size();
 }
 
-void web_send(WebCaller* c, std::string_view bytes) {
+void caller_send(WebCaller* c, std::string_view bytes) {
   if (c->closing || bytes.empty()) return;
   c->out.append(bytes);
   want_write(*c);
 }
 
-size_t web_queued(const WebCaller* c) {
+size_t caller_queued(const WebCaller* c) {
   return c->out.size();
 }
 
-void web_close(WebCaller* c) {
+void caller_close(WebCaller* c) {
   if (c->closing) return;
   c->closing = true;
   want_write(*c);
 }
 
-const Address& web_peer(const WebCaller* c) {
+const Address& caller_peer(const WebCaller* c) {
   return c->peer;
 }
 
-#else  // a build without libwebsockets
+const WebGateApi kApi = {gate_open,    gate_close,       gate_adopt,  gate_poll_fds,
+                         gate_service, gate_wait_ms,     gate_connections, caller_send,
+                         caller_queued, caller_close,    caller_peer};
 
-struct WebCaller {
-  Address peer{};
-};
+}  // namespace
 
-bool web_gate_built() {
-  return false;
+extern "C" const WebGateApi* zidivozo_web_gate_api() {
+  return &kApi;
 }
-
-WebGate* web_gate_open(const std::string&, const std::vector<AddressRange>*, WebHooks,
-                       std::string& error) {
-  error = "this build has no web page (it was built without libwebsockets)";
-  return nullptr;
-}
-
-void web_gate_close(WebGate*) {}
-void web_gate_adopt(WebGate*, int fd, const Address&, std::string_view) {
-  close(fd);
-}
-void web_gate_poll_fds(WebGate*, std::vector<pollfd>&) {}
-void web_gate_service(WebGate*) {}
-int web_gate_wait_ms(WebGate*) {
-  return -1;
-}
-size_t web_gate_connections(const WebGate*) {
-  return 0;
-}
-void web_send(WebCaller*, std::string_view) {}
-size_t web_queued(const WebCaller*) {
-  return 0;
-}
-void web_close(WebCaller*) {}
-const Address& web_peer(const WebCaller* c) {
-  return c->peer;
-}
-
-#endif
 
 }  // namespace server
