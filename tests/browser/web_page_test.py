@@ -89,7 +89,7 @@ def bombs_of(seed):
 
 
 class DoorServer:
-    def __init__(self, nodes=4):
+    def __init__(self, nodes=4, proxies=""):
         self.dir = tempfile.mkdtemp(prefix="web-page-")
         self.log = os.path.join(self.dir, "server.log")
         self.web_port, self.telnet_port, self.rlogin_port = free_port(), free_port(), free_port()
@@ -103,7 +103,8 @@ class DoorServer:
                 f"nodes = {nodes}\n"
                 f'folder = "{self.dir}/doors"\n'
                 f'log = "{self.log}"\n'
-                "per_address = 16\n")
+                "per_address = 16\n"
+                + (f"proxies = [{proxies}]\n" if proxies else ""))
         self.process = subprocess.Popen([BINARY, "--serve", conf], stdin=subprocess.DEVNULL)
         wait_for("the server to listen", lambda: "listening" in self.log_text(), 20)
 
@@ -328,6 +329,58 @@ class WebPage(unittest.TestCase):
                 ws.onerror = () => done('refused');
             """, protocols)
             self.assertIn("Your name for the table", prompt, protocols)
+
+
+def websocket_call(port, preamble=b"", headers=""):
+    """A WebSocket caller by hand: the handshake (after a proxy's preamble), then the first frame."""
+    s = socket.create_connection(("127.0.0.1", port), timeout=10)
+    s.sendall(preamble + (
+        "GET /ws HTTP/1.1\r\nHost: door\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
+        + headers + "\r\n").encode("ascii"))
+    answer = b""
+    while b"\r\n\r\n" not in answer:
+        chunk = s.recv(4096)
+        if not chunk:
+            raise AssertionError("the handshake was refused")
+        answer += chunk
+    if not answer.startswith(b"HTTP/1.1 101"):
+        raise AssertionError("no WebSocket: " + answer.decode("latin-1"))
+    return s, answer.split(b"\r\n\r\n", 1)[1]
+
+
+def websocket_send(s, data):
+    mask = os.urandom(4)
+    s.sendall(bytes([0x82, 0x80 | len(data)]) + mask +
+              bytes(b ^ mask[i % 4] for i, b in enumerate(data)))
+
+
+class Forwarding(unittest.TestCase):
+    """Whose address a web caller's node is: a listed proxy's word (a PROXY header or
+    X-Forwarded-For) is believed, anyone else's is not."""
+
+    def test_only_a_listed_proxy_names_the_caller(self):
+        cases = [
+            # proxies listed, what the connection starts with, its headers, the node's address
+            ('"127.0.0.1"', b"", "X-Forwarded-For: 10.1.1.1, 203.0.113.9\r\n", "203.0.113.9"),
+            ('"127.0.0.1"', b"PROXY TCP4 198.51.100.4 127.0.0.1 4000 80\r\n", "",
+             "198.51.100.4"),
+            ('"127.0.0.1"', b"", "", "127.0.0.1"),
+            ('"192.0.2.1"', b"", "X-Forwarded-For: 203.0.113.9\r\n", "127.0.0.1"),
+            ("", b"", "X-Forwarded-For: 203.0.113.9\r\n", "127.0.0.1"),
+        ]
+        for proxies, preamble, headers, address in cases:
+            with self.subTest(proxies=proxies, preamble=preamble, headers=headers):
+                server = DoorServer(proxies=proxies)
+                try:
+                    s, _ = websocket_call(server.web_port, preamble, headers)
+                    websocket_send(s, b"Ada\r")
+                    wait_for("a node", lambda: "node 1 given to" in server.log_text(), 20)
+                    self.assertIn(f"node 1 given to Ada [LAN] from {address},",
+                                  server.log_text())
+                    s.close()
+                finally:
+                    server.stop()
 
 
 if __name__ == "__main__":

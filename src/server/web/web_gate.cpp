@@ -165,8 +165,17 @@ int caller_writable(WebCaller& c) {
   return 0;
 }
 
+// A connection adopted with bytes read already is served before its adoption returns: its link
+// is then found by its descriptor.
 WebCaller* link_of(lws* wsi) {
-  return static_cast<WebCaller*>(lws_get_opaque_user_data(wsi));
+  if (auto* c = static_cast<WebCaller*>(lws_get_opaque_user_data(wsi))) return c;
+  auto* g = static_cast<WebGate*>(lws_context_user(lws_get_context(wsi)));
+  if (!g) return nullptr;
+  const auto it = g->links.find(lws_get_socket_fd(wsi));
+  if (it == g->links.end() || it->second->wsi) return nullptr;
+  it->second->wsi = wsi;
+  lws_set_opaque_user_data(wsi, it->second.get());
+  return it->second.get();
 }
 
 int callback(lws* wsi, lws_callback_reasons reason, void*, void* in, size_t len) {
@@ -218,7 +227,8 @@ WebGate* gate_open(const std::string& files, WebHooks hooks, std::string& error)
   for (const Page& page : kPages)
     if (!read_whole(files + "/" + page.file, g->files[page.path], error)) return nullptr;
   g->hooks = std::move(hooks);
-  lws_set_log_level(LLL_ERR, nullptr);
+  // lws's own lines are not the run log's; its errors on a caller's connection are the caller's.
+  lws_set_log_level(0, nullptr);
   lws_context_creation_info info{};
   info.port = CONTEXT_PORT_NO_LISTEN_SERVER;
   info.protocols = kProtocols;
@@ -256,14 +266,17 @@ void gate_adopt(WebGate* g, int fd, const Address& tcp, const Address& peer,
   WebCaller* raw = c.get();
   g->links[fd] = std::move(c);
   lws* wsi = lws_adopt_socket_vhost_readbuf(g->vhost, fd, read.data(), read.size());
+  const auto it = g->links.find(fd);
+  // Served at once, the connection may have ended already, its link with it.
+  if (it == g->links.end() || it->second.get() != raw) return;
   if (!wsi) {
     // lws has closed it.
     g->hooks.ended(peer);
-    g->links.erase(fd);
+    g->links.erase(it);
     return;
   }
   raw->wsi = wsi;
-  lws_set_opaque_user_data(wsi, raw);
+  if (!lws_get_opaque_user_data(wsi)) lws_set_opaque_user_data(wsi, raw);
 }
 
 void gate_poll_fds(WebGate* g, std::vector<pollfd>& fds) {
