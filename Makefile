@@ -10,7 +10,7 @@ REMOTE     := 127.0.0.1:2323
 GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 PREFIX     ?= /usr/local
 
-.PHONY: all build door test run run-remote bench fuzz install deb clean format
+.PHONY: all build door test run run-remote bench fuzz install uninstall deb clean format
 
 all: build
 
@@ -68,6 +68,11 @@ run-remote: door
 # The binary, its manual page and the sample files under PREFIX (DESTDIR is honoured too).
 install: door
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# What `make install` put under the same PREFIX (and DESTDIR) removed again; folders other
+# programs share (games/, share/man/man6/) stay.
+uninstall: door
+	cmake -DBUILD=$(abspath $(BUILD)) -DPREFIX=$(PREFIX) -P cmake/uninstall.cmake
 
 # A Debian package of the same, in build/.
 deb: door

@@ -1,8 +1,10 @@
-# What `cmake --install` puts where: the program among the games (Debian's /usr/games, on every
-# user's PATH there; -DZIDIVOZO_INSTALL_BINDIR=bin for another system), the manual page in
-# section 6 (games), and the documentation with the sample files. `make deb` packs the same with
-# CPack. The manual page and the changelog are compressed as Debian has them, without a name or
-# a time stamp inside, so that two builds of one source give the same package.
+# What `cmake --install` puts where: the program among the games (Debian's /usr/games, on an
+# ordinary user's PATH there though not on root's or a service's; -DZIDIVOZO_INSTALL_BINDIR=bin
+# for another system), the manual page in section 6 (games), and the documentation with the
+# sample files, the door commands among them executable and naming the installed program
+# (install_door_commands.cmake). `make deb` packs the same with CPack. The manual page and the
+# changelog are compressed as Debian has them, without a name or a time stamp inside, so that
+# two builds of one source give the same package.
 include(GNUInstallDirs)
 set(ZIDIVOZO_INSTALL_BINDIR games CACHE STRING "Where the program is installed, under the prefix")
 # Installing builds only what it installs, not the tests.
@@ -33,7 +35,14 @@ install(TARGETS zidivozo RUNTIME DESTINATION ${ZIDIVOZO_INSTALL_BINDIR})
 install(FILES ${zidivozo_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/doc/copyright
   ${zidivozo_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+  PATTERN "door-*.sh" EXCLUDE)
+install(CODE "
+  set(zidivozo_source [[${PROJECT_SOURCE_DIR}/examples]])
+  set(zidivozo_stage [[${PROJECT_BINARY_DIR}/door-commands]])
+  set(zidivozo_bindir [[${ZIDIVOZO_INSTALL_BINDIR}]])
+  set(zidivozo_docdir [[${CMAKE_INSTALL_DOCDIR}]])
+  include([[${PROJECT_SOURCE_DIR}/cmake/install_door_commands.cmake]])")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zidivozo)

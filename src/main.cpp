@@ -26,6 +26,7 @@
 #include "pc/machine.h"
 #include "pc/multiport.h"
 #include "pc/uart.h"
+#include "scores/scores_command.h"
 #include "serial/com_port.h"
 #include "server/server_main.h"
 #include "state/door_state.h"
@@ -36,6 +37,13 @@ namespace {
 bool attach_asked(int argc, char** argv, int& code) {
   if (argc < 2 || std::strcmp(argv[1], "--attach") != 0) return false;
   code = host::attach_main(argc - 2, argv + 2);
+  return true;
+}
+
+// zidivozo --scores [FORMAT] [TABLE]: the score table on standard output.
+bool scores_asked(int argc, char** argv, int& code) {
+  if (argc < 2 || std::strcmp(argv[1], "--scores") != 0) return false;
+  code = scores_main(argc - 2, argv + 2);
   return true;
 }
 
@@ -193,6 +201,7 @@ int main(int argc, char** argv) {
     return host::usage_print(asked, kGameVersion, ZIDIVOZO_BUILD_VERSION);
   if (int code; attach_asked(argc, argv, code)) return code;
   if (int code; server::server_asked(argc, argv, code)) return code;
+  if (int code; scores_asked(argc, argv, code)) return code;
 
   host::MachineConfig config;
   std::string error;

@@ -6,6 +6,7 @@
 #include "door/door_open.h"
 #include "game/board.h"
 #include "game/board_screen.h"
+#include "game/bulletins.h"
 #include "game/busy_lock.h"
 #include "game/config.h"
 #include "game/end_of_game.h"
@@ -123,13 +124,13 @@ int game_main(int argc, char** argv) {
     case BUSY_LOCK_IN_USE:
       show_busy_and_leave();
     case BUSY_LOCK_FAILED:
-      note_failure(std::string("cannot create ") + door_file_named(kBusyLockFile) + ": " +
-                   pc::dos_last_error_text());
+      note_failure(busy_lock_failure_text());
       report_error(17);
       break;
     case BUSY_LOCK_TAKEN:
       break;
   }
+  bulletins_write_missing(read_score_table, kScoreFile);
 
   show_presents(game_config.bbs_name);
   show_title(version_text);

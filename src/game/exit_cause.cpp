@@ -46,6 +46,13 @@ void note_for_sysop(const std::string& line) {
   tell_notice(line);
 }
 
+void note_failure_passed(const std::string& line) {
+  for (const std::string& note : exit_cause.notes)
+    if (note == line) return;
+  exit_cause.notes.push_back(line);
+  tell_failure(line);
+}
+
 void note_busy_lock_kept(const char* file, const char* reason) {
   exit_cause.lock_kept = std::string("the busy lock ") + file + " could not be removed";
   if (reason && *reason) exit_cause.lock_kept += std::string(": ") + reason;

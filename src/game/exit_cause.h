@@ -38,6 +38,9 @@ void note_busy();
 // Both told at once as well: the note as it stands, the kept lock as a failure.
 void note_for_sysop(const std::string& line);
 void note_busy_lock_kept(const char* file, const char* reason);
+// A failure the run goes on after (a bulletin that could not be written): told at once as a
+// failure, and among the notes for the end, once however often it happens.
+void note_failure_passed(const std::string& line);
 
 // The line for the sysop, without the program's name.
 std::string exit_cause_text();

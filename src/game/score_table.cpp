@@ -4,21 +4,23 @@
 #include <string>
 
 #include "game/board.h"
+#include "game/bulletins.h"
 #include "game/end_of_game.h"
 #include "game/error_report.h"
 #include "game/exit_cause.h"
 #include "game/game_io.h"
 #include "game/run_control.h"
 #include "game/run_events.h"
+#include "game/score_screen.h"
 #include "pc/dos.h"
 #include "state/door_state.h"
 #include "term/output.h"
 
 ScoreTable score_table;
+const char kScoreFile[] = "roravoro.scr";
 
 namespace {
 
-constexpr char kScoreFile[] = "roravoro.scr";
 constexpr size_t kNameBytes = sizeof(ScoreRow::name);
 
 // The table's failure for the sysop, the system's reason last: the error file only says "File
@@ -58,17 +60,6 @@ int read_score_file(uint16_t handle, uint8_t* bytes, size_t& n) {
   return rc;
 }
 
-// A stored name as it is drawn: a control character (below 32, and 127) would move the cursor or
-// reach the caller's terminal as a command, so it is shown as a blank.
-void shown_name(const ScoreRow& row, char* name) {
-  size_t i = 0;
-  for (; i < kNameBytes && row.name[i] != '\0'; ++i) {
-    const auto c = static_cast<uint8_t>(row.name[i]);
-    name[i] = c < 32 || c == 127 ? ' ' : row.name[i];
-  }
-  name[i] = '\0';
-}
-
 void piece(int16_t colour, const char* text) {
   door_set_color(colour);
   door_puts(text);
@@ -76,68 +67,16 @@ void piece(int16_t colour, const char* text) {
 
 void banner() {
   if (door_state.color_on != 0)
-    door_puts_ansi("\x1B[0;31;47m F A S T E S T    F R A G M A T O R S \x1B[0m");
+    door_puts_ansi((std::string(kBannerAnsi) + kBannerText + "\x1B[0m").c_str());
   else
-    door_puts(" F A S T E S T    F R A G M A T O R S ");
+    door_puts(kBannerText);
 }
 
-void draw_table_frame() {
-  piece(7,
-        "                    "
-        "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-        "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF\r\n");
-  piece(7, "  \xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xB4");
-  banner();
-  piece(7, "\xC3\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF\r\n");
-  piece(12, " \xDA");
-  piece(
-      7,
-      "\xB4                 "
-      "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-      "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9                 \xC3");
-  piece(12, "\xBF\r\n");
-  piece(12, " \xC3");
-  piece(7, "\xB4     ");
-  piece(15, "PLAYER");
-  piece(7, "..................................");
-  piece(12, "BOMBS");
-  piece(7, ".....");
-  piece(15, "MINUTES:SECONDS");
-  piece(7, "    \xC3");
-  piece(12, "\xB4\r\n");
-  piece(7,
-        " \xB3\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-        "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-        "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-        "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9\xB3\r\n");
-  for (int k = 1; k <= 8; ++k) {
-    piece(7, " \xB3      ..........................................");
-    door_set_color(12);
-    door_putc(static_cast<uint8_t>('0' + k));
-    piece(7, "..............:            \xB3\r\n");
-  }
-  piece(7,
-        " \xB3\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-        "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-        "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-        "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF\xB3\r\n");
-  piece(12, " \xC3");
-  piece(7, "\xB4                                                                          \xC3");
-  piece(12, "\xB4\r\n");
-  piece(12, " \xC0");
-  piece(
-      7,
-      "\xB4                 "
-      "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-      "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF                 \xC3");
-  piece(12, "\xD9\r\n");
-  piece(7, "  \xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xB4");
-  banner();
-  piece(7, "\xC3\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9\r\n");
-  piece(7,
-        "                    "
-        "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-        "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9\r\n");
+void draw_piece(int16_t colour, const char* text) {
+  if (colour == kBannerColour)
+    banner();
+  else
+    piece(colour, text);
 }
 
 }  // namespace
@@ -165,6 +104,18 @@ void score_table_from_bytes(ScoreTable& table, const uint8_t* bytes, size_t n) {
     row.seconds = get_word(at + 39);
     row.bombs = get_word(at + 41);
   }
+}
+
+int read_score_table(ScoreTable& table) {
+  uint16_t handle = 0;
+  int rc = pc::dos_open_locked(kScoreFile, pc::Access::read, handle);
+  if (rc != pc::kDosOk) return rc;
+  uint8_t bytes[kScoreFileBytes];
+  size_t n = 0;
+  rc = read_score_file(handle, bytes, n);
+  pc::dos_close(handle);
+  if (rc == pc::kDosOk) score_table_from_bytes(table, bytes, n);
+  return rc;
 }
 
 ScoreRecordResult record_score(ScoreTable& table, int16_t k, const char* name, int16_t minutes,
@@ -195,7 +146,11 @@ ScoreRecordResult record_score(ScoreTable& table, int16_t k, const char* name, i
     else
       result = SCORE_NOT_READ;
   }
+  const ScoreTable before = table;
   if (result == SCORE_KEPT && score_row_take(table, k, name, minutes, seconds) == 'Y') {
+    // The bulletins first: the lock holds every other door back only until the new table is in
+    // place, after which the next one goes on, and bulletins written then could land after its.
+    bulletins_write(table, kScoreFile);
     uint8_t bytes[kScoreFileBytes];
     score_table_to_bytes(table, bytes);
     // Put back whole, so that a run cut off while writing never leaves half a table, and in the
@@ -203,6 +158,7 @@ ScoreRecordResult record_score(ScoreTable& table, int16_t k, const char* name, i
     result = pc::dos_replace_file(kScoreFile, bytes, kScoreFileBytes) == pc::kDosOk
                  ? SCORE_TAKEN
                  : SCORE_NOT_WRITTEN;
+    if (result == SCORE_NOT_WRITTEN) bulletins_write(before, kScoreFile);
   }
   if (rc == pc::kDosOk) pc::dos_close(handle);
   return result;
@@ -228,16 +184,7 @@ void record_result(int16_t missed) {
 
 void load_score_table() {
   check_must_end();
-  uint8_t bytes[kScoreFileBytes];
-  size_t n = 0;
-  uint16_t handle = 0;
-  int rc = pc::dos_open_locked(kScoreFile, pc::Access::read, handle);
-  if (rc == pc::kDosOk) {
-    rc = read_score_file(handle, bytes, n);
-    pc::dos_close(handle);
-  }
-  if (rc != pc::kDosOk) score_file_failed("cannot read", "", 2);
-  score_table_from_bytes(score_table, bytes, n);
+  if (read_score_table(score_table) != pc::kDosOk) score_file_failed("cannot read", "", 2);
 }
 
 char score_row_take(ScoreTable& table, int16_t k, const char* name, int16_t minutes,
@@ -269,20 +216,12 @@ void show_score_table() {
   load_score_table();
   door_clear_screen();
   door_goto_xy(3, 1);
-  draw_table_frame();
-  door_set_color(15);
+  score_frame(draw_piece);
+  door_set_color(kEntryColour);
   for (int k = 1; k <= 8; ++k) {
-    const ScoreRow& row = score_table.rows[k - 1];
-    // A name from the file need not carry its zero within the field.
-    char name[kNameBytes + 1];
-    shown_name(row, name);
-    door_goto_xy(7 + k, 9);
-    door_puts(name);
-    if (row.bombs != 0) {
-      door_goto_xy(7 + k, row.minutes > 9 ? 64 : 65);
-      show_formatted("%d", row.minutes);
-      door_goto_xy(7 + k, 67);
-      show_formatted("%02d", row.seconds);
+    for (const ScoreEntry& entry : score_entries(score_table.rows[k - 1])) {
+      door_goto_xy(7 + k, entry.col);
+      door_puts(entry.text.c_str());
     }
   }
   door_goto_xy(22, 27);

@@ -4,19 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-struct ScoreRow {
-  char name[37] = "NONE";  // zero-terminated; bytes after the zero are carried along
-  int16_t minutes = 0;
-  int16_t seconds = 0;
-  int16_t bombs = 0;  // 0: empty row; otherwise the row's number
-};
-
-struct ScoreTable {
-  ScoreRow rows[8];
-};
-
-constexpr size_t kScoreRowBytes = 43;
-constexpr size_t kScoreFileBytes = 8 * kScoreRowBytes;
+#include "game/score_rows.h"
 
 extern ScoreTable score_table;
 
@@ -24,6 +12,12 @@ extern ScoreTable score_table;
 // what they hold).
 void score_table_to_bytes(const ScoreTable& table, uint8_t* bytes);
 void score_table_from_bytes(ScoreTable& table, const uint8_t* bytes, size_t n);
+
+// The score file's name.
+extern const char kScoreFile[];
+// The table as the score file holds it, into table (its rows beyond a short file's end as they
+// were); the DOS result of the open or of a read that failed.
+int read_score_table(ScoreTable& table);
 
 // What became of a result offered to the table file.
 enum ScoreRecordResult {
@@ -37,8 +31,9 @@ enum ScoreRecordResult {
 // A result (k bombs destroyed, in minutes:seconds, by name) entered in "roravoro.scr" in one
 // step under a lock every door process takes, so that nodes sharing one table through links
 // lose none of each other's results: the file read, row k given the result when it is at least
-// as fast, the whole file put back in place of the old one. table holds the file's table
-// afterwards, with the result in it when taken. The DOS reason of a failure is in
+// as fast, the whole file put back in place of the old one, the bulletins (game/bulletins.h)
+// made from it just before, while the lock still holds the other doors back. table holds the file's table afterwards, with the
+// result in it when taken. The DOS reason of a failure is in
 // pc::dos_last_error_text().
 ScoreRecordResult record_score(ScoreTable& table, int16_t k, const char* name, int16_t minutes,
                                int16_t seconds);

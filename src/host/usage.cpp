@@ -1,10 +1,8 @@
 #include "host/usage.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
-#include "host/report/stderr_report.h"
+#include "host/report/stdout_print.h"
 
 namespace host {
 namespace {
@@ -13,6 +11,7 @@ constexpr char kUsage[] =
     "Usage: zidivozo CONFIG [PORT-SETTING]\n"
     "       zidivozo --attach PATH\n"
     "       zidivozo --serve SERVER.CONF | --who SERVER.CONF\n"
+    "       zidivozo --scores [FORMAT] [TABLE]\n"
     "       zidivozo --help | -h | --version\n"
     "\n"
     "A bulletin-board door: the BBS starts it for one caller, and it plays the\n"
@@ -39,11 +38,22 @@ constexpr char kUsage[] =
     "                  the boards again, SIGTERM ends every node and the server\n"
     "  --who SERVER.CONF\n"
     "                  the server's nodes: node, caller, board, address, since\n"
+    "  --scores [FORMAT] [TABLE]\n"
+    "                  prints the table of the fastest players (TABLE, by default\n"
+    "                  roravoro.scr here) as a board shows it: ans (code page 437\n"
+    "                  with ANSI colour), asc (plain text), utf8 (ans in UTF-8, the\n"
+    "                  default), pcb (@X codes), wwiv (heart codes), pipe (|NN\n"
+    "                  codes) or json\n"
     "  --help, -h      this text\n"
     "  --version       the game's version and the build's\n"
     "\n"
     "Files, in the current folder:\n"
     "  roravoro.scr    the table of the fastest players\n"
+    "  SCORES.ANS, SCORES.ASC\n"
+    "                  the table as bulletins for the board to show (ANSI colour\n"
+    "                  and plain text), beside the table where it really lies,\n"
+    "                  made at the start when missing, rewritten with every record\n"
+
     "  doorbusy.fil    the busy lock, present while a caller plays; one left by a\n"
     "                  run gone from this machine is taken over by the next run\n"
     "  error.fil       what went wrong when the door showed \"DOOR FILE ERROR\"\n"
@@ -69,6 +79,10 @@ constexpr char kUsage[] =
     "                  and output are a terminal that is no wire, else none\n"
     "  ZIDIVOZO_LOG    a file the run appends a line to for each of its events\n"
     "                  (start, caller, failures, end); nodes may share it\n"
+
+    "  ZIDIVOZO_BULLETINS\n"
+    "                  the folder SCORES.ANS and SCORES.ASC are kept in (by default\n"
+    "                  the table's own); set empty, none are kept\n"
     "  COMSPEC         the shell the sysop's F5 runs (default $SHELL, else /bin/sh)\n"
     "\n"
     "Wires: a serial device (/dev/ttyS0, /dev/ttyUSB0), tcp:HOST:PORT (connect\n"
@@ -98,20 +112,14 @@ std::string usage_text() {
 }
 
 std::string version_lines(const char* game_version, const char* build_version) {
-  return std::string("ZIDIVOZO! ") + game_version + "\nbuild " + build_version + "\n";
+  return std::string("ZIDIVOZO! ") + game_version + "\nbuild " + build_version + "\n" +
+         "Copyright (c) 2026 the ZIDIVOZO! developers\n"
+         "MIT License: free to use, copy, change and pass on, without any warranty.\n";
 }
 
 int usage_print(Usage what, const char* game_version, const char* build_version) {
-  std::string text =
-      what == Usage::help ? usage_text() : version_lines(game_version, build_version);
-  errno = 0;
-  bool ok = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  ok = std::fflush(stdout) == 0 && ok;
-  if (ok) return 0;
-  std::string why = "cannot write to standard output";
-  if (errno != 0) why += std::string(": ") + std::strerror(errno);
-  report_to_stderr(why.c_str());
-  return 1;
+  return print_to_stdout(what == Usage::help ? usage_text()
+                                             : version_lines(game_version, build_version));
 }
 
 }  // namespace host

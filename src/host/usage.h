@@ -14,7 +14,7 @@ Usage usage_asked(int argc, char** argv);
 // The usage: the command line, the files, the machine configuration with the wire names, the
 // exit codes.
 std::string usage_text();
-// The game's name and version, then the build's.
+// The game's name and version, the build's, and the copyright with the licence.
 std::string version_lines(const char* game_version, const char* build_version);
 
 // Prints the text asked for on standard output; the exit code: 0, or 1 (with a line on standard

@@ -195,6 +195,7 @@ int dos_run(int (*entry)(int, char**), int argc, char** argv) {
 
 void dos_reset() {
   dos_close_all();
+  dos_share_load(true);
   sudden_end_reset();
   dos = Dos{};
 }

@@ -36,6 +36,8 @@ constexpr int kDosFileExists = 80;
 // File attributes (int 21h 4300h).
 constexpr uint8_t kDosReadOnly = 0x01;
 constexpr uint8_t kDosDirectory = 0x10;
+// A symbolic link of the host's: the name leads to another file, wherever it points.
+constexpr uint8_t kDosLink = 0x80;
 
 enum class Access { read, write, read_write };
 // deny_all keeps every other opener out, in this process and in any other; deny_none lets others
@@ -48,6 +50,14 @@ int dos_open(const char* path, Access access, Share share, uint16_t& handle);
 int dos_create(const char* path, uint16_t& handle);
 // Create a file that must not exist yet (kDosFileExists when it does).
 int dos_create_new(const char* path, uint16_t& handle);
+// A file that is to appear whole or not at all: made under a name of its own beside path, open
+// for reading and writing, until dos_put_in_place gives it path. Closed before that, it goes.
+int dos_create_beside(const char* path, uint16_t& handle);
+// The file made by dos_create_beside, open on handle, put at path in one step, the handle still
+// open on it: with replace false only where nothing has that name yet (kDosFileExists otherwise;
+// of two programs putting theirs there at once, one wins), with replace true in the place of
+// whatever has it (a link itself, never where it points).
+int dos_put_in_place(uint16_t handle, const char* path, bool replace);
 int dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t& got);
 // A write is made as int 21h 40h, so that hooks in front of DOS see it; handles 1 and 2 are the
 // console. A count of 0 sets a file's size to its current position.
@@ -62,6 +72,9 @@ int dos_delete(const char* path);
 // opened, so that the lock guards nothing (the region stays locked until the handle is closed);
 // kDosInvalidFunction where the file system keeps no locks.
 int dos_lock(uint16_t handle, uint32_t offset, uint32_t length);
+// Whether SHARE is loaded (it is at power on): without it DOS keeps no record locks, as on a file
+// system that keeps none, and dos_lock answers kDosInvalidFunction.
+void dos_share_load(bool loaded);
 // A file shared by programs that each read it, change it and put it back whole
 // (dos_replace_file), opened with a lock on all of it that every such program takes:
 // Access::read a shared one, which readers hold together, to read a whole file; read_write an
@@ -73,8 +86,9 @@ int dos_lock(uint16_t handle, uint32_t offset, uint32_t length);
 constexpr uint32_t kDosLockWaitMs = 10000;
 int dos_open_locked(const char* path, Access access, uint16_t& handle);
 int dos_rename(const char* from, const char* to);
-// The attributes of a file or folder (kDosReadOnly, kDosDirectory); kDosFileNotFound when there
-// is none, kDosAccessDenied for anything else of that name.
+// The attributes of a file or folder (kDosReadOnly, kDosDirectory), or kDosLink for a symbolic
+// link, whatever it points to; kDosFileNotFound when there is none, kDosAccessDenied for anything
+// else of that name.
 int dos_get_attributes(const char* path, uint8_t& attributes);
 // Puts these bytes in the place of the file's whole contents in one step: a reader, or a run cut
 // off meanwhile, finds the old contents or the new ones, never a mix. The new file keeps the old
@@ -82,6 +96,10 @@ int dos_get_attributes(const char* path, uint8_t& attributes);
 // a symbolic link is replaced where the link points. Where the folder lets no new file be made
 // but the file itself may be written, it is written in place. A read-only file stays as it is.
 int dos_replace_file(const char* path, const void* bytes, uint16_t count);
+// The name a file is reached by in the end (int 21h 60h), as the host names it: its last part
+// followed through every symbolic link, so that the folder of a file shared through links is the
+// one it lies in. kDosPathNotFound for a loop of links.
+int dos_true_name(const char* path, std::string& out);
 // The host's own words for why the last file call that failed did so ("No such file or
 // directory"), for the sysop: DOS's codes are coarser. Empty until one fails.
 const char* dos_last_error_text();

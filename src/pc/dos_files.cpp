@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -37,6 +38,7 @@ struct OpenFile {
   Share share = Share::deny_none;
   dev_t dev = 0;
   ino_t ino = 0;
+  std::string beside;  // a file made beside its name, until it is put in place
 };
 
 struct FileTable {
@@ -45,6 +47,8 @@ struct FileTable {
 
 FileTable table;
 std::string last_error;
+// DOS keeps record locks only with SHARE loaded; without it every lock call is refused.
+bool share_loaded = true;
 
 // A failure with the host's reason for it noted.
 int failed(int dos_code, const char* reason) {
@@ -59,6 +63,13 @@ int failed_errno(int dos_code, int err) {
 void enter() {
   safe_point();
   dos_check_break();
+}
+
+// A handle closed; a file made beside its name and never put in place goes with it.
+void forget(OpenFile& f) {
+  if (!f.beside.empty()) unlink(f.beside.c_str());
+  ::close(f.fd);
+  f = OpenFile{};
 }
 
 OpenFile* open_file(uint16_t handle) {
@@ -308,10 +319,15 @@ void keep_owner_and_mode(int fd, const struct stat& old) {
   (void)mode;  // a file of this program's own always takes it
 }
 
+// The n-th name beside target that this program may make a file of.
+std::string beside_name(const std::string& target, int n) {
+  return target + "." + std::to_string(getpid()) + "." + std::to_string(n) + ".new";
+}
+
 // A file of a name nobody uses yet beside target: made for writing, the errno when it cannot be.
 int make_beside(const std::string& target, bool private_mode, std::string& name, int& fd) {
   for (int n = 0; n < kMaxTempNames; ++n) {
-    name = target + "." + std::to_string(getpid()) + "." + std::to_string(n) + ".new";
+    name = beside_name(target, n);
     fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
                 private_mode ? 0600 : 0666);
     if (fd >= 0) return 0;
@@ -336,6 +352,44 @@ int dos_create(const char* path, uint16_t& handle) {
 }
 int dos_create_new(const char* path, uint16_t& handle) {
   return create(path, true, handle);
+}
+
+int dos_create_beside(const char* path, uint16_t& handle) {
+  enter();
+  std::string host;
+  if (int rc = host_path(path, host)) return rc;
+  for (int n = 0; n < kMaxTempNames; ++n) {
+    const std::string name = beside_name(host, n);
+    const int rc = open_handle(name, O_RDWR | O_CREAT | O_EXCL, Access::read_write,
+                               Share::deny_none, false, handle);
+    if (rc == kDosOk) table.files[handle].beside = name;
+    if (rc != kDosFileExists) return rc;
+  }
+  return failed_errno(kDosFileExists, EEXIST);
+}
+
+int dos_put_in_place(uint16_t handle, const char* path, bool replace) {
+  enter();
+  OpenFile* f = open_file(handle);
+  if (!f || f->beside.empty()) return kDosInvalidHandle;
+  std::string host;
+  if (int rc = host_path(path, host)) return rc;
+  // On the disk before it has its name, so that a crash cannot leave it there empty.
+  if (fsync(f->fd) != 0) return failed_errno(kDosAccessDenied, errno);
+  int placed = 0;
+  if (replace) {
+    placed = ::rename(f->beside.c_str(), host.c_str());
+  } else {
+    placed = renameat2(AT_FDCWD, f->beside.c_str(), AT_FDCWD, host.c_str(), RENAME_NOREPLACE);
+    // A file system that cannot refuse to replace: a second name, which only one can make.
+    if (placed != 0 && (errno == EINVAL || errno == ENOSYS)) {
+      placed = ::link(f->beside.c_str(), host.c_str());
+      if (placed == 0) unlink(f->beside.c_str());
+    }
+  }
+  if (placed != 0) return failed_errno(error_code(errno), errno);
+  f->beside.clear();
+  return kDosOk;
 }
 
 int dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t& got) {
@@ -369,8 +423,12 @@ int dos_file_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t
   while (written < count) {
     ssize_t n = ::write(f->fd, p + written, count - written);
     if (n < 0 && errno == EINTR) continue;
-    // A full disk is no error to DOS: the count written tells the program.
-    if (n < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) break;
+    // A full disk is no error to DOS: the count written tells the program, and the reason is
+    // kept for the sysop.
+    if (n < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
+      failed_errno(kDosOk, errno);
+      break;
+    }
     if (n < 0) return failed_errno(kDosAccessDenied, errno);
     written = static_cast<uint16_t>(written + n);
   }
@@ -403,8 +461,7 @@ int dos_close(uint16_t handle) {
   OpenFile* f = open_file(handle);
   if (!f) return kDosInvalidHandle;
   sudden_end_handle_closed(handle);
-  ::close(f->fd);
-  *f = OpenFile{};
+  forget(*f);
   return kDosOk;
 }
 
@@ -424,6 +481,7 @@ int dos_lock(uint16_t handle, uint32_t offset, uint32_t length) {
   enter();
   OpenFile* f = open_file(handle);
   if (!f) return kDosInvalidHandle;
+  if (!share_loaded) return failed(kDosInvalidFunction, "no record locks without SHARE");
   if (f->access == Access::read) return failed(kDosAccessDenied, "open for reading only");
   struct flock region = {};
   region.l_type = F_WRLCK;
@@ -456,6 +514,7 @@ int dos_open_locked(const char* path, Access access, uint16_t& handle) {
     struct flock whole = {};
     whole.l_type = update ? F_WRLCK : F_RDLCK;
     whole.l_whence = SEEK_SET;  // from the first byte to any end the file will ever have
+    if (!share_loaded) return kDosOk;
     while (fcntl(f.fd, F_OFD_SETLK, &whole) != 0) {
       if (errno != EAGAIN && errno != EACCES) return kDosOk;  // no locks here: the best there is
       if (now_us() >= give_up) {
@@ -484,8 +543,10 @@ int dos_get_attributes(const char* path, uint8_t& attributes) {
   std::string host;
   if (int rc = host_path(path, host)) return rc;
   struct stat st;
-  if (stat(host.c_str(), &st) != 0) return failed_errno(error_code(errno), errno);
-  if (S_ISDIR(st.st_mode)) {
+  if (lstat(host.c_str(), &st) != 0) return failed_errno(error_code(errno), errno);
+  if (S_ISLNK(st.st_mode)) {
+    attributes = kDosLink;
+  } else if (S_ISDIR(st.st_mode)) {
     attributes = kDosDirectory;
   } else if (S_ISREG(st.st_mode)) {
     attributes = read_only(st) ? kDosReadOnly : 0;
@@ -503,6 +564,14 @@ int dos_rename(const char* from, const char* to) {
   if (!exists(old_host)) return kDosFileNotFound;
   // The target is replaced in one step: a reader sees the old file or the new one, never none.
   return ::rename(old_host.c_str(), new_host.c_str()) == 0 ? kDosOk : error_code(errno);
+}
+
+int dos_true_name(const char* path, std::string& out) {
+  enter();
+  std::string host;
+  if (int rc = host_path(path, host)) return rc;
+  if (!link_target(host, out)) return failed_errno(kDosPathNotFound, ELOOP);
+  return kDosOk;
 }
 
 int dos_replace_file(const char* path, const void* bytes, uint16_t count) {
@@ -573,12 +642,16 @@ std::string dos_current_directory() {
   return name.data();
 }
 
+void dos_share_load(bool loaded) {
+  share_loaded = loaded;
+}
+
 void dos_close_all() {
   for (int handle = 0; handle < kHandles; ++handle) {
     OpenFile& f = table.files[handle];
     if (f.fd >= 0) {
       sudden_end_handle_closed(static_cast<uint16_t>(handle));
-      ::close(f.fd);
+      forget(f);
     }
     f = OpenFile{};
   }

@@ -13,9 +13,9 @@ bool progress_stalled(ProgressWatch& watch, int64_t figure) {
   if (figure > watch.best) {
     watch.best = figure;
     watch.moved_us = now;
-    return false;
   }
-  // The wait may idle through polls of its own (a look at the keyboard): the PC wakes for its end.
+  // The wait may idle through polls of its own (a look at the keyboard): the PC wakes for its
+  // end, the new one too when the figure has just moved.
   wake_by(watch.moved_us + kStallUs);
   return now - watch.moved_us >= kStallUs;
 }

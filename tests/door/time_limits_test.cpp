@@ -175,6 +175,30 @@ TEST_F(TimeLimits, ALimitPastADayEndsTheRunADayAfterItBegan) {
   }
 }
 
+// A day is counted across the ends of months and years as well: New Year's midnight does not
+// end a day-long run, and a run from February into March (leap day or not) reaches its day.
+TEST_F(TimeLimits, ADayIsADayAcrossMonthsAndYears) {
+  constexpr int64_t kDay = 24 * 60 * 60;
+  struct {
+    int year, month, day;
+  } starts[] = {{2026, 12, 31}, {2027, 2, 28}, {2028, 2, 28}, {2028, 2, 29}, {2027, 1, 31}};
+  for (const auto& d : starts) {
+    machine.emplace(VirtualWiring(d.year, d.month, d.day, 10, 0, 30));
+    testing_pc::reset_door_records();
+    door_state.minutes_remaining = 32767;
+    start_clock();
+    const std::string what = std::string(door_state.date_text);
+    for (int64_t at : {int64_t{14 * 60 * 60}, kDay - 31}) {  // past midnight, then 09:59:59
+      advance_to_seconds(at);
+      door_check_time();
+      EXPECT_EQ(door_state.must_end, 0) << what << " at " << at;
+    }
+    advance_to_seconds(kDay - 30);  // 10:00:00 the next day
+    door_check_time();
+    EXPECT_EQ(door_state.must_end, 1) << what;
+  }
+}
+
 TEST_F(TimeLimits, DaysWithoutATimeCheckEndTheRunAtTheNextOne) {
   // The sysop's shell, say, held the door for two days and a few hours.
   power_on_at(10, 0, 0);

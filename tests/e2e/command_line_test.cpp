@@ -1,12 +1,15 @@
 // The binary as a BBS or a script runs it, without a terminal: --help and --version, and the one
 // line on standard error that tells the sysop why a run ended with exit code 1.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "pc/dos.h"
 #include "pipe_run.h"
 #include "support/scratch_folder.h"
 
@@ -51,6 +54,7 @@ TEST_F(CommandLine, HelpAndVersionAnswerAndCreateNothing) {
   EXPECT_EQ(version.err, "");
   const std::string expected = "ZIDIVOZO! 3.1\nbuild " ZIDIVOZO_VERSION;
   EXPECT_EQ(version.out.rfind(expected, 0), 0u) << version.out;
+  EXPECT_NE(version.out.find("\nMIT License: "), std::string::npos) << version.out;
   ASSERT_FALSE(version.out.empty());
   EXPECT_EQ(version.out.back(), '\n');
   EXPECT_TRUE(entries().empty());
@@ -72,6 +76,14 @@ TEST_F(CommandLine, HelpNamesTheMachineConfigurationAndTheExitCodes) {
                            "ZIDIVOZO_DISPLAY",
                            "unix:PATH",
                            "--attach PATH",
+                           "--scores [FORMAT] [TABLE]",
+                           "ans",
+                           "asc",
+                           "utf8",
+                           "pcb",
+                           "wwiv",
+                           "pipe",
+                           "json",
                            "COMSPEC",
                            "tcp:HOST:PORT",
                            "listen:HOST:PORT",
@@ -142,11 +154,25 @@ TEST_F(CommandLine, UnknownDropFile) {
 // Another player in the game is no failure: exit code 0 and nothing on standard error.
 TEST_F(CommandLine, BusyDoorIsNoFailure) {
   install("DOOR.SYS");
-  testing_pc::write_file(fs::path(dir) / "doorbusy.fil", "");
+  // Another node's player: the lock of a run of this machine that lives (this test), its record
+  // lock held.
+  const std::string lock = (fs::path(dir) / "doorbusy.fil").string();
+  testing_pc::write_file(lock, "ZIDIVOZO busy lock\r\nhost " + pc::dos_machine_name() +
+                                   "\r\nboot " + pc::dos_boot_id() + "\r\nprocess " +
+                                   std::to_string(getpid()) +
+                                   "\r\nnode 2\r\nstarted 12/22/26 09:15:00\r\n");
+  const int held = open(lock.c_str(), O_RDWR | O_CLOEXEC);
+  struct flock record_lock = {};
+  record_lock.l_type = F_WRLCK;
+  record_lock.l_whence = SEEK_SET;
+  record_lock.l_start = 0x7FFFFFFF;
+  record_lock.l_len = 1;
+  ASSERT_EQ(fcntl(held, F_OFD_SETLK, &record_lock), 0);
   ASSERT_TRUE(e2e::pipe_run(run, {"game.cfg"}, dir));
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.err, "");
-  EXPECT_TRUE(testing_pc::file_exists(fs::path(dir) / "doorbusy.fil"));
+  EXPECT_TRUE(testing_pc::file_exists(lock));
+  close(held);
 }
 
 }  // namespace

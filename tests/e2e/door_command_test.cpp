@@ -16,6 +16,7 @@
 
 #include "caller.h"
 #include "pty_harness.h"
+#include "shell_run.h"
 #include "support/scratch_folder.h"
 #include "test_modem.h"
 
@@ -69,6 +70,20 @@ struct DoorCommand : ::testing::Test {
     EXPECT_FALSE(testing_pc::file_exists(dir + "/doorbusy.fil"));
   }
 
+  // door-stdio.sh started on the terminal, as a native door: the caller's telnet stream comes
+  // through the terminal as it is.
+  void plays_on_standard_io(const std::string& command, const std::vector<std::string>& env) {
+    PtyRun& bbs = sysop;
+    ASSERT_TRUE(e2e::pty_start_command(bbs, {command}, dir, env));
+    // The door asks the client to go to character mode; the client agrees.
+    ASSERT_TRUE(e2e::pty_read_until(bbs, "\xff\xfb\x01", 10000)) << bbs.output;
+    e2e::pty_send(bbs, e2e::kTelnetClientAnswers);
+    plays_and_quits(
+        {[&](const std::string& text, int ms) { return e2e::pty_wait_screen(bbs, text, ms); },
+         [&](const std::string& bytes) { e2e::pty_send(bbs, bytes); },
+         [&] { return e2e::pty_screen_text(bbs.screen); }});
+  }
+
   CallerSide on_socket(Caller& c) {
     return {[&](const std::string& text, int ms) {
               return e2e::caller_wait_screen(c, text, ms, &sysop);
@@ -78,19 +93,70 @@ struct DoorCommand : ::testing::Test {
   }
 };
 
-// A native door: the caller's terminal is the command's standard I/O, and the caller's telnet
-// stream comes through it as it is.
 TEST_F(DoorCommand, StandardIoOnAPseudoTerminalWithTelnet) {
-  PtyRun& bbs = sysop;
-  ASSERT_TRUE(e2e::pty_start_command(bbs, {script("door-stdio.sh")}, dir, environment()));
-  // The door asks the client to go to character mode; the client agrees.
-  ASSERT_TRUE(e2e::pty_read_until(bbs, "\xff\xfb\x01", 10000)) << bbs.output;
-  e2e::pty_send(bbs, e2e::kTelnetClientAnswers);
-  plays_and_quits({[&](const std::string& text, int ms) {
-                     return e2e::pty_wait_screen(bbs, text, ms);
-                   },
-                   [&](const std::string& bytes) { e2e::pty_send(bbs, bytes); },
-                   [&] { return e2e::pty_screen_text(bbs.screen); }});
+  plays_on_standard_io(script("door-stdio.sh"), environment());
+}
+
+// Installed, and copied into the door's folder as its opening comment says, a door command runs
+// under a BBS whose PATH holds no games folder (root's, a service's), and keeps a run log beside
+// the door.
+TEST_F(DoorCommand, AnInstalledCopyRunsWhateverThePathAndKeepsALog) {
+  const std::string usr = dir + "/usr";
+  e2e::ShellOutput install = e2e::shell(
+      "'" ZIDIVOZO_CMAKE "' --install '" ZIDIVOZO_BUILD_DIR "' --prefix '" + usr + "' 2>&1");
+  ASSERT_EQ(install.status, 0) << install.text;
+  e2e::ShellOutput copy =
+      e2e::shell("install -m 0755 '" + usr + "/share/doc/zidivozo/examples/door-stdio.sh' '" + dir +
+                 "/' 2>&1");
+  ASSERT_EQ(copy.status, 0) << copy.text;
+  plays_on_standard_io(dir + "/door-stdio.sh", {"PATH=/usr/sbin:/usr/bin:/sbin:/bin"});
+  const std::string log = testing_pc::read_file(dir + "/zidivozo.log");
+  EXPECT_NE(log.find(" start: zidivozo game.cfg in " + dir + "\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" end, exit code 0: "), std::string::npos) << log;
+}
+
+// Two nodes laid out as the door commands say, a folder each with the table linked: their two
+// callers play at once, each node holding a busy lock of its own.
+TEST_F(DoorCommand, TwoNodesInFoldersOfTheirOwnPlayAtOnce) {
+  PtyRun node2;
+  PtyRun* nodes[] = {&sysop, &node2};
+  std::string folders[2];
+  for (int n = 0; n < 2; ++n) {
+    folders[n] = dir + "/node" + std::to_string(n + 1);
+    fs::create_directories(folders[n]);
+    testing_pc::copy_example("game.cfg", folders[n] + "/game.cfg");
+    testing_pc::copy_example("DOOR-COM1.SYS", folders[n] + "/DOOR.SYS");
+    testing_pc::copy_example("door-stdio.sh", folders[n] + "/door-stdio.sh");
+    ASSERT_EQ(symlink("../roravoro.scr", (folders[n] + "/roravoro.scr").c_str()), 0);
+    ASSERT_TRUE(e2e::pty_start_command(*nodes[n], {folders[n] + "/door-stdio.sh"}, folders[n],
+                                       environment()));
+  }
+  // Both screens are read in turn, so that neither node waits on output nobody takes.
+  auto both_show = [&](const std::string& text, int timeout_ms) {
+    bool shown[2] = {false, false};
+    for (int64_t end = e2e::now_ms() + timeout_ms; !(shown[0] && shown[1]);) {
+      if (e2e::now_ms() > end) return false;
+      for (int n = 0; n < 2; ++n) shown[n] = shown[n] || e2e::pty_wait_screen(*nodes[n], text, 50);
+    }
+    return true;
+  };
+  for (PtyRun* node : nodes) {
+    ASSERT_TRUE(e2e::pty_read_until(*node, "\xff\xfb\x01", 10000)) << node->output;
+    e2e::pty_send(*node, e2e::kTelnetClientAnswers);
+  }
+  ASSERT_TRUE(both_show("PRESS ANY KEY TO START", 60000))
+      << e2e::pty_screen_text(sysop.screen) << e2e::pty_screen_text(node2.screen);
+  for (int n = 0; n < 2; ++n) EXPECT_TRUE(testing_pc::file_exists(folders[n] + "/doorbusy.fil"));
+  for (PtyRun* node : nodes) e2e::pty_send(*node, " ");
+  ASSERT_TRUE(both_show("ENTER ROW LETTER", 5000));
+  for (PtyRun* node : nodes) e2e::pty_send(*node, "q");
+  ASSERT_TRUE(both_show("Thanks for playing", 5000));
+  for (int n = 0; n < 2; ++n) {
+    ASSERT_TRUE(e2e::pty_wait_exit(*nodes[n], 15000));
+    EXPECT_EQ(nodes[n]->exit_code, 0);
+    EXPECT_FALSE(testing_pc::file_exists(folders[n] + "/doorbusy.fil"));
+  }
+  e2e::pty_close(node2);
 }
 
 // The BBS listens on a local port, starts the command with it and joins the door's connection
@@ -149,17 +215,15 @@ TEST_F(DoorCommand, ASerialDeviceWithAModem) {
   ASSERT_TRUE(modem.ready());
   ASSERT_TRUE(e2e::pty_start_command(sysop, {script("door-serial.sh"), modem.device()}, dir,
                                      environment(modem.environment())));
-  plays_and_quits({[&](const std::string& text, int ms) {
-                     return e2e::modem_wait(
-                         sysop, modem,
-                         [&] {
-                           return e2e::pty_screen_text(modem.screen).find(text) !=
-                                  std::string::npos;
-                         },
-                         ms);
-                   },
-                   [&](const std::string& bytes) { modem.send(bytes); },
-                   [&] { return e2e::pty_screen_text(modem.screen); }});
+  plays_and_quits(
+      {[&](const std::string& text, int ms) {
+         return e2e::modem_wait(
+             sysop, modem,
+             [&] { return e2e::pty_screen_text(modem.screen).find(text) != std::string::npos; },
+             ms);
+       },
+       [&](const std::string& bytes) { modem.send(bytes); },
+       [&] { return e2e::pty_screen_text(modem.screen); }});
 }
 
 }  // namespace

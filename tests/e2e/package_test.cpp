@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell_run.h"
@@ -28,8 +30,9 @@ std::string quoted(const fs::path& p) {
 }
 
 // Under root/usr: the program among the games runs --version, the manual page in section 6
-// (compressed, as man reads it), the copyright, the changelog and every example.
-void expect_installed(const fs::path& usr) {
+// (compressed, as man reads it), the copyright, the changelog and every example, the door
+// commands executable and naming the program where it is once installed, under named_usr.
+void expect_installed(const fs::path& usr, const fs::path& named_usr) {
   Output version = shell(quoted(usr / "games" / "zidivozo") + " --version");
   EXPECT_EQ(version.status, 0) << version.text;
   EXPECT_EQ(version.text.rfind("ZIDIVOZO! 3.1\nbuild " ZIDIVOZO_VERSION, 0), 0u) << version.text;
@@ -46,6 +49,41 @@ void expect_installed(const fs::path& usr) {
   for (const auto& e : fs::directory_iterator(examples)) {
     EXPECT_TRUE(fs::is_regular_file(doc / "examples" / e.path().filename())) << e.path().filename();
   }
+  const std::string program = "\nprogram='" + (named_usr / "games" / "zidivozo").string() + "'\n";
+  for (const char* command : {"door-stdio.sh", "door-tcp.sh", "door-door32.sh", "door-serial.sh"}) {
+    fs::path installed = doc / "examples" / command;
+    fs::perms all_run = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    EXPECT_EQ(fs::status(installed).permissions() & all_run, all_run) << installed;
+    EXPECT_NE(testing_pc::read_file(installed.string()).find(program), std::string::npos)
+        << installed << " does not name " << program;
+  }
+}
+
+// Every path under /usr that the installed documentation names (the README, the samples' README,
+// the manual page, the door commands) is one the package installs under root.
+void expect_named_paths_installed(const fs::path& root) {
+  const fs::path doc = root / "usr" / "share" / "doc" / "zidivozo";
+  std::vector<std::pair<fs::path, std::string>> texts;
+  for (const char* name :
+       {"README.md", "examples/README.md", "examples/door-stdio.sh", "examples/door-tcp.sh",
+        "examples/door-door32.sh", "examples/door-serial.sh"})
+    texts.emplace_back(doc / name, testing_pc::read_file((doc / name).string()));
+  // The manual page's hyphens are "\-" in its source.
+  fs::path page = root / "usr" / "share" / "man" / "man6" / "zidivozo.6.gz";
+  std::string roff = shell("gzip -dc " + quoted(page)).text;
+  texts.emplace_back(page, std::regex_replace(roff, std::regex(R"(\\-)"), "-"));
+  const std::regex named(R"(/usr/(games|share)(/[A-Za-z0-9_.-]+)*)");
+  size_t paths = 0;
+  for (const auto& [file, text] : texts) {
+    ASSERT_FALSE(text.empty()) << file;
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), named);
+         m != std::sregex_iterator(); ++m, ++paths) {
+      std::string path = m->str();
+      while (path.back() == '.') path.pop_back();  // the end of a sentence
+      EXPECT_TRUE(fs::exists(root / path.substr(1))) << file << " names " << path;
+    }
+  }
+  EXPECT_GT(paths, 0u);
 }
 
 bool have(const char* tool) {
@@ -58,7 +96,7 @@ TEST(Package, InstallIntoAPrefix) {
   Output install = shell(std::string("'") + ZIDIVOZO_CMAKE +
                          "' --install '" ZIDIVOZO_BUILD_DIR "' --prefix " + quoted(usr));
   ASSERT_EQ(install.status, 0) << install.text;
-  expect_installed(usr);
+  expect_installed(usr, usr);
 }
 
 TEST(Package, DebianPackageInstallsIntoAScratchRoot) {
@@ -88,7 +126,8 @@ TEST(Package, DebianPackageInstallsIntoAScratchRoot) {
   fs::path root = fs::path(scratch.path()) / "root";
   Output unpack = shell("dpkg-deb -x " + quoted(debs[0]) + " " + quoted(root));
   ASSERT_EQ(unpack.status, 0) << unpack.text;
-  expect_installed(root / "usr");
+  expect_installed(root / "usr", "/usr");
+  expect_named_paths_installed(root);
 
   // Debian's checker finds no error (E:) and no warning (W:) in it; its notes (I:) are advice.
   ASSERT_TRUE(have("lintian")) << "no lintian on this machine (apt-get install lintian)";
@@ -96,6 +135,32 @@ TEST(Package, DebianPackageInstallsIntoAScratchRoot) {
   EXPECT_EQ(lint.status, 0) << lint.text;
   for (const char* kind : {"\nE: ", "\nW: "})
     EXPECT_EQ(("\n" + lint.text).find(kind), std::string::npos) << lint.text;
+}
+
+// make uninstall after make install into a prefix: nothing the install put there is left, its own
+// documentation folder is gone, and what another program keeps in a shared folder stays.
+TEST(Package, UninstallRemovesWhatInstallPut) {
+  testing_pc::ScratchFolder scratch;
+  fs::path usr = fs::path(scratch.path()) / "usr";
+  testing_pc::write_file((usr / "games" / "another-game").string(), "#!/bin/sh\n");
+  Output install = shell(std::string("'") + ZIDIVOZO_CMAKE +
+                         "' --install '" ZIDIVOZO_BUILD_DIR "' --prefix " + quoted(usr));
+  ASSERT_EQ(install.status, 0) << install.text;
+  ASSERT_TRUE(fs::exists(usr / "games" / "zidivozo"));
+  Output uninstall = shell(std::string("'") + ZIDIVOZO_CMAKE +
+                           "' -DBUILD='" ZIDIVOZO_BUILD_DIR "' -DPREFIX=" + quoted(usr) +
+                           " -P '" ZIDIVOZO_SOURCE_DIR "/cmake/uninstall.cmake'");
+  ASSERT_EQ(uninstall.status, 0) << uninstall.text;
+  std::vector<std::string> left;
+  for (const auto& e : fs::recursive_directory_iterator(usr))
+    if (!e.is_directory()) left.push_back(fs::relative(e.path(), usr).string());
+  EXPECT_EQ(left, std::vector<std::string>{"games/another-game"});
+  EXPECT_FALSE(fs::exists(usr / "share" / "doc" / "zidivozo"));
+
+  // make uninstall runs it on the build's folder and the same PREFIX as make install.
+  Output plan = shell("make -n -C '" ZIDIVOZO_SOURCE_DIR "' uninstall PREFIX=/opt/z");
+  EXPECT_NE(plan.text.find("-DPREFIX=/opt/z -P cmake/uninstall.cmake"), std::string::npos)
+      << plan.text;
 }
 
 // Without GoogleTest the door still configures for building and installing, and says in one line
@@ -121,11 +186,11 @@ TEST(Package, TheDoorNeedsNoTestFramework) {
   EXPECT_NE(tests.text.find("The tests need GoogleTest: " + hint), std::string::npos) << tests.text;
 }
 
-// make run, install and deb build the door, not the tests: each build command they run names
-// its targets.
+// make run, install, uninstall and deb build the door, not the tests: each build command they run
+// names its targets.
 TEST(Package, RunningOrInstallingBuildsOnlyTheDoor) {
   if (!have("make")) GTEST_SKIP() << "no make on this machine";
-  for (const char* goal : {"run", "run-remote", "install", "deb"}) {
+  for (const char* goal : {"run", "run-remote", "install", "uninstall", "deb"}) {
     Output plan = shell(std::string("make -n -C '" ZIDIVOZO_SOURCE_DIR "' ") + goal);
     ASSERT_EQ(plan.status, 0) << goal << "\n" << plan.text;
     size_t builds = 0;

@@ -4,9 +4,13 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include "pty_harness.h"
 
@@ -14,11 +18,42 @@ namespace e2e {
 
 namespace {
 
+namespace fs = std::filesystem;
+
+// A copy of the binary that every user can reach and run: the build folder may lie where only
+// its owner may enter (a checkout under /root, a folder of mode 0700). Made once, in a scratch
+// folder of mode 0755 that is removed when the test program ends; empty when it cannot be made.
+const std::string& binary_any_user_reaches() {
+  static const std::string copy = [] {
+    std::string folder = (fs::temp_directory_path() / "zidivozo-binary-XXXXXX").string();
+    if (!mkdtemp(folder.data())) return std::string();
+    static std::string remove_at_exit;
+    remove_at_exit = folder;
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(remove_at_exit, ec);
+    });
+    std::error_code ec;
+    fs::path binary = fs::path(folder) / "zidivozo";
+    fs::copy_file(ZIDIVOZO_BINARY, binary, ec);
+    if (ec || chmod(folder.c_str(), 0755) != 0 || chmod(binary.c_str(), 0755) != 0)
+      return std::string();
+    return binary.string();
+  }();
+  return copy;
+}
+
 // The binary as headless_start starts it, as the user uid (below 0: as this process's user).
 pid_t start_as(int uid, const std::vector<std::string>& args, const std::string& dir,
                const std::vector<std::string>& env, int out_fd, int err_fd) {
   ChildCommand command;
-  child_command(command, args, env);
+  if (uid >= 0 && geteuid() == 0) {
+    std::vector<std::string> command_line{binary_any_user_reaches()};
+    command_line.insert(command_line.end(), args.begin(), args.end());
+    child_program(command, command_line, env);
+  } else {
+    child_command(command, args, env);
+  }
   pid_t pid = fork();
   if (pid == 0) {
     // A session of its own: no controlling terminal, as under a BBS that captures the output.

@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <regex>
@@ -86,6 +87,44 @@ TEST_F(PtySysop, StatusLineChatShellAndExitInATerminal) {
       << e2e::pty_screen_text(run.screen);
   EXPECT_FALSE(exists("doorbusy.fil"));
   EXPECT_TRUE(e2e::pty_same_modes(run.modes_at_start, e2e::pty_modes(run)));
+}
+
+// The sysop's shell in the sysop's terminal: its errors are written there, whatever the BBS does
+// with the door's standard error, and a job it started in a process group of its own that
+// ignores the hang-up ends with the run.
+TEST_F(PtySysop, TheShellsErrorsShowInItsTerminalAndItsJobsEndWithTheRun) {
+  const std::string shell = dir + "/shell.sh";
+  testing_pc::write_file(shell,
+                         "#!/usr/bin/env bash\nset -m\nls '" + dir + "/no such file'\n"
+                         "(trap '' HUP; exec sleep 1000) &\necho $! > job.pid\n"
+                         "echo SHELL UP\nwait\n");
+  fs::permissions(shell, fs::perms::owner_all);
+  ASSERT_TRUE(e2e::pty_start_command(
+      run, {"/bin/sh", "-c", std::string("exec ") + ZIDIVOZO_BINARY + " game.cfg 2>door.err"}, dir,
+      {"COMSPEC=" + shell}));
+  ASSERT_TRUE(e2e::pty_wait_screen(run, "PRESS ANY KEY TO START", 60000))
+      << e2e::pty_screen_text(run.screen);
+  e2e::pty_send(run, kF5);
+  ASSERT_TRUE(e2e::pty_read_until(run, "SHELL UP", 10000)) << run.output;
+  EXPECT_NE(run.output.find("no such file': No such file or directory"), std::string::npos)
+      << run.output;
+
+  kill(run.pid, SIGTERM);
+  ASSERT_TRUE(e2e::pty_wait_exit(run, 10000));
+  EXPECT_EQ(run.exit_code, 1);
+  const std::string job = "/proc/" + testing_pc::read_file(dir + "/job.pid");
+  const std::string job_stat = job.substr(0, job.size() - 1) + "/stat";
+  // Gone, or dead and waiting for whoever adopted it to take its exit.
+  auto gone_now = [&] {
+    const std::string stat = testing_pc::read_file(job_stat);
+    const size_t paren = stat.rfind(')');
+    return paren == std::string::npos || stat.substr(paren + 2, 1) == "Z";
+  };
+  bool gone = false;
+  for (int i = 0; i < 100 && !gone; ++i, usleep(10'000)) gone = gone_now();
+  EXPECT_TRUE(gone) << "the shell's job " << job_stat << " still runs";
+  if (!gone) kill(std::stoi(testing_pc::read_file(dir + "/job.pid")), SIGKILL);
+  EXPECT_EQ(testing_pc::read_file(dir + "/door.err").find("no such file"), std::string::npos);
 }
 
 TEST_F(PtySysop, NoArgumentWithStandardOutputAPipeOrAFile) {

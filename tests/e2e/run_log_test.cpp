@@ -130,7 +130,7 @@ TEST_F(RunLog, AFolderTheDoorsUserCannotWriteIsNamedWithTheReason) {
   testing_pc::copy_example("DOOR.SYS", (door / "DOOR.SYS").string());
   testing_pc::copy_example("game.cfg", (door / "game.cfg").string());
   ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
-  ASSERT_EQ(chmod((dir / "logs").c_str(), 0777), 0);
+  ASSERT_EQ(chmod((dir / "logs").c_str(), 01777), 0);  // as /tmp: the node user writes there
   ASSERT_EQ(chmod(door.c_str(), 0555), 0);
   e2e::PipeRun run;
   ASSERT_TRUE(e2e::pipe_run_as(run, testing_pc::kNodeUserA, {"game.cfg"}, door, {log_setting()}));
@@ -175,9 +175,14 @@ TEST_F(RunLog, AnotherPlayerInTheGameEndsTheRunWithCodeZero) {
   e2e::PipeRun run;
   ASSERT_TRUE(e2e::pipe_run(run, {"game.cfg"}, dir, {log_setting()}));
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.err, "");
+  // An empty lock may be a sysop's closure or one a crash left: the sysop is told which file.
+  const std::string kept = "doorbusy.fil in " + dir.string() +
+                           ": not taken over: it is empty, as a sysop makes one to close the "
+                           "door; the door stays in use until it is deleted";
+  EXPECT_EQ(run.err, "zidivozo: " + kept + "\n");
   std::vector<std::string> t = texts(lines());
-  ASSERT_FALSE(t.empty());
+  ASSERT_GE(t.size(), 2u);
+  EXPECT_EQ(t[t.size() - 2], kept);
   EXPECT_EQ(t.back(), "end, exit code 0: another player is in the game (doorbusy.fil)");
 }
 
@@ -188,8 +193,9 @@ TEST_F(RunLog, ALogThatCannotBeOpenedIsSaidAndTheRunGoesOn) {
   e2e::PipeRun run;
   ASSERT_TRUE(e2e::pipe_run(run, {"game.cfg"}, dir, {"ZIDIVOZO_LOG=" + dir.string() + "/no/log"}));
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.err, "zidivozo: cannot open the run log ZIDIVOZO_LOG=" + dir.string() +
-                         "/no/log: No such file or directory\n");
+  EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1),
+            "zidivozo: cannot open the run log ZIDIVOZO_LOG=" + dir.string() +
+                "/no/log: No such file or directory\n");
 }
 
 }  // namespace

@@ -165,6 +165,7 @@ TEST_F(EntryTest, AnotherPlayerHoldsTheDoor) {
   EXPECT_EQ(run_program({"game.cfg"}), 0);
   EXPECT_EQ(busy, "busy");
   EXPECT_TRUE(file_exists("doorbusy.fil"));
+  EXPECT_FALSE(file_exists("SCORES.ANS")) << "the bulletins are the playing run's";
   EXPECT_EQ(rows_holding("Returning to system, Please wait..."), 1);
 }
 
@@ -205,7 +206,8 @@ TEST_F(EntryTest, BusyLockThatIsNotAFileIsAnError) {
   EXPECT_FALSE(on_screen("This door is currently in use by another player!"));
   EXPECT_TRUE(std::filesystem::is_directory("doorbusy.fil"));
   const std::string line = "cannot create doorbusy.fil in " +
-                           std::filesystem::current_path().string() + ": File exists";
+                           std::filesystem::current_path().string() +
+                           ": a folder of that name is in the way";
   EXPECT_EQ(exit_cause_text(), line);
   EXPECT_EQ(told.failures, std::vector<std::string>{line});
   EXPECT_EQ(told.door_opened, 1);
@@ -277,7 +279,7 @@ TEST_F(EntryTest, KeyboardTimeoutEndsTheRunWhileTheGameWaitsForARow) {
 TEST_F(EntryTest, WholeGame) {
   write_installation();
   std::string presents, title, board_row, start_prompt, result, time_line, table_name, table_time,
-      farewell;
+      farewell, start_bulletin;
   pc.wiring.at(3 * kSecond, [&] {
     presents = on_screen("T h e   O w l   B B S") ? "T h e   O w l   B B S" : "";
   });
@@ -285,6 +287,7 @@ TEST_F(EntryTest, WholeGame) {
   pc.wiring.at(16 * kSecond, [&] {
     board_row = on_screen("ROW:        A \xBA") ? "board" : "";
     start_prompt = on_screen("PRESS ANY KEY TO START THE") ? "start" : "";
+    start_bulletin = read_file("SCORES.ASC");
     testing_pc::type_char(' ');
     // Mark every bomb of the board just drawn, one a second.
     int i = 0;
@@ -324,6 +327,15 @@ TEST_F(EntryTest, WholeGame) {
   EXPECT_EQ(scores.substr(7 * 43, 11), std::string("Ada Player\0", 11));
   EXPECT_EQ(scores.substr(7 * 43 + 37, 6), std::string("\x02\x00\x05\x00\x08\x00", 6));
   EXPECT_EQ(scores.substr(0, 5), std::string("NONE\0", 5));
+  // The bulletins: made at the start, before anyone played, and brought up to date by the win.
+  EXPECT_NE(start_bulletin.find(" |      NONE" + std::string(38, '.') + "8" + std::string(14, '.') +
+                                ":            |\r\n"),
+            std::string::npos)
+      << start_bulletin;
+  EXPECT_NE(read_file("SCORES.ASC")
+                .find(" |      Ada Player" + std::string(32, '.') + "8" + std::string(13, '.') +
+                      "2:05          |\r\n"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "pc/dos.h"
 #include "state/door_state.h"
 #include "support/as_user.h"
+#include "support/score_file.h"
 #include "support/virtual_pc.h"
 #include "term/output.h"
 
@@ -23,38 +24,24 @@ namespace {
 using testing_pc::screen_attr;
 using testing_pc::screen_char;
 
-// A 43-byte row as the file holds it.
-std::string file_row(const std::string& name, int minutes, int seconds, int bombs) {
-  std::string row(43, '\0');
-  row.replace(0, name.size(), name);
-  auto word = [&](int at, int v) {
-    row[at] = static_cast<char>(v & 0xFF);
-    row[at + 1] = static_cast<char>((v >> 8) & 0xFF);
-  };
-  word(37, minutes);
-  word(39, seconds);
-  word(41, bombs);
-  return row;
-}
+using testing_pc::score_file_row;
 
 std::string empty_table() {
-  std::string t;
-  for (int k = 1; k <= 8; ++k) t += file_row("NONE", 0, 0, 0);
-  return t;
+  return testing_pc::empty_score_file();
 }
 
 // A table of two results, rows 1 and 3.
 std::string kept_table() {
   std::string t = empty_table();
-  t.replace(0, 43, file_row("Kept One", 1, 2, 1));
-  t.replace(2 * 43, 43, file_row("Kept Three", 4, 7, 3));
+  t.replace(0, 43, score_file_row("Kept One", 1, 2, 1));
+  t.replace(2 * 43, 43, score_file_row("Kept Three", 4, 7, 3));
   return t;
 }
 
 // The kept table after "New" took row 5 in 0:30.
 std::string kept_table_and_new_row() {
   std::string t = kept_table();
-  t.replace(4 * 43, 43, file_row("New", 0, 30, 5));
+  t.replace(4 * 43, 43, score_file_row("New", 0, 30, 5));
   return t;
 }
 
@@ -66,6 +53,8 @@ struct stat stat_of(const std::string& name) {
 
 class ScoreTableTest : public GameTest {
  protected:
+  // The table alone: the bulletins made from it have tests of their own.
+  ScoreTableTest() { pc::dos_setenv("ZIDIVOZO_BULLETINS", ""); }
   void result(const char* name, int minutes, int seconds, int bombs) {
     std::strcpy(door_state.user_name, name);
     game_clock.minutes = static_cast<int16_t>(minutes);
@@ -83,7 +72,7 @@ class ScoreTableTest : public GameTest {
 TEST_F(ScoreTableTest, FirstResultCreatesTheFile) {
   result("Ada Player", 4, 7, 3);
   std::string want = empty_table();
-  want.replace(2 * 43, 43, file_row("Ada Player", 4, 7, 3));
+  want.replace(2 * 43, 43, score_file_row("Ada Player", 4, 7, 3));
   EXPECT_EQ(read_file("roravoro.scr"), want);
   // Nothing else is left in the folder.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
@@ -123,8 +112,8 @@ TEST_F(ScoreTableTest, DeletedTableStartsAgainEmpty) {
   result("Second", 1, 0, 5);
   std::string want = empty_table();
   // The emptied row keeps its old time, which an empty row never shows.
-  want.replace(2 * 43, 43, file_row("NONE", 4, 7, 0));
-  want.replace(4 * 43, 43, file_row("Second", 1, 0, 5));
+  want.replace(2 * 43, 43, score_file_row("NONE", 4, 7, 0));
+  want.replace(4 * 43, 43, score_file_row("Second", 1, 0, 5));
   EXPECT_EQ(read_file("roravoro.scr"), want);
 }
 
@@ -134,24 +123,26 @@ TEST_F(ScoreTableTest, LaterResultsReplaceOnlyTheirOwnRow) {
   result("Slower", 4, 8, 3);
   result("Winner", 9, 0, 8);
   std::string want = empty_table();
-  want.replace(2 * 43, 43, file_row("Tie", 4, 7, 3));
+  want.replace(2 * 43, 43, score_file_row("Tie", 4, 7, 3));
   // The bytes after a name's zero are carried along: "First" was longer than "Tie".
   want[2 * 43 + 4] = 't';
-  want.replace(7 * 43, 43, file_row("Winner", 9, 0, 8));
+  want.replace(7 * 43, 43, score_file_row("Winner", 9, 0, 8));
   EXPECT_EQ(read_file("roravoro.scr"), want);
 }
 
 TEST_F(ScoreTableTest, ShortFileFillsOnlyWhatItHolds) {
-  std::string file = file_row("Kept", 1, 2, 1) + file_row("Half", 3, 4, 2).substr(0, 20);
+  std::string file =
+      score_file_row("Kept", 1, 2, 1) + score_file_row("Half", 3, 4, 2).substr(0, 20);
   write_file("roravoro.scr", file);
   result("Ada", 0, 30, 5);
   std::string got = read_file("roravoro.scr");
   ASSERT_EQ(got.size(), 344u);
-  EXPECT_EQ(got.substr(0, 43), file_row("Kept", 1, 2, 1));
+  EXPECT_EQ(got.substr(0, 43), score_file_row("Kept", 1, 2, 1));
   // Row 2 took the file's first 20 bytes; the rest of it is the empty row's.
-  EXPECT_EQ(got.substr(43, 20), file_row("Half", 3, 4, 2).substr(0, 20));
+  EXPECT_EQ(got.substr(43, 20), score_file_row("Half", 3, 4, 2).substr(0, 20));
   EXPECT_EQ(got.substr(43 + 20), empty_table().substr(43 + 20, 3 * 43 - 20) +
-                                     file_row("Ada", 0, 30, 5) + empty_table().substr(5 * 43));
+                                     score_file_row("Ada", 0, 30, 5) +
+                                     empty_table().substr(5 * 43));
 }
 
 TEST_F(ScoreTableTest, UnwritableTableIsReportedAndTheOldOneStays) {
@@ -242,7 +233,7 @@ TEST_F(ScoreTableTest, NewTableKeepsModeOwnerAndGroup) {
   EXPECT_EQ(st.st_gid, kNodeUserA);
   EXPECT_EQ(st.st_mode & 07777, 0664u);
   testing_pc::run_as_user(kNodeUserA, kNodeUserA, {}, a_wins);
-  EXPECT_EQ(read_file("roravoro.scr").substr(4 * 43, 43), file_row("Ay", 0, 10, 5));
+  EXPECT_EQ(read_file("roravoro.scr").substr(4 * 43, 43), score_file_row("Ay", 0, 10, 5));
   EXPECT_FALSE(file_exists("error.fil"));
 }
 
@@ -299,7 +290,7 @@ TEST_F(ScoreTableTest, LinkedTableIsReplacedWhereTheLinkPoints) {
        "",
        [] {
          std::string t = empty_table();
-         t.replace(4 * 43, 43, file_row("New", 0, 30, 5));
+         t.replace(4 * 43, 43, score_file_row("New", 0, 30, 5));
          return t;
        }()},
   };
@@ -394,28 +385,29 @@ TEST_F(ScoreTableTest, ReadOnlyTableStaysForEveryUser) {
 // A row whose time no game can have taken blocks no result.
 TEST_F(ScoreTableTest, ImpossibleTimesCountAsEmptyRows) {
   std::string t = empty_table();
-  t.replace(0, 43, file_row("Minus", -1, 30, 1));
-  t.replace(43, 43, file_row("Sixty", 2, 60, 2));
-  t.replace(2 * 43, 43, file_row("Below", 2, -1, 3));
-  t.replace(3 * 43, 43, file_row("Fair", 5, 0, 4));
+  t.replace(0, 43, score_file_row("Minus", -1, 30, 1));
+  t.replace(43, 43, score_file_row("Sixty", 2, 60, 2));
+  t.replace(2 * 43, 43, score_file_row("Below", 2, -1, 3));
+  t.replace(3 * 43, 43, score_file_row("Fair", 5, 0, 4));
   write_file("roravoro.scr", t);
   for (int bombs = 1; bombs <= 4; ++bombs) result("Slow", 9, 59, bombs);
   std::string got = read_file("roravoro.scr");
   for (int bombs = 1; bombs <= 3; ++bombs)
-    EXPECT_EQ(got.substr((bombs - 1) * 43 + 37, 6), file_row("", 9, 59, bombs).substr(37)) << bombs;
-  EXPECT_EQ(got.substr(3 * 43, 43), file_row("Fair", 5, 0, 4));
+    EXPECT_EQ(got.substr((bombs - 1) * 43 + 37, 6), score_file_row("", 9, 59, bombs).substr(37))
+        << bombs;
+  EXPECT_EQ(got.substr(3 * 43, 43), score_file_row("Fair", 5, 0, 4));
 }
 
 TEST_F(ScoreTableTest, TableScreen) {
   open_screen(true);
   std::string file = empty_table();
-  file.replace(0, 43, file_row("Ada Player", 1, 5, 1));
-  file.replace(43, 43, file_row("Bo", 12, 30, 2));
-  file.replace(2 * 43, 43, file_row("Cy", 100, 9, 3));
-  file.replace(3 * 43, 43, file_row("", 2, 0, 4));     // a caller without a name
-  file.replace(4 * 43, 43, std::string(43, 'N'));      // a name without its zero
-  file.replace(6 * 43, 43, file_row("Di", 9, 59, 7));  // the last one-digit minute
-  file.replace(7 * 43, 43, file_row("Ed", 10, 0, 8));  // the first two-digit one
+  file.replace(0, 43, score_file_row("Ada Player", 1, 5, 1));
+  file.replace(43, 43, score_file_row("Bo", 12, 30, 2));
+  file.replace(2 * 43, 43, score_file_row("Cy", 100, 9, 3));
+  file.replace(3 * 43, 43, score_file_row("", 2, 0, 4));     // a caller without a name
+  file.replace(4 * 43, 43, std::string(43, 'N'));            // a name without its zero
+  file.replace(6 * 43, 43, score_file_row("Di", 9, 59, 7));  // the last one-digit minute
+  file.replace(7 * 43, 43, score_file_row("Ed", 10, 0, 8));  // the first two-digit one
   write_file("roravoro.scr", file);
   std::string banner;
   std::pair<int, int> cursor;
@@ -452,7 +444,7 @@ TEST_F(ScoreTableTest, NamesAreShownNotObeyed) {
   open_screen(true);
   std::string file = empty_table();
   const std::string evil = "Evil\x1B[2J\x1B[1;1H\r\nX\x7F\x07!";
-  file.replace(0, 43, file_row(evil, 1, 5, 1));
+  file.replace(0, 43, score_file_row(evil, 1, 5, 1));
   write_file("roravoro.scr", file);
   type_at(1, " ");
   show_score_table();

@@ -37,8 +37,8 @@ Node start_node(int i, const int gate[2]) {
     const std::string name = "Node " + std::to_string(i);
     const std::string bombs = std::to_string(i % 8 + 1);
     const std::string seconds = std::to_string(i);
-    execl(ZIDIVOZO_RECORD_SCORE, "record_score", name.c_str(), bombs.c_str(), "0",
-          seconds.c_str(), static_cast<char*>(nullptr));
+    execl(ZIDIVOZO_RECORD_SCORE, "record_score", name.c_str(), bombs.c_str(), "0", seconds.c_str(),
+          static_cast<char*>(nullptr));
     _exit(4);
   }
   close(out[1]);
@@ -66,8 +66,8 @@ std::string row_name(const std::string& table, int k) {
 TEST(SharedTable, NodesEndingAtOnceLoseNoResult) {
   for (const bool hard : {false, true}) {
     for (int round = 0; round < kRounds; ++round) {
-      const std::string what = std::string(hard ? "hard" : "symbolic") + " links, round " +
-                               std::to_string(round);
+      const std::string what =
+          std::string(hard ? "hard" : "symbolic") + " links, round " + std::to_string(round);
       testing_pc::ScratchFolder scratch;
       std::filesystem::create_directories("common");
       // A hard link needs a table to name; a symbolic one may lead to none yet.
@@ -96,11 +96,21 @@ TEST(SharedTable, NodesEndingAtOnceLoseNoResult) {
       ASSERT_EQ(table.size(), 344u) << what;
       for (int k = 1; k <= 8; ++k)
         EXPECT_EQ(row_name(table, k), "Node " + std::to_string(k - 1)) << what << ", row " << k;
-      // Nothing but the table is left beside it.
+      // Nothing but the table is left beside it, and, where the nodes reach it through symbolic
+      // links, its bulletins, which show the table as the last node left it.
       EXPECT_EQ(std::distance(std::filesystem::directory_iterator("common"),
                               std::filesystem::directory_iterator()),
-                1)
+                hard ? 1 : 3)
           << what;
+      if (!hard) {
+        const std::string bulletin = testing_pc::read_file("common/SCORES.ASC");
+        for (int k = 1; k <= 8; ++k) {
+          const std::string row = " |      Node " + std::to_string(k - 1) + std::string(36, '.') +
+                                  std::to_string(k) + std::string(13, '.') +
+                                  "0:" + (k - 1 < 10 ? "0" : "") + std::to_string(k - 1);
+          EXPECT_NE(bulletin.find(row), std::string::npos) << what << ", row " << k << bulletin;
+        }
+      }
       if (testing::Test::HasFailure()) return;
     }
   }

@@ -395,7 +395,7 @@ TEST_F(DosFiles, Attributes) {
   const Case cases[] = {{"FILE.FIL", pc::kDosOk, 0},
                         {"ro.fil", pc::kDosOk, pc::kDosReadOnly},
                         {"folder", pc::kDosOk, pc::kDosDirectory},
-                        {"dangling", pc::kDosFileNotFound, 0xFF},
+                        {"dangling", pc::kDosOk, pc::kDosLink},
                         {"none", pc::kDosFileNotFound, 0xFF},
                         {"fifo", pc::kDosAccessDenied, 0xFF}};
   for (const Case& c : cases) {

@@ -9,13 +9,6 @@
 
 namespace host {
 
-std::string folder_of(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  size_t end = path.find_last_not_of('/', slash);
-  return end == std::string::npos ? "/" : path.substr(0, end + 1);
-}
-
 bool socket_folder_safe(const std::string& path, std::string& reason) {
   std::string folder = folder_of(path);
   std::string refusal = "will not serve the screen on " + path + ": its folder " + folder + " ";
@@ -31,11 +24,7 @@ bool socket_folder_safe(const std::string& path, std::string& reason) {
         refusal + "belongs to " + user_text(st.st_uid) + ", who may replace the socket" + advice;
     return false;
   }
-  bool group = (st.st_mode & S_IWGRP) != 0, others = (st.st_mode & S_IWOTH) != 0;
-  if ((group || others) && (st.st_mode & S_ISVTX) == 0) {
-    const char* who = group && others ? "its group and all users"
-                      : group         ? "its group"
-                                      : "all users";
+  if (const std::string who = folder_changers(st); !who.empty()) {
     reason = refusal + "may be changed by other users (" + who +
              " may write it, and it has no sticky bit)" + advice;
     return false;

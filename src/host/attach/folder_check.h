@@ -5,10 +5,9 @@
 #pragma once
 #include <string>
 
-namespace host {
+#include "host/report/folder_rights.h"
 
-// The folder a path's last name stands in: "." for a bare name.
-std::string folder_of(const std::string& path);
+namespace host {
 
 // Whether the folder of the socket path is safe to serve from: it belongs to this process's user
 // or root, and its group and others may not write it unless it is sticky. false with the folder

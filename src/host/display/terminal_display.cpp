@@ -54,7 +54,8 @@ void TerminalDisplay::beep() {
 
 int TerminalDisplay::run_program(const std::string& path) {
   console_suspend(console_);
-  int status = run_foreground(path, console_.in_fd);
+  // The sysop's terminal is the shell's standard error as well as its input and output.
+  int status = run_foreground(path, console_.in_fd, console_.out_fd);
   console_resume(console_);
   return status;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/process/last_resort.h"
+#include "host/process/process_tree.h"
 #include "host/process/real_clock.h"
 #include "host/process/signals.h"
 
@@ -67,6 +68,7 @@ bool program_start(Program& p, const std::string& path, int tty_fd,
     } else {
       setpgid(0, 0);
       terminal_foreground(foreground, getpid());
+      if (p.error_fd >= 0) dup2(p.error_fd, 2);
     }
     // Dispositions the door set must not reach the child; ignored ones would survive exec.
     for (int sig :
@@ -119,20 +121,31 @@ bool program_ended(Program& p, bool wait, int& result) {
 }
 
 void program_end(Program& p, int& result) {
+  // Everything the program started goes with it, in whatever process group it was put (a
+  // job-control shell gives each job one of its own): found while the program still ties it to
+  // itself, since what it leaves behind belongs to nobody once it has ended.
+  std::vector<ProcessId> started = process_descendants(p.pid);
   // As a terminal hanging up: a shell passes the hang-up on to its own jobs.
   killpg(p.pid, SIGHUP);
   killpg(p.pid, SIGCONT);
+  for (const ProcessId& d : started) {
+    process_signal(d, SIGHUP);
+    process_signal(d, SIGCONT);
+  }
   const int64_t give_up = real_monotonic_us() + kHangUpGraceUs;
   while (!leader_ended(p.pid) && real_monotonic_us() < give_up) poll(nullptr, 0, 10);
+  for (const ProcessId& d : process_descendants(p.pid)) started.push_back(d);
   killpg(p.pid, SIGKILL);
+  for (const ProcessId& d : started) process_signal(d, SIGKILL);
   program_ended(p, true, result);
   result = -1;
 }
 
-int run_foreground(const std::string& path, int terminal_fd) {
+int run_foreground(const std::string& path, int terminal_fd, int error_fd) {
   signals_child_started();
   Program p;
   p.terminal_fd = terminal_fd;
+  p.error_fd = error_fd;
   int result = -1;
   if (program_start(p, path, -1)) {
     // A signal wakes the wait: the program's end (SIGCHLD), or a break, which ends the program.

@@ -3,8 +3,11 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+
+#include "host/report/folder_rights.h"
 
 namespace host {
 namespace {
@@ -32,6 +35,17 @@ struct Line {
   size_t n = 0;
   void put(const char* s) {
     for (; *s && n < sizeof text - 1; ++s) text[n++] = *s == '\n' || *s == '\r' ? ' ' : *s;
+  }
+  // A text too long for the line keeps its end, where the reason is, and loses its middle.
+  void put_ending(const char* s) {
+    constexpr char kCut[] = " ... ";
+    constexpr size_t kEnd = 256;
+    const size_t length = strlen(s), room = sizeof text - 1 - n;
+    if (length <= room) return put(s);
+    const size_t start = room > kEnd + sizeof kCut ? room - kEnd - (sizeof kCut - 1) : 0;
+    for (size_t i = 0; i < start; ++i) text[n++] = s[i] == '\n' || s[i] == '\r' ? ' ' : s[i];
+    put(kCut);
+    put(s + length - (sizeof text - 1 - n));
   }
   void put_number(long v, int width) {
     char digits[24];
@@ -80,7 +94,7 @@ void append(const char* head, const char* text) {
   line.put_number(getpid(), 1);
   line.put(": ");
   if (head) line.put(head);
-  line.put(text ? text : "");
+  line.put_ending(text ? text : "");
   line.text[line.n++] = '\n';
 
   // The lock keeps another node's line out of the middle of this one wherever appending alone
@@ -117,6 +131,18 @@ void find_zone_offset() {
 
 bool run_log_open(const char* path, std::string& reason) {
   run_log_close();
+  // Where others may change the log's folder, they may put a link to any file this user may
+  // write in the log's place, and the door would append to that file.
+  const std::string folder = folder_of(path);
+  struct stat st {};
+  if (stat(folder.c_str(), &st) == 0) {
+    if (const std::string who = folder_changers(st); !who.empty()) {
+      reason = "its folder " + folder + " may be changed by other users (" + who +
+               " may write it, and it has no sticky bit); keep the log in a folder of the "
+               "door's user's own, or a sticky one";
+      return false;
+    }
+  }
   // Not waiting for a reader should the log be a FIFO; a full one then loses the line.
   log_fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (log_fd < 0) {

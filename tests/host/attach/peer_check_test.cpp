@@ -89,6 +89,9 @@ TEST(FolderCheck, ANodeServesOnlyFromAFolderNobodyElseMayChange) {
                         ", who may replace the socket"),
             std::string::npos)
       << reason;
+  // Its owner counts, not its group: root's group gives it no trust.
+  ASSERT_EQ(chown(dir.c_str(), testing_pc::kNodeUserA, 0), 0);
+  EXPECT_FALSE(host::socket_folder_safe(path, reason));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "host/process/last_resort.h"
+#include "host/process/real_clock.h"
 #include "host/report/run_log.h"
 #include "host/wire/descriptor_modes.h"
 #include "pc/dos.h"
@@ -142,17 +143,20 @@ TEST(Signals, ARunEndedFromTheHandlerLeavesNothingBehind) {
                   struct stat st {};
                   stat("node.sock", &st);
                   host::last_resort_socket("node.sock", st.st_dev, st.st_ino);
-                  // The shell, and a child of its that ignores the hang-up.
+                  // The shell, and a child of its that ignores the hang-up; each says who it
+                  // is, so that the test can end them whatever happens.
                   pid_t shell = fork();
                   if (shell == 0) {
                     setpgid(0, 0);
                     signal(SIGTERM, SIG_DFL);
                     signal(SIGHUP, SIG_IGN);
+                    pid_t me = getpid();
+                    ssize_t w = write(report_fd, &me, sizeof me);
                     if (fork() == 0) {
-                      pid_t me = getpid();
-                      ssize_t w = write(report_fd, &me, sizeof me);
-                      (void)w;
+                      me = getpid();
+                      w = write(report_fd, &me, sizeof me);
                     }
+                    (void)w;
                     for (;;) pause();
                   }
                   setpgid(shell, shell);
@@ -164,22 +168,36 @@ TEST(Signals, ARunEndedFromTheHandlerLeavesNothingBehind) {
                 10),
             1);
   close(group_pipe[1]);
-  pid_t grandchild = -1;
-  ASSERT_EQ(read(group_pipe[0], &grandchild, sizeof grandchild),
-            static_cast<ssize_t>(sizeof grandchild));
+  // The shell's pid and its child's, as far as they came; the wait for them is bounded, since a
+  // door that failed may have left them running with the pipe open.
+  pid_t started[2] = {-1, -1};
+  size_t got = 0;
+  const int64_t give_up = host::real_monotonic_us() + 5'000'000;
+  while (got < sizeof started && host::real_monotonic_us() < give_up) {
+    pollfd readable{group_pipe[0], POLLIN, 0};
+    if (poll(&readable, 1, 100) <= 0) continue;
+    const ssize_t n = read(group_pipe[0], reinterpret_cast<char*>(started) + got,
+                           sizeof started - got);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
   close(group_pipe[0]);
+  EXPECT_EQ(got, sizeof started) << "the shell and its child said who they are";
   EXPECT_EQ(testing_pc::read_file("pcboard.sys"), "-1 as read");
   EXPECT_FALSE(testing_pc::file_exists("doorbusy.fil"));
   EXPECT_TRUE(testing_pc::file_exists("node.sock")) << "not a socket: left alone";
-  // The shell's child, adopted elsewhere once the shell is gone, is dead too.
-  bool gone = false;
-  for (int i = 0; i < 100 && !gone; ++i, usleep(10'000)) {
-    std::string stat = testing_pc::read_file("/proc/" + std::to_string(grandchild) + "/stat");
-    size_t paren = stat.rfind(')');
-    gone = paren == std::string::npos || stat.substr(paren + 2, 1) == "Z";
+  // The shell and its child, adopted elsewhere once the shell is gone, are dead too.
+  for (pid_t p : started) {
+    if (p <= 0) continue;
+    bool gone = false;
+    for (int i = 0; i < 100 && !gone; ++i, usleep(10'000)) {
+      std::string stat = testing_pc::read_file("/proc/" + std::to_string(p) + "/stat");
+      size_t paren = stat.rfind(')');
+      gone = paren == std::string::npos || stat.substr(paren + 2, 1) == "Z";
+    }
+    EXPECT_TRUE(gone) << p;
+    if (!gone) kill(p, SIGKILL);
   }
-  EXPECT_TRUE(gone);
-  if (!gone) kill(grandchild, SIGKILL);
 }
 
 // A file that would grow past the size limit the BBS set is a write that fails, as on a full

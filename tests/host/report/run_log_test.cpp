@@ -3,6 +3,7 @@
 #include "host/report/run_log.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -119,6 +120,60 @@ TEST_F(RunLogLines, ALogThatCannotBeOpenedSaysWhy) {
   EXPECT_FALSE(host::run_log_open("no/such/folder/run.log", reason));
   EXPECT_EQ(reason, "No such file or directory");
   host::run_log_write("goes nowhere");  // and harms nothing
+
+  // A FIFO nobody reads is refused at once: the node comes up without its log.
+  ASSERT_EQ(mkfifo("fifo.log", 0666), 0);
+  testing_pc::FifoWatch watch("fifo.log");
+  EXPECT_FALSE(host::run_log_open("fifo.log", reason));
+  EXPECT_EQ(reason, "No such device or address");
+  EXPECT_FALSE(watch.fired()) << "the open waited for a reader";
+}
+
+// In a folder others may change, a link put in the log's place would have the door append to
+// any file its user may write: such a folder is refused, unless it is sticky.
+TEST_F(RunLogLines, ALogInAFolderOthersMayChangeIsRefused) {
+  const std::string dir = folder.path() + "/logs";
+  ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+  struct Case {
+    mode_t mode;
+    const char* who;  // nullptr: opened
+  } cases[] = {
+      {0755, nullptr},
+      {01777, nullptr},
+      {0775, "its group"},
+      {0757, "all users"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(chmod(dir.c_str(), c.mode), 0);
+    std::string reason;
+    const bool opened = host::run_log_open((dir + "/run.log").c_str(), reason);
+    host::run_log_close();
+    if (c.who == nullptr) {
+      EXPECT_TRUE(opened) << std::oct << c.mode << ": " << reason;
+    } else {
+      EXPECT_FALSE(opened) << std::oct << c.mode;
+      EXPECT_EQ(reason, "its folder " + dir + " may be changed by other users (" + c.who +
+                            " may write it, and it has no sticky bit); keep the log in a folder "
+                            "of the door's user's own, or a sticky one");
+    }
+  }
+}
+
+// A line longer than a line may be keeps its end, where a failure's reason is.
+TEST_F(RunLogLines, ALongLineKeepsItsEnd) {
+  std::string reason;
+  ASSERT_TRUE(host::run_log_open("run.log", reason)) << reason;
+  const std::string text =
+      "cannot read " + std::string(2000, 'x') + "/roravoro.scr: Permission denied";
+  host::run_log_write(text.c_str());
+  host::run_log_write("next");
+  const std::vector<std::string> lines = lines_of(testing_pc::read_file("run.log"));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].size(), 1023u);
+  EXPECT_NE(lines[0].find(": cannot read xxx"), std::string::npos) << lines[0].substr(0, 80);
+  EXPECT_NE(lines[0].find("xxx ... xxx"), std::string::npos);
+  EXPECT_TRUE(lines[0].ends_with("xxx/roravoro.scr: Permission denied")) << lines[0];
+  EXPECT_TRUE(lines[1].ends_with(": next")) << lines[1];
 }
 
 }  // namespace
