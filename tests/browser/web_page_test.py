@@ -219,6 +219,16 @@ class WebPage(unittest.TestCase):
     def wait_screen(self, text, timeout=30.0):
         return wait_for(f"{text!r} on the page's terminal", lambda: text in self.screen(), timeout)
 
+    def wait_screen_times(self, text, timeout):
+        """When the text was last not on the screen, and when it was first seen."""
+        absent = time.time()
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if text in self.screen():
+                return absent, time.time()
+            absent = time.time()
+        raise AssertionError(f"timed out waiting for {text!r} on the page's terminal")
+
     def type(self, text):
         box = self.driver.find_element(By.CSS_SELECTOR, ".xterm-helper-textarea")
         box.send_keys(text)
@@ -277,19 +287,22 @@ class WebPage(unittest.TestCase):
         help_text = subprocess.run([BINARY, "--help"], capture_output=True, text=True).stdout
         if "--scores" not in help_text:
             self.skipTest("this build's door has no --scores json yet")
-        self.call("Winner")
-        # The door seeds its bombs with the second of the start: a start well inside a second
-        # tells which.
-        for _ in range(3):
-            wait_for("the start of a second", lambda: time.time() % 1 < 0.2, 2, 0.01)
-            before = int(time.time())
-            self.type(" ")
-            self.wait_screen("ENTER ROW LETTER")
-            if int(time.time()) == before:
+        self.driver.get(self.server.url("/"))
+        self.wait_screen("Your name for the table")
+        self.type("Winner" + Keys.ENTER)
+        # The door seeds its bombs with the second it draws the start prompt in: a prompt seen
+        # within the second it was last not there tells which.
+        for _ in range(5):
+            absent, seen = self.wait_screen_times("PRESS ANY KEY TO START", 60)
+            if int(absent) == int(seen):
                 break
-            self.type("Q")
-            self.wait_screen("PRESS ANY KEY", 30)
-        for square in bombs_of(before):
+            self.type(" Q")
+            self.wait_screen("PLAY AGAIN")
+            self.type("Y")
+        seed = int(seen)
+        self.type(" ")
+        self.wait_screen("ENTER ROW LETTER")
+        for square in bombs_of(seed):
             self.type("ABCDEFGH"[square // 8] + "12345678"[square % 8] + "X")
         self.wait_screen("ARE YOU READY")
         self.type("Y")
