@@ -458,12 +458,16 @@ void bridge_close(Server& s, Bridge& b) {
   b.door_fd = -1;
 }
 
+// The browser's keys to the door, as many as its line takes now.
+void bridge_flush(Bridge& b) {
+  if (b.door_fd < 0 || b.to_door.empty()) return;
+  const ssize_t n = send(b.door_fd, b.to_door.data(), b.to_door.size(), MSG_NOSIGNAL);
+  if (n > 0) b.to_door.erase(0, static_cast<size_t>(n));
+}
+
 void bridge_ready(Server& s, Bridge& b, short revents) {
   if (b.door_fd < 0) return;
-  if ((revents & POLLOUT) && !b.to_door.empty()) {
-    const ssize_t n = send(b.door_fd, b.to_door.data(), b.to_door.size(), MSG_NOSIGNAL);
-    if (n > 0) b.to_door.erase(0, static_cast<size_t>(n));
-  }
+  if (revents & POLLOUT) bridge_flush(b);
   if (revents & (POLLIN | POLLHUP | POLLERR)) {
     char buffer[16384];
     const ssize_t n = recv(b.door_fd, buffer, sizeof buffer, 0);
@@ -527,6 +531,7 @@ WebHooks web_hooks(Server& s) {
   h.caller_bytes = [&s](WebCaller* w, std::string_view bytes) {
     if (Bridge* b = web_bridge(s, w)) {
       b->to_door.append(bytes);
+      bridge_flush(*b);
       return;
     }
     Connection* c = web_connection(s, w);
