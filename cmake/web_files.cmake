@@ -21,7 +21,7 @@ if(ZIDIVOZO_LWS_FOUND AND EXISTS ${ZIDIVOZO_WEB_SOURCE}/node_modules/@xterm/xter
     DEPENDS ${zidivozo_web_sources} VERBATIM)
   add_custom_target(zidivozo_web_files ALL DEPENDS ${ZIDIVOZO_WEB_BUILT}/index.html)
   add_dependencies(zidivozo zidivozo_web_files zidivozo-web)
-  install(TARGETS zidivozo-web LIBRARY DESTINATION lib/zidivozo)
+  install(TARGETS zidivozo-web LIBRARY DESTINATION lib/zidivozo/web)
   install(FILES ${zidivozo_web_sources} DESTINATION ${CMAKE_INSTALL_DATADIR}/zidivozo/web)
   install(FILES ${ZIDIVOZO_WEB_FONT} DESTINATION ${CMAKE_INSTALL_DATADIR}/zidivozo/web
     RENAME font.ttf)

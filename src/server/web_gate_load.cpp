@@ -14,8 +14,8 @@ constexpr const char* kModule = "zidivozo-web.so";
 const WebGateApi* web_gate_load(const std::string& binary, std::string& error) {
   const std::string dir = binary.substr(0, binary.rfind('/'));
   // A build folder has it beside the binary; an installed binary in PREFIX/games or
-  // PREFIX/bin finds it in PREFIX/lib/zidivozo.
-  const std::string places[] = {dir + "/" + kModule, dir + "/../lib/zidivozo/" + kModule};
+  // PREFIX/bin finds it in PREFIX/lib/zidivozo/web.
+  const std::string places[] = {dir + "/" + kModule, dir + "/../lib/zidivozo/web/" + kModule};
   std::string tried;
   for (const std::string& path : places) {
     struct stat st{};
