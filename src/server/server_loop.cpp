@@ -89,6 +89,7 @@ struct Bridge {
   int door_fd = -1;
   WebCaller* web = nullptr;
   std::string to_door;  // the browser's keys the door has not taken yet
+  bool held = false;    // the browser's bytes held back until the door takes these
 };
 
 struct Refusals {
@@ -458,16 +459,22 @@ void bridge_close(Server& s, Bridge& b) {
   b.door_fd = -1;
 }
 
-// The browser's keys to the door, as many as its line takes now.
-void bridge_flush(Bridge& b) {
-  if (b.door_fd < 0 || b.to_door.empty()) return;
-  const ssize_t n = send(b.door_fd, b.to_door.data(), b.to_door.size(), MSG_NOSIGNAL);
-  if (n > 0) b.to_door.erase(0, static_cast<size_t>(n));
+// The browser's keys to the door, as many as its line takes now; a browser far ahead of the
+// door waits, as a telnet caller's socket would make it wait.
+void bridge_flush(Server& s, Bridge& b) {
+  if (b.door_fd < 0) return;
+  if (!b.to_door.empty()) {
+    const ssize_t n = send(b.door_fd, b.to_door.data(), b.to_door.size(), MSG_NOSIGNAL);
+    if (n > 0) b.to_door.erase(0, static_cast<size_t>(n));
+  }
+  const bool hold = b.to_door.size() >= kWebQueueMost;
+  if (b.web && hold != b.held) s.gate->hold(b.web, hold);
+  b.held = hold;
 }
 
 void bridge_ready(Server& s, Bridge& b, short revents) {
   if (b.door_fd < 0) return;
-  if (revents & POLLOUT) bridge_flush(b);
+  if (revents & POLLOUT) bridge_flush(s, b);
   if (revents & (POLLIN | POLLHUP | POLLERR)) {
     char buffer[16384];
     const ssize_t n = recv(b.door_fd, buffer, sizeof buffer, 0);
@@ -531,7 +538,7 @@ WebHooks web_hooks(Server& s) {
   h.caller_bytes = [&s](WebCaller* w, std::string_view bytes) {
     if (Bridge* b = web_bridge(s, w)) {
       b->to_door.append(bytes);
-      bridge_flush(*b);
+      bridge_flush(s, *b);
       return;
     }
     Connection* c = web_connection(s, w);

@@ -55,6 +55,9 @@ struct WebGateApi {
   // Bytes to a caller, in binary frames; queued while the caller's connection takes them slowly.
   void (*send)(WebCaller* c, std::string_view bytes);
   size_t (*queued)(const WebCaller* c);
+  // Holds the caller's bytes back (true) while the server cannot take more, and lets them come
+  // again (false): the connection is not read meanwhile, as a full socket holds a sender.
+  void (*hold)(WebCaller* c, bool held);
   // Sends what is queued, then closes the connection.
   void (*close_caller)(WebCaller* c);
   const Address& (*peer)(const WebCaller* c);

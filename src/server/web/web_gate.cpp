@@ -51,6 +51,7 @@ struct WebCaller {
   bool websocket = false;  // a caller on /ws, the server's
   bool want_write = false;
   bool closing = false;
+  bool held = false;  // not read while the server takes no more
   std::string out;  // a caller's bytes not sent yet
   std::string body;  // an HTTP answer's body not written yet
 };
@@ -281,7 +282,7 @@ void gate_adopt(WebGate* g, int fd, const Address& tcp, const Address& peer,
 
 void gate_poll_fds(WebGate* g, std::vector<pollfd>& fds) {
   for (const auto& [fd, c] : g->links) {
-    short events = POLLIN;
+    short events = c->held ? 0 : POLLIN;
     if (c->want_write || c->closing || (c->wsi && lws_partial_buffered(c->wsi))) events |= POLLOUT;
     fds.push_back({fd, events, 0});
   }
@@ -314,6 +315,12 @@ size_t caller_queued(const WebCaller* c) {
   return c->out.size();
 }
 
+void caller_hold(WebCaller* c, bool held) {
+  if (c->held == held || !c->wsi) return;
+  c->held = held;
+  lws_rx_flow_control(c->wsi, held ? 0 : 1);
+}
+
 void caller_close(WebCaller* c) {
   if (c->closing) return;
   c->closing = true;
@@ -324,9 +331,10 @@ const Address& caller_peer(const WebCaller* c) {
   return c->peer;
 }
 
-const WebGateApi kApi = {gate_open,    gate_close,       gate_adopt,  gate_poll_fds,
-                         gate_service, gate_wait_ms,     gate_connections, caller_send,
-                         caller_queued, caller_close,    caller_peer};
+const WebGateApi kApi = {gate_open,        gate_close,    gate_adopt,   gate_poll_fds,
+                         gate_service,     gate_wait_ms,  gate_connections,
+                         caller_send,      caller_queued, caller_hold,  caller_close,
+                         caller_peer};
 
 }  // namespace
 
