@@ -135,8 +135,7 @@ bool ws_wait_screen(WebSocketCaller& c, const std::string& text, int timeout_ms)
 
 // Reads until nothing has come for quiet_ms.
 void ws_settle(WebSocketCaller& c, int quiet_ms) {
-  while (ws_read(c, quiet_ms)) {
-  }
+  while (ws_read(c, quiet_ms)) {}
 }
 
 struct Server {
@@ -153,9 +152,9 @@ bool start(Server& s, int nodes) {
   s.telnet_port = e2e::free_tcp_port();
   s.web_port = e2e::free_tcp_port();
   std::ofstream(s.dir + "/server.conf")
-      << "[server]\nrlogin = \"127.0.0.1:" << e2e::free_tcp_port() << "\"\ntelnet = \"127.0.0.1:"
-      << s.telnet_port << "\"\nweb = \"127.0.0.1:" << s.web_port << "\"\nnodes = " << nodes
-      << "\nfolder = \"" << s.dir << "/doors\"\nlog = \"" << s.dir
+      << "[server]\nrlogin = \"127.0.0.1:" << e2e::free_tcp_port()
+      << "\"\ntelnet = \"127.0.0.1:" << s.telnet_port << "\"\nweb = \"127.0.0.1:" << s.web_port
+      << "\"\nnodes = " << nodes << "\nfolder = \"" << s.dir << "/doors\"\nlog = \"" << s.dir
       << "/server.log\"\nper_address = 10000\nhandshakes = 10000\n";
   std::fflush(stdout);  // the child's stdout is closed again, and must not say it twice
   s.pid = fork();
@@ -188,17 +187,26 @@ void stop(Server& s) {
   bench::server_stop(run);
 }
 
-bool telnet_call(e2e::Caller& c, int port, const std::string& name) {
+// A caller named: the server's prompt answered, the door starting (its title takes a while).
+bool telnet_name(e2e::Caller& c, int port, const std::string& name) {
   if (!e2e::caller_connect(c, port, 10000)) return false;
   e2e::caller_send(c, e2e::kTelnetClientAnswers);
   if (!e2e::caller_wait_screen(c, "Your name", 10000)) return false;
   e2e::caller_send(c, name + "\r\n");
+  return true;
+}
+
+bool telnet_at_start(e2e::Caller& c) {
   return e2e::caller_wait_screen(c, "PRESS ANY KEY TO START", 120000);
 }
 
-bool web_call(WebSocketCaller& c, int port, const std::string& name) {
+bool web_name(WebSocketCaller& c, int port, const std::string& name) {
   if (!ws_connect(c, port) || !ws_wait_screen(c, "Your name", 10000)) return false;
   ws_send(c, name + "\r");
+  return true;
+}
+
+bool web_at_start(WebSocketCaller& c) {
   return ws_wait_screen(c, "PRESS ANY KEY TO START", 120000);
 }
 
@@ -219,8 +227,9 @@ int echo_bench(int keys) {
   }
   e2e::Caller telnet;
   WebSocketCaller web;
-  const bool telnet_in = telnet_call(telnet, s.telnet_port, "Tel");
-  const bool web_in = telnet_in && web_call(web, s.web_port, "Web");
+  const bool telnet_in = telnet_name(telnet, s.telnet_port, "Tel");
+  const bool web_in = telnet_in && web_name(web, s.web_port, "Web") && telnet_at_start(telnet) &&
+                      web_at_start(web);
   if (!web_in) {
     std::printf("the %s caller did not come to the start prompt\n", telnet_in ? "web" : "telnet");
     std::printf("%s\n", bench::server_log(bench::ServerRun{s.dir}).c_str());
@@ -305,10 +314,13 @@ int idle_bench(int callers) {
     Server s;
     if (!start(s, callers)) return 2;
     std::vector<std::unique_ptr<e2e::Caller>> line(static_cast<size_t>(callers));
+    // All called first, then each waited for: the doors start side by side.
     for (auto& c : line) {
       c = std::make_unique<e2e::Caller>();
-      if (!telnet_call(*c, s.telnet_port, "Idle")) result = 2;
+      if (!telnet_name(*c, s.telnet_port, "Idle")) result = 2;
     }
+    for (auto& c : line)
+      if (result == 0 && !telnet_at_start(*c)) result = 2;
     if (result) std::printf("a telnet caller did not come to the start prompt\n");
     measure("telnet", callers, s);
     for (auto& c : line) e2e::caller_hang_up(*c);
@@ -320,8 +332,10 @@ int idle_bench(int callers) {
     std::vector<std::unique_ptr<WebSocketCaller>> line(static_cast<size_t>(callers));
     for (auto& c : line) {
       c = std::make_unique<WebSocketCaller>();
-      if (!web_call(*c, s.web_port, "Idle")) result = 2;
+      if (!web_name(*c, s.web_port, "Idle")) result = 2;
     }
+    for (auto& c : line)
+      if (result == 0 && !web_at_start(*c)) result = 2;
     if (result) std::printf("a web caller did not come to the start prompt\n");
     measure("web page", callers, s);
     for (auto& c : line) close(c->fd);

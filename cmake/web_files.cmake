@@ -4,7 +4,8 @@
 # Mono, which has every glyph of code page 437 the door shows.
 set(ZIDIVOZO_WEB_SOURCE ${PROJECT_SOURCE_DIR}/web)
 set(ZIDIVOZO_WEB_BUILT ${PROJECT_BINARY_DIR}/share/zidivozo/web)
-find_file(ZIDIVOZO_WEB_FONT DejaVuSansMono.ttf PATHS /usr/share/fonts/truetype/dejavu NO_DEFAULT_PATH)
+find_file(ZIDIVOZO_WEB_FONT DejaVuSansMono.ttf PATHS /usr/share/fonts/truetype/dejavu
+  NO_DEFAULT_PATH)
 set(zidivozo_web_sources
   ${ZIDIVOZO_WEB_SOURCE}/index.html
   ${ZIDIVOZO_WEB_SOURCE}/scores.html

@@ -32,9 +32,7 @@ server::WebGate* gate() {
                              "addon-canvas.js", "font.ttf"})
       std::ofstream(std::string(folder) + "/" + name) << "<p>" << name << "</p>\n";
     server::WebHooks hooks;
-    hooks.request = [](const server::Address&, server::Address&, std::string_view) {
-      return true;
-    };
+    hooks.request = [](const server::Address&, server::Address&, std::string_view) { return true; };
     hooks.ended = [](const server::Address&) {};
     hooks.caller_in = [](server::WebCaller* c) { api().send(c, "Your name: "); };
     hooks.caller_bytes = [](server::WebCaller* c, std::string_view bytes) {
@@ -77,8 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     api().poll_fds(g, fds);
     poll(fds.data(), fds.size(), 0);
     api().service(g);
-    while (read(pair[1], sink, sizeof sink) > 0) {
-    }
+    while (read(pair[1], sink, sizeof sink) > 0) {}
   }
   // What is still open is closed as a browser going away closes it.
   close(pair[1]);

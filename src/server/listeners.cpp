@@ -65,9 +65,9 @@ bool activated(Listeners& l, std::string& error) {
   for (int i = 0; i < n; ++i) {
     const int fd = kFirstActivatedFd + i;
     const std::string name = i < static_cast<int>(names.size()) ? names[static_cast<size_t>(i)] : "";
-    int& slot = name == "telnet" || (name.empty() && i == 1) ? l.telnet
-                : name == "web" || (name.empty() && i == 2)  ? l.web
-                                                             : l.rlogin;
+    const bool telnet = name == "telnet" || (name.empty() && i == 1);
+    const bool web = name == "web" || (name.empty() && i == 2);
+    int& slot = telnet ? l.telnet : web ? l.web : l.rlogin;
     if (slot >= 0) {
       error = "the service manager passed two sockets for one listener";
       return true;

@@ -51,7 +51,8 @@ bool scores_json_run(const std::string& binary, const std::string& table, std::s
   bool timed_out = false;
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          end - std::chrono::steady_clock::now()).count();
+                          end - std::chrono::steady_clock::now())
+                          .count();
     pollfd p{out[0], POLLIN, 0};
     if (left <= 0 || poll(&p, 1, static_cast<int>(left)) == 0) {
       timed_out = true;
@@ -66,8 +67,7 @@ bool scores_json_run(const std::string& binary, const std::string& table, std::s
   close(out[0]);
   if (timed_out) kill(pid, SIGKILL);
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
   if (timed_out) {
     why = "the table took too long to read";
     return false;

@@ -300,7 +300,8 @@ void name_typed(Server& s, Connection& c, const std::string& data) {
       continue;
     }
     if (c.line.empty()) continue;  // the LF of a CR LF, or an empty line
-    const std::string name = caller_name_clean(c.line, c.kind == Kind::web || s.config.telnet_utf8);
+    const bool utf8 = c.kind == Kind::web || s.config.telnet_utf8;
+    const std::string name = caller_name_clean(c.line, utf8);
     c.line.clear();
     if (!name.empty() && name.size() <= kNameMax) {
       give_node(s, c, caller_name_tagged(name, s.config.local_tag), nullptr);
@@ -403,7 +404,8 @@ bool room_for(const Server& s, Kind kind) {
 }
 
 const char* listener_name(Kind kind) {
-  return kind == Kind::telnet ? " on telnet" : kind == Kind::web ? " on the web page" : " on rlogin";
+  if (kind == Kind::telnet) return " on telnet";
+  return kind == Kind::web ? " on the web page" : " on rlogin";
 }
 
 void accept_on(Server& s, int listener, Kind kind) {
@@ -551,7 +553,8 @@ WebHooks web_hooks(Server& s) {
       bridge_close(s, *b);
     }
     if (Connection* c = web_connection(s, w)) {
-      if (c->stage != Stage::refusing) say("closed " + who(*c) + ": the caller left before playing");
+      if (c->stage != Stage::refusing)
+        say("closed " + who(*c) + ": the caller left before playing");
       c->web = nullptr;
     }
   };
@@ -771,7 +774,8 @@ void run(Server& s) {
     const size_t first_bridge = fds.size();
     for (auto& b : s.bridges) {
       const short events = static_cast<short>(
-          (s.gate->queued(b->web) < kWebQueueMost ? POLLIN : 0) | (b->to_door.empty() ? 0 : POLLOUT));
+          (s.gate->queued(b->web) < kWebQueueMost ? POLLIN : 0) |
+          (b->to_door.empty() ? 0 : POLLOUT));
       fds.push_back({b->door_fd, events, 0});
       bridged.push_back(b.get());
     }
@@ -794,7 +798,7 @@ void run(Server& s) {
       if (fds[first_adopted + k].revents && adopted[k]->caller.pid != 0)
         node_freed(s, *adopted[k], "its door from before this server's start ended");
     for (size_t k = 0; k < bridged.size(); ++k)
-      if (fds[first_bridge + k].revents) bridge_ready(s, *bridged[k], fds[first_bridge + k].revents);
+      if (const short r = fds[first_bridge + k].revents) bridge_ready(s, *bridged[k], r);
     if (s.web) s.gate->service(s.web);
     std::erase_if(s.connections, [](const auto& c) { return done(*c); });
     std::erase_if(s.bridges, [](const auto& b) { return b->door_fd < 0; });

@@ -43,8 +43,7 @@ struct WebGateApi {
   // A connection accepted on the web listener from `tcp`, counted against `peer` (the address
   // a PROXY header gave, else tcp); `read` is what was read from it already. The gate owns the
   // descriptor from here on.
-  void (*adopt)(WebGate* g, int fd, const Address& tcp, const Address& peer,
-                std::string_view read);
+  void (*adopt)(WebGate* g, int fd, const Address& tcp, const Address& peer, std::string_view read);
   // The gate's descriptors for the server's poll, and the gate's turn after it.
   void (*poll_fds)(WebGate* g, std::vector<pollfd>& fds);
   void (*service)(WebGate* g);

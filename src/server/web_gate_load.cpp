@@ -18,7 +18,7 @@ const WebGateApi* web_gate_load(const std::string& binary, std::string& error) {
   const std::string places[] = {dir + "/" + kModule, dir + "/../lib/zidivozo/web/" + kModule};
   std::string tried;
   for (const std::string& path : places) {
-    struct stat st{};
+    struct stat st {};
     if (stat(path.c_str(), &st) != 0) {
       tried += (tried.empty() ? "" : ", ") + path;
       continue;

@@ -345,7 +345,7 @@ class WebPage(unittest.TestCase):
 
 
 def websocket_call(port, preamble=b"", headers=""):
-    """A WebSocket caller by hand: the handshake (after a proxy's preamble), then the first frame."""
+    """A WebSocket caller by hand: a proxy's preamble, then the handshake."""
     s = socket.create_connection(("127.0.0.1", port), timeout=10)
     s.sendall(preamble + (
         "GET /ws HTTP/1.1\r\nHost: door\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"

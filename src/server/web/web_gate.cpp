@@ -46,21 +46,21 @@ struct WebCaller {
   WebGate* gate = nullptr;
   lws* wsi = nullptr;
   int fd = -1;
-  Address tcp{};   // who connected
-  Address peer{};  // whom the connection counts against
+  Address tcp{};           // who connected
+  Address peer{};          // whom the connection counts against
   bool websocket = false;  // a caller on /ws, the server's
   bool want_write = false;
   bool closing = false;
   bool held = false;  // not read while the server takes no more
-  std::string out;  // a caller's bytes not sent yet
-  std::string body;  // an HTTP answer's body not written yet
+  std::string out;    // a caller's bytes not sent yet
+  std::string body;   // an HTTP answer's body not written yet
 };
 
 struct WebGate {
   lws_context* context = nullptr;
   lws_vhost* vhost = nullptr;
   WebHooks hooks;
-  std::map<std::string, std::string> files;  // by request path
+  std::map<std::string, std::string> files;         // by request path
   std::map<int, std::unique_ptr<WebCaller>> links;  // by descriptor
 };
 
@@ -222,7 +222,6 @@ const lws_protocols kProtocols[] = {
     {nullptr, nullptr, 0, 0, 0, nullptr, 0},
 };
 
-
 WebGate* gate_open(const std::string& files, WebHooks hooks, std::string& error) {
   auto g = std::make_unique<WebGate>();
   for (const Page& page : kPages)
@@ -331,10 +330,9 @@ const Address& caller_peer(const WebCaller* c) {
   return c->peer;
 }
 
-const WebGateApi kApi = {gate_open,        gate_close,    gate_adopt,   gate_poll_fds,
-                         gate_service,     gate_wait_ms,  gate_connections,
-                         caller_send,      caller_queued, caller_hold,  caller_close,
-                         caller_peer};
+const WebGateApi kApi = {gate_open,     gate_close,   gate_adopt,       gate_poll_fds,
+                         gate_service,  gate_wait_ms, gate_connections, caller_send,
+                         caller_queued, caller_hold,  caller_close,     caller_peer};
 
 }  // namespace
 
