@@ -217,7 +217,11 @@ class WebPage(unittest.TestCase):
         return self.driver.execute_script(TEXT_JS)
 
     def wait_screen(self, text, timeout=30.0):
-        return wait_for(f"{text!r} on the page's terminal", lambda: text in self.screen(), timeout)
+        try:
+            return wait_for(f"{text!r} on the page's terminal", lambda: text in self.screen(),
+                            timeout)
+        except AssertionError as e:
+            raise AssertionError(f"{e}; the screen:\n{self.screen()}") from None
 
     def wait_screen_times(self, text, timeout):
         """When the text was last not on the screen, and when it was first seen."""
@@ -284,6 +288,7 @@ class WebPage(unittest.TestCase):
         telnet.close()
 
     def test_a_game_won_in_the_browser_is_on_the_table_page(self):
+        """Played with the field for a phone's keyboard; the table page then lists it."""
         help_text = subprocess.run([BINARY, "--help"], capture_output=True, text=True).stdout
         if "--scores" not in help_text:
             self.skipTest("this build's door has no --scores json yet")
@@ -302,10 +307,12 @@ class WebPage(unittest.TestCase):
         seed = int(seen)
         self.type(" ")
         self.wait_screen("ENTER ROW LETTER")
+        # The moves as a phone's on-screen keyboard types them, into the field under the screen.
+        keys = self.driver.find_element(By.ID, "keys")
         for square in bombs_of(seed):
-            self.type("ABCDEFGH"[square // 8] + "12345678"[square % 8] + "X")
+            keys.send_keys("abcdefgh"[square // 8] + "12345678"[square % 8] + "x")
         self.wait_screen("ARE YOU READY")
-        self.type("Y")
+        keys.send_keys("y")
         self.wait_screen("CONGRATULATIONS")
         self.driver.switch_to.new_window("tab")
         self.driver.get(self.server.url("/scores"))
