@@ -25,6 +25,10 @@ ZIDIVOZO_LOG=${ZIDIVOZO_LOG-$PWD/zidivozo.log}
 export ZIDIVOZO_LOG
 
 # The drop file names the caller's line: a ZIDIVOZO_COM1 left in the environment would name
-# another.
-unset ZIDIVOZO_COM1
+# another. Only door32 is kept, the descriptor the file names with options of the sysop's
+# (ZIDIVOZO_COM1=door32,utf8 for callers with UTF-8 terminals).
+case ${ZIDIVOZO_COM1-} in
+  door32 | door32,*) export ZIDIVOZO_COM1 ;;
+  *) unset ZIDIVOZO_COM1 ;;
+esac
 exec "$program" "${1:-game.cfg}"

@@ -74,7 +74,7 @@ struct PassedWireHost {
   const host::MachineConfig* config = nullptr;
   host::WireSet* wires = nullptr;
   host::HostWiring* wiring = nullptr;
-  bool none = false;  // the BBS passed no connection, which has been said
+  bool none = false;  // the run has no line for its caller, which has been said
 } passed_wire_host;
 
 void door_upcalls_install(const host::MachineConfig& config, host::WireSet& wires,
@@ -82,9 +82,15 @@ void door_upcalls_install(const host::MachineConfig& config, host::WireSet& wire
   passed_wire_host = {&config, &wires, &wiring};
   door_upcalls.com1_wire_named = [] { return passed_wire_host.config->com_named[0]; };
   door_upcalls.com1_wire_passed = [](int handle, bool telnet) {
-    host::Wire* passed = host::wire_set_pass_com1(*passed_wire_host.wires, handle, telnet);
-    if (passed) passed_wire_host.wiring->attach_wire(*passed);
-    passed_wire_host.none = passed == nullptr;
+    const PassedWireHost& h = passed_wire_host;
+    h.wiring->attach_wire(*host::wire_set_pass_com1(*h.wires, *h.config, handle, telnet));
+  };
+  door_upcalls.line_settled = [](bool local_run) {
+    passed_wire_host.wiring->settle_display(local_run);
+  };
+  door_upcalls.com1_no_line = [](const char* why) {
+    host::wire_set_no_com1_line(*passed_wire_host.wires, why);
+    passed_wire_host.none = true;
   };
 }
 

@@ -1,7 +1,10 @@
 #include "door/door_open.h"
 
 #include <cctype>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "door/pcboard_sys.h"
 #include "door/text_drop_file.h"
@@ -41,19 +44,67 @@ DropKind drop_kind_of(const char* name) {
   return NO_DROP_FILE;
 }
 
+bool com1_wire_named() {
+  return door_upcalls.com1_wire_named && door_upcalls.com1_wire_named();
+}
+
+// The run has no line its caller could be on, for this reason: COM1 is left with nothing behind
+// it, and the run ends as one that finds no carrier at the start, instead of playing to nobody
+// while the node is held.
+void no_line(const char* why) {
+  door_state.com_number = 1;
+  if (door_upcalls.com1_no_line) door_upcalls.com1_no_line(why);
+}
+
 // The caller's line of a DOOR32.SYS run: always COM1. A wire the sysop named for it serves the
-// caller whatever the file says; otherwise comm type 0 is a local run, and any other puts the
-// descriptor the BBS passed behind COM1 (a telnet stream for type 2).
+// caller whatever the file says; otherwise comm type 0 is a local run, and types 1 and 2 put the
+// descriptor the BBS passed behind COM1 (a telnet stream for type 2). Any other type, and a
+// handle no descriptor can have, are refused with the file's own value.
 void choose_passed_line() {
   DoorState& d = door_state;
   d.com_number = 1;
-  if (door_upcalls.com1_wire_named && door_upcalls.com1_wire_named()) return;
+  if (com1_wire_named()) return;
   if (d.comm_type == 0) {
     d.com_number = 0;
     std::strcpy(d.connect_text, "Local");
     return;
   }
-  if (door_upcalls.com1_wire_passed) door_upcalls.com1_wire_passed(d.comm_handle, d.comm_type == 2);
+  char why[160];
+  if (d.comm_type != 1 && d.comm_type != 2) {
+    std::snprintf(why, sizeof why,
+                  "COM1: DOOR32.SYS names the comm type %s, which is none of 0 (local), 1 "
+                  "(serial) and 2 (telnet)",
+                  d.comm_type_text);
+    no_line(why);
+  } else if (d.comm_handle == -1) {
+    no_line("COM1: the BBS passed no connection in DOOR32.SYS (comm handle -1)");
+  } else if (d.comm_handle < 0 || d.comm_handle > INT32_MAX) {
+    std::snprintf(why, sizeof why,
+                  "COM1: DOOR32.SYS names the comm handle %s, which is no descriptor",
+                  d.comm_handle_text);
+    no_line(why);
+  } else if (door_upcalls.com1_wire_passed) {
+    door_upcalls.com1_wire_passed(static_cast<int>(d.comm_handle), d.comm_type == 2);
+  }
+}
+
+// A drop file may name a COM port the PC has no UART for: a board on Linux writes the caller's
+// socket as COM5. A wire the sysop named for COM1 serves that caller, as it does for DOOR32.SYS;
+// without one the run has no line.
+void choose_line_of_port_without_uart() {
+  DoorState& d = door_state;
+  if (d.local_mode || com_port.mode != PortMode::none || com_port.port_given) return;
+  if (d.com_number >= 1 && d.com_number <= 4) return;
+  if (com1_wire_named()) {
+    d.com_number = 1;
+    return;
+  }
+  char why[160];
+  std::snprintf(why, sizeof why,
+                "COM%d: the drop file names a port with nothing behind it (the PC has COM1 to "
+                "COM4)",
+                d.com_number);
+  no_line(why);
 }
 
 }  // namespace
@@ -81,6 +132,9 @@ int16_t door_open(char* drop_file_path, const char* port_setting) {
   term_upcalls.read_clock = read_clock_text;
 
   local_set_attr(7);
+  // The file is the one the path names as written: a folder may hold door.sys and DOOR.SYS of
+  // two boards. The upper-cased path only tells the kind, by the file's own name in any case.
+  const std::string as_given = drop_file_path;
   for (char* c = drop_file_path; *c; ++c)
     *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
 
@@ -89,14 +143,14 @@ int16_t door_open(char* drop_file_path, const char* port_setting) {
   if (d.drop_kind == NO_DROP_FILE) return DOOR_OPEN_UNKNOWN_KIND;
   int16_t result;
   if (d.drop_kind == PCBOARD_SYS) {
-    result = read_pcboard_sys(drop_file_path);
+    result = read_pcboard_sys(as_given.c_str());
   } else {
     if (d.drop_kind == DORINFO_DEF) {
       // The node is the x of DORINFOx.DEF; DORINFO.DEF gives the full stop.
       d.node_text[0] = std::strstr(file_name, "DORINFO")[7];
       d.node_text[1] = '\0';
     }
-    result = read_text_drop_file(drop_file_path);
+    result = read_text_drop_file(as_given.c_str());
   }
   if (result != DOOR_OPEN_OK) return result;
   if (d.drop_kind == DOOR32_SYS) choose_passed_line();
@@ -108,10 +162,12 @@ int16_t door_open(char* drop_file_path, const char* port_setting) {
     d.local_mode = 0;
     result = com_parse_port_setting("", port_setting ? port_setting : "");
     if (result != DOOR_OPEN_OK) return result;
+    choose_line_of_port_without_uart();
   }
 
   // The port first: a line that waits for its caller (a listening socket) waits at its first
   // use, and the caller's time starts once the caller is there.
+  if (door_upcalls.line_settled) door_upcalls.line_settled(d.local_mode != 0);
   com_open(d.com_number);
 
   read_date_text(d.date_text);

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 // Recognises the drop file by its own name, the path's last part (upper-casing the path in
-// place), reads it, chooses local or line, sets the port up, starts the clock and draws the
-// status line. A DoorOpenResult.
+// place), reads the file the path names as it was given, chooses local or line, sets the port
+// up, starts the clock and draws the status line. A DoorOpenResult.
 int16_t door_open(char* drop_file_path, const char* port_setting);
 // Writes PCBOARD.SYS back, shows the closing message and hands the line back. Once, at exit.
 void door_close();

@@ -1,5 +1,7 @@
 #include "door/text_drop_file.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -120,7 +122,8 @@ int take_com_line(DropLines& l, bool with_colon) {
 }
 
 // join N: this line and the next, joined by one blank, cut to n characters. At the last line
-// there is nothing to join, and the first line alone is the value.
+// there is nothing to join, and the first line alone is the value; so it is when the next line
+// is empty (a board that writes the caller's handle as the first name), with no blank after it.
 void take_join(DropLines& l, char* field, size_t n) {
   if (at_end(l)) return;
   char joined[64] = "";
@@ -129,6 +132,7 @@ void take_join(DropLines& l, char* field, size_t n) {
   if (!at_end(l) && len < n) {
     joined[len++] = ' ';
     take_text(l, joined + len, n - len);
+    if (joined[len] == '\0') joined[len - 1] = '\0';
   } else {
     skip_line(l);
   }
@@ -210,6 +214,15 @@ bool line_is(const DropLines& l, const char* text) {
   if (at_end(l) || line_length(l) != n) return false;
   for (size_t i = 0; i < n; ++i)
     if (char_at(l, i) != static_cast<uint8_t>(text[i])) return false;
+  return true;
+}
+
+// The same, but for the case of its letters.
+bool line_is_folded(const DropLines& l, const char* text) {
+  size_t n = std::strlen(text);
+  if (at_end(l) || line_length(l) != n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::toupper(char_at(l, i)) != static_cast<uint8_t>(text[i])) return false;
   return true;
 }
 
@@ -311,12 +324,47 @@ void read_generic_sys(DropLines& l) {
   take_number(l, door_state.minutes_remaining);
 }
 
+// A DOOR32.SYS number line, kept as written in text (20 characters), read whole: blanks, an
+// optional sign, digits and blanks, and nothing else. It saturates far beyond the 32 bits any
+// value of the file may have, and a line that is no number is INT64_MIN.
+int64_t take_whole_number(DropLines& l, char (&text)[21]) {
+  const size_t n = line_length(l);
+  size_t i = 0;
+  while (i < n && char_at(l, i) == ' ') ++i;
+  const bool negative = i < n && char_at(l, i) == '-';
+  if (i < n && (char_at(l, i) == '-' || char_at(l, i) == '+')) ++i;
+  const size_t digits_from = i;
+  int64_t value = 0;
+  for (; i < n && char_at(l, i) >= '0' && char_at(l, i) <= '9'; ++i)
+    value = std::min<int64_t>(value * 10 + (char_at(l, i) - '0'), int64_t{1} << 40);
+  const bool digits = i > digits_from;
+  while (i < n && char_at(l, i) == ' ') ++i;
+  take_text(l, text, sizeof text - 1);
+  if (!digits || i < n) return INT64_MIN;
+  return negative ? -value : value;
+}
+
+// The emulation line of DOOR32.SYS: its number, or the emulation's name in any case, as some
+// boards write it (ASCII 0, ANSI 1, AVATAR 2, RIP 3).
+int16_t take_emulation(DropLines& l) {
+  static const char* const kNames[] = {"ASCII", "ANSI", "AVATAR", "RIP"};
+  for (int16_t i = 0; i < 4; ++i) {
+    if (line_is_folded(l, kNames[i])) {
+      skip_line(l);
+      return i;
+    }
+  }
+  int16_t emulation = 0;
+  take_number(l, emulation);
+  return emulation;
+}
+
 // DOOR32.SYS: how the line was passed, then the caller. Whether the run is local, and which wire
 // the caller is on, door_open decides from the first two lines; the speed is the connect text.
 void read_door32_sys(DropLines& l) {
   DoorState& d = door_state;
-  take_number(l, d.comm_type);
-  take_number(l, d.comm_handle);
+  if (!at_end(l)) d.comm_type = take_whole_number(l, d.comm_type_text);
+  if (!at_end(l)) d.comm_handle = take_whole_number(l, d.comm_handle_text);
   take_text(l, d.connect_text, 5);
   skip_line(l);  // the BBS's software and version
   take_number(l, d.user_record_no);
@@ -328,9 +376,7 @@ void read_door32_sys(DropLines& l) {
   take_number(l, d.minutes_remaining);
   if (!at_end(l)) {
     // 0 is plain ASCII; ANSI, Avatar, RIP and the rest all take ANSI colour.
-    int16_t emulation = 0;
-    take_number(l, emulation);
-    d.color_on = emulation >= 1 ? 1 : 0;
+    d.color_on = take_emulation(l) >= 1 ? 1 : 0;
   }
   take_text(l, d.node_text, 3);
 }

@@ -8,8 +8,14 @@ struct DoorUpcalls {
   // says of the line.
   bool (*com1_wire_named)() = nullptr;
   // The connection the BBS passed in its drop file, put behind COM1 and opened when the door first
-  // uses the port: a descriptor (-1 when it passed none), speaking telnet or not.
+  // uses the port: a descriptor, which the file says speaks telnet or not.
   void (*com1_wire_passed)(int handle, bool telnet) = nullptr;
+  // The run has no line for its caller, for this reason: it is said to the sysop with how to name
+  // the caller's wire, and COM1 has nothing behind it (no carrier).
+  void (*com1_no_line)(const char* why) = nullptr;
+  // The run's line is settled, just before the port is set up: a local run uses no wire, so the
+  // machine may give the local screen a terminal that a wire would otherwise have had.
+  void (*line_settled)(bool local_run) = nullptr;
 };
 
 extern DoorUpcalls door_upcalls;

@@ -2,6 +2,8 @@
 
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
@@ -27,7 +29,10 @@ constexpr int kLastOutputWaitMs = 200;
 }  // namespace
 
 HostWiring::HostWiring(const MachineConfig& config)
-    : config_(config), display_(display_make(config.display, config.display_path)) {}
+    : config_(config),
+      display_kind_(config.display_default ? DisplayKind::none : config.display),
+      display_(display_make(display_kind_, config.display_path)),
+      display_pending_(config.display_default) {}
 
 void HostWiring::attach_wires(const WireSet& set) {
   for (const auto& w : set.wires) attach_wire(*w);
@@ -36,13 +41,24 @@ void HostWiring::attach_wires(const WireSet& set) {
 void HostWiring::attach_wire(Wire& wire) {
   wires_.push_back(&wire);
   wires_due_us_ = INT64_MIN;
-  if (wire.name().kind == WireKind::stdio) stdio_wire_ = true;
+  if (hangs_up_with_terminal(wire)) {
+    hangup_wires_.push_back(&wire);
+    signals_hangup_drops_carrier();
+  }
   stderr_set_wire(stderr_among_wires());
+}
+
+bool HostWiring::hangs_up_with_terminal(const Wire& wire) {
+  if (wire.name().kind == WireKind::stdio) return true;
+  for (int fd : {0, 1}) {
+    struct stat st {};
+    if (isatty(fd) == 1 && fstat(fd, &st) == 0 && wire.uses_file(st.st_dev, st.st_ino)) return true;
+  }
+  return false;
 }
 
 bool HostWiring::start(std::string& error) {
   signals_install();
-  if (stdio_wire_) signals_hangup_drops_carrier();
   atexit(close_wires_at_exit);
   if (!display_->open(error)) return false;
   wire_wait_hooks([this] { display_->pause(); }, [this] { display_->resume(); });
@@ -56,7 +72,56 @@ bool HostWiring::start(std::string& error) {
   return true;
 }
 
+bool HostWiring::wire_on_terminal() const {
+  for (int fd : {0, 1}) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) continue;
+    for (const Wire* w : wires_)
+      if (w->uses_file(st.st_dev, st.st_ino)) return true;
+  }
+  return false;
+}
+
+bool HostWiring::open_terminal_display(std::string& error) {
+  std::unique_ptr<Display> terminal = display_make(DisplayKind::tty, "");
+  if (!terminal->open(error)) return false;
+  display_ = std::move(terminal);
+  display_kind_ = DisplayKind::tty;
+  return true;
+}
+
+void HostWiring::settle_display_as_configured() {
+  if (!display_pending_) return;
+  display_pending_ = false;
+  std::string error;
+  if (config_.display == DisplayKind::tty) open_terminal_display(error);
+}
+
+void HostWiring::settle_display(bool local_run) {
+  std::string error;
+  if (display_pending_) {
+    display_pending_ = false;
+    const bool terminal = local_run ? isatty(0) == 1 && isatty(1) == 1
+                                    : config_.display == DisplayKind::tty && !wire_on_terminal();
+    if (terminal && !open_terminal_display(error))
+      report(Report::notice, ("no local screen: " + error).c_str());
+  }
+  if (!local_run) return;
+  // No caller is on a wire: standard error is nobody's line, and a hang-up of the terminal is the
+  // sysop's terminal going away.
+  stderr_set_wire(false);
+  signals_hangup_ends_run();
+  // Nobody can play it; a display named none is the sysop's own choice.
+  if (display_kind_ == DisplayKind::none && config_.display_default) {
+    report(Report::notice,
+           "a local run with no screen and no keyboard: standard input and output are not "
+           "both a terminal, and ZIDIVOZO_DISPLAY names no display (tty or unix:PATH)");
+  }
+}
+
 void HostWiring::stop() {
+  // A run that ended before its line was known shows its last screen as the wires tell.
+  settle_display_as_configured();
   display_->close();
   dos_stdout_flush(stdout_, kLastOutputWaitMs);
 }
@@ -70,6 +135,8 @@ pc::LocalTime HostWiring::local_time() {
 }
 
 void HostWiring::idle_until(int64_t deadline_us) {
+  // Whatever waits before the run's line is known (a pause over an error) is shown meanwhile.
+  settle_display_as_configured();
   dos_stdout_flush(stdout_);
   display_->paint(real_monotonic_us());
   if (int64_t d = display_->wake_at(); d >= 0 && d < deadline_us) deadline_us = d;
@@ -115,15 +182,17 @@ int64_t HostWiring::service(int64_t now_us) {
     if (signals_take_continue()) display_->terminal_continued();
     if (signals_take_resize()) display_->terminal_resized();
   }
-  // A hang-up signal with a stdio wire is its caller gone.
-  const bool hangup = stdio_wire_ && signals_hangup_seen();
+  // A hang-up signal with a wire on the program's own terminal is its caller gone.
+  const bool hangup = !hangup_wires_.empty() && signals_hangup_seen();
   // Safe points come by the hundred for each byte the door sends: the wires are looked at only
   // once one of them may have something to do.
   if (hangup || now_us >= wires_due_us_ || wires_news() != wires_news_seen_) {
     wires_news_seen_ = wires_news();
     int64_t due = INT64_MAX;
     for (Wire* w : wires_) {
-      if (hangup && w->name().kind == WireKind::stdio && w->carrier_up()) w->lose_carrier();
+      if (hangup && w->carrier_up() &&
+          std::find(hangup_wires_.begin(), hangup_wires_.end(), w) != hangup_wires_.end())
+        w->lose_carrier();
       w->transfer(now_us);
       due = std::min(due, w->transfer_due_us());
     }

@@ -23,7 +23,8 @@ class HostWiring : public pc::Wiring {
   explicit HostWiring(const MachineConfig& config);
 
   // The wires whose I/O this wiring does; before start(). Reports on standard error stay quiet
-  // from now on when it is one of them.
+  // from now on when it is one of them, and a wire on the program's own terminal takes a hang-up
+  // signal as its carrier dropping.
   void attach_wires(const WireSet& set);
   // One more wire, made once the run has begun (the connection a drop file passes).
   void attach_wire(Wire& wire);
@@ -33,6 +34,12 @@ class HostWiring : public pc::Wiring {
   bool start(std::string& error);
   // Paints the last screen and lets the display go, leaving the screen's text on a terminal.
   void stop();
+  // The run's line is known. With no display named, the terminal on standard input and output is
+  // the local screen and keyboard unless a wire the run uses is that terminal (a passed
+  // descriptor included); a local run uses none. Until then the screen waits unshown; a PC that
+  // idles or stops first settles it as the configured wires tell. A local run with no screen and
+  // no keyboard says so.
+  void settle_display(bool local_run);
 
   int64_t monotonic_us() override;
   pc::LocalTime local_time() override;
@@ -46,10 +53,24 @@ class HostWiring : public pc::Wiring {
   void standard_output(uint8_t byte) override;
 
  private:
+  // The display the configured wires tell of, for a run that idles or ends before its line is
+  // known.
+  void settle_display_as_configured();
+  // Opens the terminal as the display in place of the one waiting; false when it cannot be had.
+  bool open_terminal_display(std::string& error);
+  // Whether a wire of this wiring is the terminal on standard input or output.
+  bool wire_on_terminal() const;
+  // Whether the wire is standard I/O, or the terminal standard input or output is.
+  static bool hangs_up_with_terminal(const Wire& wire);
+
   MachineConfig config_;
+  DisplayKind display_kind_;
   std::unique_ptr<Display> display_;
+  bool display_pending_ = false;  // no display named, and the run's line not known yet
   std::vector<Wire*> wires_;
-  bool stdio_wire_ = false;
+  // The stdio wires and those on the program's terminal (a passed descriptor that is it): a
+  // hang-up signal is their caller gone.
+  std::vector<Wire*> hangup_wires_;
   std::vector<pollfd> poll_fds_;
   // The wires need no transfer before wires_due_us_ unless wires_news() moves from this.
   int64_t wires_due_us_ = INT64_MIN;

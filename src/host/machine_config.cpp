@@ -31,7 +31,9 @@ bool read_wires(MachineConfig& cfg, std::string& error) {
   for (int i = 0; i < kComPorts; ++i) {
     std::string variable = "ZIDIVOZO_COM" + std::to_string(i + 1);
     if (!read_wire(variable, kComDefaults[i], cfg.com[i], error)) return false;
-    cfg.com_named[i] = getenv(variable.c_str()) != nullptr;
+    // Set empty, the variable names no wire; door32 names the passed descriptor's options.
+    cfg.com_named[i] =
+        getenv(variable.c_str()) != nullptr && cfg.com[i] && cfg.com[i]->kind != WireKind::door32;
   }
   std::string fossil, digi;  // the first variable of each driver that is set
   for (int i = 0; i < pc::kDriverPorts; ++i) {
@@ -97,6 +99,7 @@ bool machine_config_read(MachineConfig& cfg, std::string& error) {
   const char* display = getenv("ZIDIVOZO_DISPLAY");
   if (display == nullptr || *display == '\0') {
     cfg.display = terminal_free(cfg) ? DisplayKind::tty : DisplayKind::none;
+    cfg.display_default = true;
   } else if (std::string(display) == "tty") {
     if (!isatty(0) || !isatty(1)) {
       error = "ZIDIVOZO_DISPLAY=tty needs standard input and output to be a terminal";

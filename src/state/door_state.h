@@ -70,9 +70,13 @@ struct DoorState {
   char start_time_text[9] = "";  // HH:MM:SS
 
   // DOOR32.SYS: how the BBS passed the caller's line (0 local, 1 serial, 2 telnet) and the
-  // descriptor it is on (-1: none passed).
-  int16_t comm_type = 0;
-  int16_t comm_handle = -1;
+  // descriptor it is on (-1: none passed), each read whole from its line, which is kept as
+  // written for what is said of a value the door cannot use. A line that is no number reads as
+  // INT64_MIN.
+  int64_t comm_type = 0;
+  int64_t comm_handle = -1;
+  char comm_type_text[21] = "";
+  char comm_handle_text[21] = "";
 
   // The end of the run; also written by the interrupt routines, so read afresh at every test.
   volatile uint16_t must_end = 0;

@@ -123,6 +123,26 @@ TEST_F(DoorOpenTest, PathIsUpperCasedInPlace) {
   EXPECT_STREQ(path_, "NODE1\\DOOR.SYS");
 }
 
+// A folder may hold the drop files of two boards whose names differ only in case: the one the
+// configuration names is read, whatever case the kind is told in.
+TEST_F(DoorOpenTest, TheFileReadIsTheOneThePathNamesAsWritten) {
+  std::vector<std::string> lower = door_sys_lines(), upper = door_sys_lines();
+  lower[0] = upper[0] = "COM0:";
+  lower[9] = "LOWER CASE CALLER";
+  upper[9] = "UPPER CASE CALLER";
+  write_file("door.sys", crlf(lower));
+  write_file("DOOR.SYS", crlf(upper));
+  for (const auto& [path, caller] : std::vector<std::pair<std::string, std::string>>{
+           {"door.sys", "LOWER CASE CALLER"}, {"DOOR.SYS", "UPPER CASE CALLER"}}) {
+    ASSERT_EQ(open(path), DOOR_OPEN_OK) << path;
+    EXPECT_EQ(door_state.drop_kind, DOOR_SYS) << path;
+    EXPECT_STREQ(door_state.user_name, caller.c_str()) << path;
+    close();
+    door_state_reset();
+    serial_reset();
+  }
+}
+
 TEST_F(DoorOpenTest, DorinfoNodeComesFromTheFileName) {
   for (const auto& [name, node] : std::vector<std::pair<std::string, std::string>>{
            {"DORINFO1.DEF", "1"},

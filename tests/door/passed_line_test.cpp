@@ -1,6 +1,7 @@
 // The caller's line of a DOOR32.SYS run: a wire the sysop named for COM1, the connection the BBS
 // passed in the file, or a local run; what the door asks of the machine, and which line behind
-// COM1's UART the door then uses.
+// COM1's UART the door then uses. And the line of a drop file that names a COM port the PC has
+// no UART for.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -27,6 +28,7 @@ namespace {
 struct Machine {
   bool com1_named = false;
   std::vector<std::pair<int, bool>> passed;  // handle, telnet
+  std::vector<std::string> no_line;          // why
   testing_pc::ScriptedModem default_line;    // COM1's wire before anything is passed
   testing_pc::ScriptedModem passed_line;     // the connection the BBS passed
 };
@@ -47,7 +49,11 @@ class PassedLine : public DoorTest {
     door_upcalls.com1_wire_named = [] { return machine->com1_named; };
     door_upcalls.com1_wire_passed = [](int handle, bool telnet) {
       machine->passed.emplace_back(handle, telnet);
-      pc::uart_rewire(&machine->default_line, handle >= 0 ? &machine->passed_line : nullptr);
+      pc::uart_rewire(&machine->default_line, &machine->passed_line);
+    };
+    door_upcalls.com1_no_line = [](const char* why) {
+      machine->no_line.emplace_back(why);
+      pc::uart_rewire(&machine->default_line, nullptr);
     };
   }
   void close() {
@@ -112,15 +118,99 @@ TEST_F(PassedLine, AWireTheSysopNamedServesTheCallerWhateverTheFileSays) {
   }
 }
 
-// No connection passed: the machine reports it, COM1 has nothing behind it, and the run ends as
-// one that finds no carrier at the start.
-TEST_F(PassedLine, NoHandleLeavesComOneWithoutACarrier) {
-  open("2", "-1");
-  EXPECT_EQ(m.passed, (std::vector<std::pair<int, bool>>{{-1, true}}));
-  EXPECT_EQ(door_state.local_mode, 0);
-  EXPECT_EQ(m.default_line.opens, 0);
-  EXPECT_EQ(door_state.must_end, 1);
-  EXPECT_EQ(com_port.carrier_lost, 1);
+TEST_F(PassedLine, HandlesAreReadWhole) {
+  for (const std::string handle : {"100009", "2147483647", " 12 "}) {
+    fresh_machine();
+    open("2", handle);
+    EXPECT_EQ(m.passed, (std::vector<std::pair<int, bool>>{{std::stoi(handle), true}})) << handle;
+    close();
+  }
+}
+
+// No connection passed, a handle no descriptor can have, or a comm type of no kind: the machine
+// is told why, in the file's own words, COM1 has nothing behind it, and the run ends as one that
+// finds no carrier at the start.
+TEST_F(PassedLine, NoUsableHandleOrTypeLeavesComOneWithoutACarrier) {
+  const struct {
+    const char *type, *handle, *why;
+  } cases[] = {
+      {"2", "-1", "COM1: the BBS passed no connection in DOOR32.SYS (comm handle -1)"},
+      {"1", "-5", "COM1: DOOR32.SYS names the comm handle -5, which is no descriptor"},
+      {"2", "2147483648",
+       "COM1: DOOR32.SYS names the comm handle 2147483648, which is no descriptor"},
+      {"2", "99999999999",
+       "COM1: DOOR32.SYS names the comm handle 99999999999, which is no descriptor"},
+      {"2", "7x", "COM1: DOOR32.SYS names the comm handle 7x, which is no descriptor"},
+      {"2", "", "COM1: DOOR32.SYS names the comm handle , which is no descriptor"},
+      {"3", "7",
+       "COM1: DOOR32.SYS names the comm type 3, which is none of 0 (local), 1 (serial) "
+       "and 2 (telnet)"},
+      {"-1", "7", "COM1: DOOR32.SYS names the comm type -1, which is none"},
+      {"65538", "7", "COM1: DOOR32.SYS names the comm type 65538, which is none"},
+      {"telnet", "7", "COM1: DOOR32.SYS names the comm type telnet, which is none"},
+  };
+  for (const auto& c : cases) {
+    const std::string at = std::string(c.type) + " " + c.handle;
+    fresh_machine();
+    open(c.type, c.handle);
+    EXPECT_TRUE(m.passed.empty()) << at;
+    ASSERT_EQ(m.no_line.size(), 1u) << at;
+    EXPECT_EQ(m.no_line[0].rfind(c.why, 0), 0u) << m.no_line[0];
+    EXPECT_EQ(door_state.local_mode, 0) << at;
+    EXPECT_EQ(m.default_line.opens, 0) << at;
+    EXPECT_EQ(door_state.must_end, 1) << at;
+    EXPECT_EQ(com_port.carrier_lost, 1) << at;
+    close();
+  }
+}
+
+// A board on Linux writes the caller's socket as the COM number (COM5) and hands the caller over
+// on standard I/O. With COM1's wire named the caller plays there; without, nobody would get the
+// game while the node is held, so the run is told why and ends as one without a carrier. A PORT
+// setting still names the port itself.
+TEST_F(PassedLine, AComPortWithoutAUartIsServedAsComOneOrHasNoLine) {
+  const std::vector<std::string> door_sys = {"COM5:", "38400", "",  "2", "38400",
+                                             "Y",     "N",     "Y", "N", "anna"};
+  const std::vector<std::string> dorinfo = {
+      "B", "S", "O", "COM9", "38400 BAUD,N,8,1", "0", "anna", "", "Town", "2", "50", "37"};
+  for (const auto& [file, lines] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+           {"DOOR.SYS", door_sys}, {"DORINFO1.DEF", dorinfo}}) {
+    for (bool named : {true, false}) {
+      const std::string at = file + (named ? ", COM1 named" : ", nothing named");
+      fresh_machine();
+      m.com1_named = named;
+      write_file(file, crlf(lines));
+      std::strcpy(path_, file.c_str());
+      ASSERT_EQ(door_open(path_, nullptr), DOOR_OPEN_OK) << at;
+      opened_ = true;
+      EXPECT_EQ(door_state.com_number, 1) << at;
+      EXPECT_EQ(door_state.local_mode, 0) << at;
+      EXPECT_EQ(m.default_line.opens, named ? 1 : 0) << at;
+      EXPECT_EQ(door_state.must_end, named ? 0 : 1) << at;
+      if (named) {
+        EXPECT_TRUE(m.no_line.empty()) << at;
+        door_puts("hello");
+        EXPECT_NE(m.default_line.sent().find("hello"), std::string::npos) << at;
+      } else {
+        ASSERT_EQ(m.no_line.size(), 1u) << at;
+        const std::string port = file == "DOOR.SYS" ? "COM5" : "COM9";
+        EXPECT_EQ(
+            m.no_line[0].rfind(port + ": the drop file names a port with nothing behind it", 0), 0u)
+            << m.no_line[0];
+      }
+      close();
+    }
+  }
+  // The PORT setting's own UART.
+  fresh_machine();
+  pc::uart_install(0x2E8, 5, pc::UartChip::i16550a, &m.passed_line);
+  write_file("DOOR.SYS", crlf(door_sys));
+  std::strcpy(path_, "DOOR.SYS");
+  ASSERT_EQ(door_open(path_, "PORT:2E8:5"), DOOR_OPEN_OK);
+  opened_ = true;
+  EXPECT_TRUE(m.no_line.empty());
+  EXPECT_EQ(m.passed_line.opens, 1);
+  EXPECT_EQ(door_state.must_end, 0);
 }
 
 }  // namespace

@@ -219,6 +219,15 @@ TEST_F(TextDropFileTest, DorinfoEdgesOfTheJoinAndTheComLine) {
   EXPECT_STREQ(door_state.user_name, "BARTHOLOMEW-ALEXANDER-JON");
   EXPECT_STREQ(door_state.user_city, "Springfield, ST");
 
+  // The caller's handle on the first-name line and no last name: no blank after it.
+  door_state_reset();
+  l = dorinfo_lines();
+  l[6] = "anna";
+  l[7] = "";
+  ASSERT_EQ(read(DORINFO_DEF, "DORINFO1.DEF", crlf(l)), DOOR_OPEN_OK);
+  EXPECT_STREQ(door_state.user_name, "anna");
+  EXPECT_STREQ(door_state.user_city, "Springfield, ST");
+
   // The first name as the file's last line: nothing to join it with.
   door_state_reset();
   l = dorinfo_lines();
@@ -397,8 +406,11 @@ TEST_F(TextDropFileTest, Door32SysReadsTheConnectionAndTheCaller) {
 }
 
 TEST_F(TextDropFileTest, Door32SysColourForEveryEmulationButAscii) {
-  for (const auto& [line, colour] : std::vector<std::pair<std::string, uint16_t>>{
-           {"0", 0}, {"1", 1}, {"2", 1}, {"3", 1}, {"4", 1}}) {
+  // Some boards write the emulation as its name, in any case.
+  const std::vector<std::pair<std::string, uint16_t>> cases = {
+      {"0", 0},     {"1", 1},    {"2", 1},    {"3", 1},      {"4", 1},   {"ASCII", 0},
+      {"ascii", 0}, {"ANSI", 1}, {"Ansi", 1}, {"AVATAR", 1}, {"rip", 1}, {"ANSIX", 0}};
+  for (const auto& [line, colour] : cases) {
     door_state = DoorState{};
     std::vector<std::string> l = door32_lines();
     l[9] = line;

@@ -168,7 +168,7 @@ TEST_F(CommandLine, BusyDoorIsNoFailure) {
   record_lock.l_start = 0x7FFFFFFF;
   record_lock.l_len = 1;
   ASSERT_EQ(fcntl(held, F_OFD_SETLK, &record_lock), 0);
-  ASSERT_TRUE(e2e::pipe_run(run, {"game.cfg"}, dir));
+  ASSERT_TRUE(e2e::pipe_run(run, {"game.cfg"}, dir, {e2e::kHeadlessOnPurpose}));
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_TRUE(testing_pc::file_exists(lock));

@@ -188,24 +188,34 @@ TEST_F(DoorCommand, ASocketToConnectBackTo) {
 }
 
 // The BBS writes DOOR32.SYS with the caller's socket as its handle and starts the command with
-// that socket open; a COM1 wire left in the environment is not the caller's.
+// that socket open; a COM1 wire left in the environment is not the caller's, but door32 with
+// options names that socket (for a UTF-8 caller, the board's boxes in UTF-8).
 TEST_F(DoorCommand, AnInheritedSocketThatDoor32SysNames) {
-  int fds[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-  Caller caller;
-  caller.fd = fds[0];
-  fcntl(caller.fd, F_SETFD, FD_CLOEXEC);
-  e2e::pty_screen_reset(caller.screen, 25, 80);
-  testing_pc::write_file(dir + "/game.cfg", "ZIDIVOZO!\r\ndoor32.sys\r\nTEST BBS\r\nTHE SYSOP\r\n");
-  testing_pc::write_file(dir + "/door32.sys", "2\n" + std::to_string(fds[1]) +
-                                                  "\n38400\nTest BBS 1.0\n1\nA Caller\ncaller\n"
-                                                  "100\n60\n1\n1\n");
-  ASSERT_TRUE(e2e::pty_start_command(sysop, {script("door-door32.sh")}, dir,
-                                     environment({"ZIDIVOZO_COM1=/dev/no-such-modem"})));
-  close(fds[1]);  // the door's now
-  e2e::caller_send(caller, e2e::kTelnetClientAnswers);
-  plays_and_quits(on_socket(caller));
-  e2e::caller_hang_up(caller);
+  for (const auto& [com1, utf8] : std::vector<std::pair<std::string, bool>>{
+           {"/dev/no-such-modem", false}, {"door32,utf8", true}}) {
+    SCOPED_TRACE(com1);
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    Caller caller;
+    caller.fd = fds[0];
+    fcntl(caller.fd, F_SETFD, FD_CLOEXEC);
+    e2e::pty_screen_reset(caller.screen, 25, 80);
+    testing_pc::write_file(dir + "/game.cfg",
+                           "ZIDIVOZO!\r\ndoor32.sys\r\nTEST BBS\r\nTHE SYSOP\r\n");
+    testing_pc::write_file(dir + "/door32.sys", "2\n" + std::to_string(fds[1]) +
+                                                    "\n38400\nTest BBS 1.0\n1\nA Caller\ncaller\n"
+                                                    "100\n60\n1\n1\n");
+    ASSERT_TRUE(e2e::pty_start_command(sysop, {script("door-door32.sh")}, dir,
+                                       environment({"ZIDIVOZO_COM1=" + com1})));
+    close(fds[1]);  // the door's now
+    e2e::caller_send(caller, e2e::kTelnetClientAnswers);
+    plays_and_quits(on_socket(caller));
+    EXPECT_EQ(caller.received.find("\xe2\x95\x94") != std::string::npos, utf8);  // U+2554
+    EXPECT_EQ(caller.received.find('\xc9') != std::string::npos, !utf8);  // its code page 437 byte
+    e2e::caller_hang_up(caller);
+    e2e::pty_close(sysop);
+    sysop = PtyRun{};
+  }
 }
 
 // The BBS answered the call on a serial device with a modem and starts the command on the

@@ -8,6 +8,10 @@
 
 namespace e2e {
 
+// A local run without a terminal says nobody can play it, unless its display is named as none:
+// for the runs of the sample local drop files that test something else.
+inline constexpr const char* kHeadlessOnPurpose = "ZIDIVOZO_DISPLAY=none";
+
 struct PipeRun {
   std::string out;  // standard output
   std::string err;  // standard error

@@ -133,7 +133,8 @@ TEST_F(RunLog, AFolderTheDoorsUserCannotWriteIsNamedWithTheReason) {
   ASSERT_EQ(chmod((dir / "logs").c_str(), 01777), 0);  // as /tmp: the node user writes there
   ASSERT_EQ(chmod(door.c_str(), 0555), 0);
   e2e::PipeRun run;
-  ASSERT_TRUE(e2e::pipe_run_as(run, testing_pc::kNodeUserA, {"game.cfg"}, door, {log_setting()}));
+  ASSERT_TRUE(e2e::pipe_run_as(run, testing_pc::kNodeUserA, {"game.cfg"}, door,
+                               {log_setting(), e2e::kHeadlessOnPurpose}));
   ASSERT_EQ(chmod(door.c_str(), 0755), 0);
   EXPECT_EQ(run.exit_code, 1);
   const std::string busy = "cannot create doorbusy.fil in " + door.string() + ": Permission denied";
@@ -173,7 +174,7 @@ TEST_F(RunLog, AnotherPlayerInTheGameEndsTheRunWithCodeZero) {
   testing_pc::copy_example("DOOR.SYS", (dir / "DOOR.SYS").string());
   testing_pc::write_file((dir / "doorbusy.fil").string(), "");
   e2e::PipeRun run;
-  ASSERT_TRUE(e2e::pipe_run(run, {"game.cfg"}, dir, {log_setting()}));
+  ASSERT_TRUE(e2e::pipe_run(run, {"game.cfg"}, dir, {log_setting(), e2e::kHeadlessOnPurpose}));
   EXPECT_EQ(run.exit_code, 0);
   // An empty lock may be a sysop's closure or one a crash left: the sysop is told which file.
   const std::string kept = "doorbusy.fil in " + dir.string() +
@@ -191,7 +192,8 @@ TEST_F(RunLog, ALogThatCannotBeOpenedIsSaidAndTheRunGoesOn) {
   testing_pc::copy_example("DOOR.SYS", (dir / "DOOR.SYS").string());
   testing_pc::write_file((dir / "doorbusy.fil").string(), "");  // another player: a short run
   e2e::PipeRun run;
-  ASSERT_TRUE(e2e::pipe_run(run, {"game.cfg"}, dir, {"ZIDIVOZO_LOG=" + dir.string() + "/no/log"}));
+  ASSERT_TRUE(e2e::pipe_run(run, {"game.cfg"}, dir,
+                            {"ZIDIVOZO_LOG=" + dir.string() + "/no/log", e2e::kHeadlessOnPurpose}));
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1),
             "zidivozo: cannot open the run log ZIDIVOZO_LOG=" + dir.string() +

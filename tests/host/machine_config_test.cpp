@@ -132,6 +132,7 @@ const std::vector<NameCase> kNames = {
     {"fd:0,telnet", WireKind::fd, "0", true, false},
     {"stdio", WireKind::stdio, "", false, false},
     {"stdio,telnet,utf8", WireKind::stdio, "", true, true},
+    {"door32,utf8", WireKind::door32, "", false, true},
 };
 
 TEST(WireNames, TheFormsAndTheirOptions) {
@@ -141,10 +142,11 @@ TEST(WireNames, TheFormsAndTheirOptions) {
     std::string error;
     ASSERT_TRUE(host::wire_name_parse(c.text, n, error)) << error;
     EXPECT_EQ(n.kind, c.kind);
-    std::string where = n.kind == WireKind::device  ? n.path
-                        : n.kind == WireKind::fd    ? std::to_string(n.fd)
-                        : n.kind == WireKind::stdio ? ""
-                                                    : n.host + ":" + n.port;
+    const bool nowhere = n.kind == WireKind::stdio || n.kind == WireKind::door32;
+    std::string where = n.kind == WireKind::device ? n.path
+                        : n.kind == WireKind::fd   ? std::to_string(n.fd)
+                        : nowhere                  ? ""
+                                                   : n.host + ":" + n.port;
     EXPECT_EQ(where, c.where);
     EXPECT_EQ(n.telnet, c.telnet);
     EXPECT_EQ(n.utf8, c.utf8);
@@ -160,7 +162,7 @@ struct BadName {
 const std::vector<BadName> kBadNames = {
     {"ttyS0",
      "ttyS0: not a wire; name a serial device (/dev/ttyS0), tcp:HOST:PORT, "
-     "listen:HOST:PORT, fd:N or stdio"},
+     "listen:HOST:PORT, fd:N, stdio or door32"},
     {"STDIO", "not a wire"},
     {"tcp:example", "a host and a port are needed (tcp:HOST:PORT)"},
     {"tcp::23", "a host and a port are needed (tcp:HOST:PORT)"},
@@ -231,6 +233,26 @@ TEST_F(MachineVariables, WiresOfThePortsAndDrivers) {
   EXPECT_FALSE(cfg.fossil[9].has_value());
   ASSERT_TRUE(cfg.digi[2].has_value());
   EXPECT_EQ(cfg.digi[2]->fd, 5);
+}
+
+// Whether COM1's variable names the caller's wire, as a drop file that passes its own connection
+// (DOOR32.SYS) asks: set empty it names none (a local DOOR32.SYS stays local), and door32 only
+// gives the passed descriptor its options.
+TEST_F(MachineVariables, ComOneNamesTheCallersWireOnlyWithAWire) {
+  const std::vector<std::pair<const char*, bool>> cases = {{nullptr, false},
+                                                           {"", false},
+                                                           {"door32,utf8", false},
+                                                           {"stdio", true},
+                                                           {"fd:3,telnet", true}};
+  for (const auto& [value, named] : cases) {
+    SCOPED_TRACE(value ? value : "unset");
+    clear();
+    if (value) setenv("ZIDIVOZO_COM1", value, 1);
+    host::MachineConfig cfg;
+    std::string error;
+    ASSERT_TRUE(host::machine_config_read(cfg, error)) << error;
+    EXPECT_EQ(cfg.com_named[0], named);
+  }
 }
 
 struct ConfigError {

@@ -204,6 +204,12 @@ void signals_hangup_drops_carrier() {
   hangup_drops_carrier = 1;
 }
 
+void signals_hangup_ends_run() {
+  if (!hangup_drops_carrier) return;
+  hangup_drops_carrier = 0;
+  if (hangup_flag) on_break(SIGHUP, nullptr, nullptr);
+}
+
 bool signals_break_pending() {
   return break_taken != break_count;
 }

@@ -29,6 +29,9 @@ bool signals_take_continue();
 bool signals_hangup_seen();
 // From now on SIGHUP only drops the carrier of the stdio wire; it is no break.
 void signals_hangup_drops_carrier();
+// The stdio wire is not the run's line after all (a local run): SIGHUP is a break again, and one
+// that came meanwhile is taken as one now.
+void signals_hangup_ends_run();
 // Whether a break came that the door has not been handed yet; a wire waiting for its caller
 // gives up on it.
 bool signals_break_pending();

@@ -33,6 +33,10 @@ bool StreamWire::connect(std::string& reason) {
         reason);
     if (waited) wire_wait_end();
   }
+  if (n.kind == WireKind::door32) {
+    reason = "only a DOOR32.SYS of comm type 1 or 2 passes a descriptor, and none was passed";
+    return false;
+  }
   if (n.kind == WireKind::tcp || n.kind == WireKind::listen) {
     if (own_fd_ < 0) return false;
     in_fd_ = out_fd_ = own_fd_;

@@ -8,7 +8,7 @@ namespace host {
 namespace {
 
 constexpr char kWireForms[] =
-    "name a serial device (/dev/ttyS0), tcp:HOST:PORT, listen:HOST:PORT, fd:N or stdio";
+    "name a serial device (/dev/ttyS0), tcp:HOST:PORT, listen:HOST:PORT, fd:N, stdio or door32";
 
 bool all_digits(const std::string& s) {
   if (s.empty()) return false;
@@ -117,6 +117,8 @@ bool wire_name_parse(const std::string& text, WireName& name, std::string& error
     name.fd = static_cast<int>(value);
   } else if (base == "stdio") {
     name.kind = WireKind::stdio;
+  } else if (base == "door32") {
+    name.kind = WireKind::door32;
   } else if (base.find('/') != std::string::npos) {
     name.kind = WireKind::device;
     name.path = base;
@@ -139,6 +141,7 @@ bool wire_name_is_file(const WireName& name, dev_t dev, ino_t ino) {
     }
     case WireKind::tcp:
     case WireKind::listen:
+    case WireKind::door32:  // the passed descriptor is a wire of its own
       return false;
   }
   return false;

@@ -5,6 +5,7 @@
 //   listen:HOST:PORT   one caller on this address (HOST may be empty: every address)
 //   fd:N               a descriptor the program was started with (socket, terminal or pipe)
 //   stdio              standard input and output
+//   door32             the descriptor the drop file (DOOR32.SYS) passes, given the options here
 //
 // followed by options: ",telnet" (not on a serial device) speaks telnet, ",utf8" turns the
 // caller's code page 437 into UTF-8 and back. A host in brackets may hold colons ([::1]).
@@ -14,7 +15,7 @@
 
 namespace host {
 
-enum class WireKind { device, tcp, listen, fd, stdio };
+enum class WireKind { device, tcp, listen, fd, stdio, door32 };
 
 struct WireName {
   WireKind kind = WireKind::stdio;
