@@ -228,9 +228,10 @@ class WebPage(unittest.TestCase):
         absent = time.time()
         end = time.monotonic() + timeout
         while time.monotonic() < end:
+            looked = time.time()
             if text in self.screen():
                 return absent, time.time()
-            absent = time.time()
+            absent = looked
         raise AssertionError(f"timed out waiting for {text!r} on the page's terminal")
 
     def type(self, text):
@@ -292,18 +293,16 @@ class WebPage(unittest.TestCase):
         help_text = subprocess.run([BINARY, "--help"], capture_output=True, text=True).stdout
         if "--scores" not in help_text:
             self.skipTest("this build's door has no --scores json yet")
-        self.driver.get(self.server.url("/"))
-        self.wait_screen("Your name for the table")
-        self.type("Winner" + Keys.ENTER)
-        # The door seeds its bombs with the second it draws the start prompt in: a prompt seen
-        # within the second it was last not there tells which.
+        # The door seeds its bombs with the second it draws the start prompt in (a moment
+        # before the prompt shows): a prompt seen well within the second it was last not there
+        # in tells which. Otherwise the caller hangs up and calls again.
         for _ in range(5):
+            self.driver.get(self.server.url("/"))
+            self.wait_screen("Your name for the table")
+            self.type("Winner" + Keys.ENTER)
             absent, seen = self.wait_screen_times("PRESS ANY KEY TO START", 60)
-            if int(absent) == int(seen):
+            if int(absent - 0.1) == int(seen):
                 break
-            self.type(" Q")
-            self.wait_screen("PLAY AGAIN")
-            self.type("Y")
         seed = int(seen)
         self.type(" ")
         self.wait_screen("ENTER ROW LETTER")
