@@ -88,9 +88,10 @@ int main(int argc, char** argv) {
   auto at = [&](double q) {
     return ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, static_cast<size_t>(q * ms.size()))];
   };
-  std::printf("connect to the title's first byte, %zu callers at %d a second: p50 %.2f ms, "
-              "p99 %.2f ms, most %.2f ms; %d failed\n",
-              ms.size(), kPerSecond, at(0.5), at(0.99), ms.empty() ? 0.0 : ms.back(), failed);
+  std::printf(
+      "connect to the title's first byte, %zu callers at %d a second: p50 %.2f ms, "
+      "p99 %.2f ms, most %.2f ms; %d failed\n",
+      ms.size(), kPerSecond, at(0.5), at(0.99), ms.empty() ? 0.0 : ms.back(), failed);
   const int code = bench::server_stop(s);
   return failed == 0 && code == 0 ? 0 : 2;
 }

@@ -28,7 +28,8 @@ struct Cycle {
 
 int descriptors(pid_t pid) {
   int n = 0;
-  for (const auto& e : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+  for (const auto& e :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
     (void)e;
     ++n;
   }
@@ -133,12 +134,14 @@ int main(int argc, char** argv) {
   const int fds_after = descriptors(s.pid);
   const int locks = leftover(s, "doorbusy.fil"), records = leftover(s, "node.who"),
             sockets = leftover(s, "console.sock");
-  std::printf("%d connect-and-drop cycles in %.1f s (mid-handshake %d, after it %d, at the title "
-              "%d, at the start prompt %d)\n",
-              cycles, wall, counts[0], counts[1], counts[2], counts[3]);
-  std::printf("afterwards: %d doors running, %d children (zombies included), server descriptors "
-              "%d before and %d after, %d busy locks, %d node records, %d console sockets left\n",
-              doors, children, fds_before, fds_after, locks, records, sockets);
+  std::printf(
+      "%d connect-and-drop cycles in %.1f s (mid-handshake %d, after it %d, at the title "
+      "%d, at the start prompt %d)\n",
+      cycles, wall, counts[0], counts[1], counts[2], counts[3]);
+  std::printf(
+      "afterwards: %d doors running, %d children (zombies included), server descriptors "
+      "%d before and %d after, %d busy locks, %d node records, %d console sockets left\n",
+      doors, children, fds_before, fds_after, locks, records, sockets);
   const bool clean = doors == 0 && children == 0 && fds_after == fds_before && locks == 0 &&
                      records == 0 && sockets == 0;
   const int code = bench::server_stop(s);

@@ -47,8 +47,8 @@ inline bool server_start(ServerRun& s, int nodes, const std::string& extra = "")
   s.nodes = nodes;
   std::ofstream(s.dir + "/server.conf")
       << "[server]\nnodes = " << nodes << "\nfolder = \"" << s.dir << "/doors\"\nlog = \"" << s.dir
-      << "/server.log\"\nper_address = 10000\nhandshakes = 10000\n" << extra
-      << "\n[[board]]\ntag = \"AB\"\nname = \"Alpha Board\"\nfrom = [\"127.0.0.0/8\"]\n";
+      << "/server.log\"\nper_address = 10000\nhandshakes = 10000\n"
+      << extra << "\n[[board]]\ntag = \"AB\"\nname = \"Alpha Board\"\nfrom = [\"127.0.0.0/8\"]\n";
   s.listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;

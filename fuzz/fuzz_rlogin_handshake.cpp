@@ -29,7 +29,8 @@ tag = "LONGTAG8"
 name = "Open Board"
 from = ["198.51.100.0/24"]
 utf8 = true
-)", "fuzz.conf", c, error))
+)",
+                                     "fuzz.conf", c, error))
       std::abort();
     return c;
   }();

@@ -46,7 +46,8 @@ bool address_range_parse(const std::string& text, AddressRange& range) {
   int bits = most;
   if (slash != std::string::npos) {
     const std::string digits = text.substr(slash + 1);
-    if (digits.empty() || digits.size() > 3 || digits.find_first_not_of("0123456789") != std::string::npos)
+    if (digits.empty() || digits.size() > 3 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
       return false;
     bits = std::stoi(digits);
     if (bits > most) return false;

@@ -25,8 +25,8 @@ int listen_on(const ListenAddress& a, std::string& error) {
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_flags = AI_PASSIVE | AI_NUMERICHOST | AI_NUMERICSERV;
   addrinfo* found = nullptr;
-  const int rc = getaddrinfo(a.host.empty() ? nullptr : a.host.c_str(), a.port.c_str(), &hints,
-                             &found);
+  const int rc =
+      getaddrinfo(a.host.empty() ? nullptr : a.host.c_str(), a.port.c_str(), &hints, &found);
   if (rc != 0) {
     error = "cannot listen on " + a.text + ": " + gai_strerror(rc);
     return -1;
@@ -64,7 +64,8 @@ bool activated(Listeners& l, std::string& error) {
   const std::vector<std::string> names = split(getenv("LISTEN_FDNAMES"), ':');
   for (int i = 0; i < n; ++i) {
     const int fd = kFirstActivatedFd + i;
-    const std::string name = i < static_cast<int>(names.size()) ? names[static_cast<size_t>(i)] : "";
+    const std::string name =
+        i < static_cast<int>(names.size()) ? names[static_cast<size_t>(i)] : "";
     const bool telnet = name == "telnet" || (name.empty() && i == 1);
     const bool web = name == "web" || (name.empty() && i == 2);
     int& slot = telnet ? l.telnet : web ? l.web : l.rlogin;

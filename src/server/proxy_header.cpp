@@ -21,17 +21,19 @@ bool may_start(const uint8_t* bytes, size_t n, const void* whole, size_t size) {
 }
 
 ProxyScan scan_v1(const uint8_t* bytes, size_t n, ProxyHeader& h) {
-  const uint8_t* end = static_cast<const uint8_t*>(std::memchr(bytes, '\n', n < kV1Max ? n : kV1Max));
+  const uint8_t* end =
+      static_cast<const uint8_t*>(std::memchr(bytes, '\n', n < kV1Max ? n : kV1Max));
   if (!end) return n >= kV1Max ? ProxyScan::malformed : ProxyScan::incomplete;
   if (end == bytes || end[-1] != '\r') return ProxyScan::malformed;
-  const std::string line(reinterpret_cast<const char*>(bytes), static_cast<size_t>(end - bytes) - 1);
+  const std::string line(reinterpret_cast<const char*>(bytes),
+                         static_cast<size_t>(end - bytes) - 1);
   h.used = static_cast<size_t>(end - bytes) + 1;
   if (line.rfind("PROXY UNKNOWN", 0) == 0) return ProxyScan::complete;
   char family[8], source[64], dest[64];
   unsigned sport = 0, dport = 0;
   char rest = 0;
-  if (std::sscanf(line.c_str(), "PROXY %7s %63s %63s %u %u%c", family, source, dest, &sport,
-                  &dport, &rest) != 5 ||
+  if (std::sscanf(line.c_str(), "PROXY %7s %63s %63s %u %u%c", family, source, dest, &sport, &dport,
+                  &rest) != 5 ||
       sport > 65535 || dport > 65535)
     return ProxyScan::malformed;
   const bool v4 = std::strcmp(family, "TCP4") == 0;

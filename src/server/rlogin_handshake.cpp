@@ -101,10 +101,12 @@ Admission rlogin_admit(const RloginFields& fields, const Address& peer,
   const int b = tagged ? board_by_tag(config, tag) : board_by_address(config, peer);
   const std::string who = tagged ? "[" + tag + "]" : address_text(peer);
   const std::string not_ours = who + " is not a board of this server.";
-  if (b < 0) return refused(not_ours, tagged ? "no board has that tag" : "no board calls from there");
+  if (b < 0)
+    return refused(not_ours, tagged ? "no board has that tag" : "no board calls from there");
   const Board& board = config.boards[static_cast<size_t>(b)];
   if (!address_in_any(peer, board.from))
-    return refused(not_ours, "the board " + board.tag + " does not call from " + address_text(peer));
+    return refused(not_ours,
+                   "the board " + board.tag + " does not call from " + address_text(peer));
   if (board.has_password && !same_secret(password, board.password))
     return refused(not_ours, "a wrong password for the board " + board.tag);
 

@@ -38,10 +38,10 @@ HandshakeScan rlogin_scan(const uint8_t* bytes, size_t n, RloginFields& fields, 
 // Who the caller is, or why not.
 struct Admission {
   bool admitted = false;
-  int board = -1;        // index into the boards
-  std::string name;      // as the door shows and records it: "name [TAG]"
-  std::string refusal;   // the line for the caller; also the log's reason
-  std::string why;       // for the log only: which part was wrong
+  int board = -1;       // index into the boards
+  std::string name;     // as the door shows and records it: "name [TAG]"
+  std::string refusal;  // the line for the caller; also the log's reason
+  std::string why;      // for the log only: which part was wrong
 };
 
 Admission rlogin_admit(const RloginFields& fields, const Address& peer, const ServerConfig& config);

@@ -107,8 +107,9 @@ bool read_server(Refusal& r, const toml::table& t, ServerConfig& c) {
     } else if (key == "telnet_utf8") {
       ok = take_bool(r, n, key, c.telnet_utf8);
     } else if (key == "local_tag") {
-      ok = take_text(r, n, key, kMaxTag, c.local_tag) && (tag_valid(c.local_tag) ||
-           r.refuse(n.source(), "local_tag must be 1 to 8 letters, digits, '-' or '_'"));
+      ok = take_text(r, n, key, kMaxTag, c.local_tag) &&
+           (tag_valid(c.local_tag) ||
+            r.refuse(n.source(), "local_tag must be 1 to 8 letters, digits, '-' or '_'"));
     } else if (key == "nodes") {
       ok = take_int(r, n, key, 1, kMaxNodes, c.nodes);
     } else if (key == "folder") {
@@ -165,8 +166,9 @@ bool read_board(Refusal& r, const toml::table& t, Board& b) {
   if (b.tag.empty()) return r.refuse(t.source(), "a [[board]] needs a tag");
   if (b.name.empty()) return r.refuse(t.source(), "board " + b.tag + " needs a name");
   if (!from_given || b.from.empty())
-    return r.refuse(t.source(), "board " + b.tag +
-                                    " needs the addresses it calls from (from = [\"203.0.113.7\"])");
+    return r.refuse(
+        t.source(),
+        "board " + b.tag + " needs the addresses it calls from (from = [\"203.0.113.7\"])");
   return true;
 }
 
@@ -186,7 +188,8 @@ bool server_config_parse(const std::string& text, const std::string& path, Serve
   toml::parse_result parsed = toml::parse(text, path);
   if (!parsed) {
     const toml::parse_error& e = parsed.error();
-    error = path + ":" + std::to_string(e.source().begin.line) + ": " + std::string(e.description());
+    error =
+        path + ":" + std::to_string(e.source().begin.line) + ": " + std::string(e.description());
     return false;
   }
   const toml::table& root = parsed.table();

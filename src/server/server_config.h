@@ -46,8 +46,8 @@ struct ServerConfig {
   int minutes = 30;
   std::string code = "zidivozo";
   std::string log;
-  int per_address = 8;  // connections at once from one address
-  int handshakes = 64;  // handshakes in flight at once
+  int per_address = 8;                // connections at once from one address
+  int handshakes = 64;                // handshakes in flight at once
   std::vector<AddressRange> proxies;  // who may send a PROXY header
   std::vector<Board> boards;
 };

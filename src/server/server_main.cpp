@@ -61,8 +61,8 @@ int who(int argc, char** argv) {
     std::tm local{};
     localtime_r(&c.since, &local);
     std::strftime(since, sizeof since, "%Y-%m-%d %H:%M:%S", &local);
-    std::printf("%-5d %-25s %-8s %-39s %s\n", k, c.name.c_str(), c.tag.c_str(),
-                c.address.c_str(), since);
+    std::printf("%-5d %-25s %-8s %-39s %s\n", k, c.name.c_str(), c.tag.c_str(), c.address.c_str(),
+                since);
   }
   return 0;
 }

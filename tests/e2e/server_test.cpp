@@ -3,8 +3,11 @@
 // doors end, and SIGTERM ends every door before the server.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netdb.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -82,7 +85,7 @@ TEST(DoorServer, EveryClientFormPlaysAGameAndQuits) {
   }
   for (size_t i = 0; i < callers.size(); ++i)
     EXPECT_TRUE(e2e::caller_wait_closed(*callers[i], 30000)) << forms[i].what;
-  EXPECT_TRUE(e2e::server_log_wait(s, "the door ended with exit code 0", 20000, 4))
+  EXPECT_TRUE(e2e::server_log_wait(s, "the door ended, exit code 0 (a normal end)", 20000, 4))
       << e2e::server_log(s);
   for (int node = 1; node <= 4; ++node) {
     EXPECT_EQ(e2e::node_file(s, node, "node.who"), "") << node;
@@ -190,8 +193,8 @@ TEST(DoorServer, ADoorKilledOutrightFreesItsNode) {
   ASSERT_TRUE(e2e::caller_wait_screen(first, "p r e s e n t s", 20000));
   ASSERT_GT(door_pid(s, 1), 0);
   kill(door_pid(s, 1), SIGKILL);
-  EXPECT_TRUE(e2e::server_log_wait(s, "node 1 freed: Ada [CD], the door ended with killed by SIGKILL",
-                                   5000))
+  EXPECT_TRUE(
+      e2e::server_log_wait(s, "node 1 freed: Ada [CD], the door ended, killed by SIGKILL", 5000))
       << e2e::server_log(s);
   EXPECT_TRUE(testing_pc::file_exists(s.folder + "/node1/doorbusy.fil"));
   Caller next;
@@ -219,8 +222,10 @@ TEST(DoorServer, SigtermEndsEveryDoorThenTheServer) {
   EXPECT_EQ(s.exit_code, 0);
   const std::string log = e2e::server_log(s);
   for (int node = 1; node <= 3; ++node) {
-    EXPECT_FALSE(testing_pc::file_exists(s.folder + "/node" + std::to_string(node) + "/doorbusy.fil"));
-    EXPECT_FALSE(testing_pc::file_exists(s.folder + "/node" + std::to_string(node) + "/console.sock"));
+    EXPECT_FALSE(
+        testing_pc::file_exists(s.folder + "/node" + std::to_string(node) + "/doorbusy.fil"));
+    EXPECT_FALSE(
+        testing_pc::file_exists(s.folder + "/node" + std::to_string(node) + "/console.sock"));
     EXPECT_NE(log.find("node " + std::to_string(node) + " freed"), std::string::npos) << log;
   }
   EXPECT_EQ(e2e::shell("grep -c 'end, exit code 1: ended by SIGTERM' '" + s.log_path + "'").text,
@@ -263,6 +268,17 @@ TEST(DoorServer, ABadConfigurationIsRefusedAtStart) {
       e2e::shell(std::string("'") + ZIDIVOZO_BINARY + "' --serve bad.conf 2>&1");
   EXPECT_EQ(out.status, 1);
   EXPECT_EQ(out.text, "zidivozo: bad.conf:4: board AB needs a name\n");
+
+  // An address another program holds; without a run log the line is on standard error.
+  DoorServer taken;
+  testing_pc::write_file("taken.conf",
+                         "[server]\nrlogin = \"127.0.0.1:" + std::to_string(taken.rlogin_port) +
+                             "\"\nfolder = \"" + folder.path() + "/doors\"\n");
+  const e2e::ShellOutput busy =
+      e2e::shell(std::string("'") + ZIDIVOZO_BINARY + "' --serve taken.conf 2>&1");
+  EXPECT_EQ(busy.status, 1);
+  EXPECT_EQ(busy.text, "zidivozo: cannot listen on 127.0.0.1:" + std::to_string(taken.rlogin_port) +
+                           ": Address already in use\n");
 }
 
 }  // namespace
@@ -278,7 +294,8 @@ TEST(DoorServer, DebiansRloginAndTelnetClientsPlay) {
   ASSERT_TRUE(e2e::server_start(s));
   e2e::PtyRun rlogin, telnet;
   ASSERT_TRUE(e2e::pty_start_command(
-      rlogin, {"/usr/bin/rlogin", "-l", "[CD]Ada", "-p", std::to_string(s.rlogin_port), "127.0.0.1"},
+      rlogin,
+      {"/usr/bin/rlogin", "-l", "[CD]Ada", "-p", std::to_string(s.rlogin_port), "127.0.0.1"},
       s.dir));
   ASSERT_TRUE(e2e::pty_start_command(
       telnet, {"/usr/bin/telnet", "127.0.0.1", std::to_string(s.telnet_port)}, s.dir));
@@ -304,7 +321,7 @@ TEST(DoorServer, DebiansRloginAndTelnetClientsPlay) {
     e2e::pty_send(*client, "q");
     EXPECT_TRUE(e2e::pty_wait_exit(*client, 30000)) << e2e::pty_screen_text(client->screen);
   }
-  EXPECT_TRUE(e2e::server_log_wait(s, "the door ended with exit code 0", 10000, 2));
+  EXPECT_TRUE(e2e::server_log_wait(s, "the door ended, exit code 0 (a normal end)", 10000, 2));
   e2e::pty_close(rlogin);
   e2e::pty_close(telnet);
 }
@@ -328,8 +345,9 @@ from = ["203.0.113.7"]
   ASSERT_TRUE(e2e::rlogin_call(s, direct, e2e::rlogin_bytes("", "[EF]Ada", "ansi")));
   EXPECT_TRUE(e2e::caller_wait_closed(direct, 5000));
   EXPECT_EQ(direct.received, "");
-  ASSERT_TRUE(e2e::rlogin_call(s, relayed, "PROXY TCP4 203.0.113.7 127.0.0.1 40000 513\r\n" +
-                                               e2e::rlogin_bytes("", "[EF]Ada", "ansi")));
+  ASSERT_TRUE(e2e::rlogin_call(
+      s, relayed,
+      "PROXY TCP4 203.0.113.7 127.0.0.1 40000 513\r\n" + e2e::rlogin_bytes("", "[EF]Ada", "ansi")));
   ASSERT_TRUE(e2e::caller_wait_bytes(relayed, 1, 5000)) << e2e::server_log(s);
   EXPECT_EQ(relayed.received[0], '\0');
   EXPECT_TRUE(e2e::server_log_wait(s, "node 1 given to Ada [EF] from 203.0.113.7", 1000))
@@ -375,8 +393,10 @@ TEST(DoorServer, SighupReadsTheBoardsAgain) {
   Caller before, after;
   ASSERT_TRUE(e2e::rlogin_call(s, before, e2e::rlogin_bytes("", "[GH]Ada", "ansi")));
   EXPECT_TRUE(e2e::caller_wait_closed(before, 5000));
-  e2e::server_configure(s, "nodes = 1", kBoards + "[[board]]\ntag = \"GH\"\nname = \"Golf Hotel\"\n"
-                                                  "from = [\"127.0.0.0/8\"]\n");
+  e2e::server_configure(s, "nodes = 1",
+                        kBoards +
+                            "[[board]]\ntag = \"GH\"\nname = \"Golf Hotel\"\n"
+                            "from = [\"127.0.0.0/8\"]\n");
   kill(s.pid, SIGHUP);
   ASSERT_TRUE(e2e::server_log_wait(s, "the configuration was read again: 3 boards", 5000));
   ASSERT_TRUE(e2e::rlogin_call(s, after, e2e::rlogin_bytes("", "[GH]Ada", "ansi")));
@@ -444,6 +464,65 @@ TEST(DoorServer, NodesRecordingAtOnceShareOneTable) {
       EXPECT_EQ(row_name(table, k), (k % 2 ? "Ada [AB] " : "Ada [CD] ") + std::to_string(k))
           << "round " << round << ", row " << k;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Without a service manager the server binds what its configuration names: "[::]" takes IPv4
+// and IPv6 callers both.
+TEST(DoorServer, ListensOnItsAddressForIpv4AndIpv6) {
+  testing_pc::ScratchFolder scratch;
+  const int port = e2e::free_tcp_port();
+  testing_pc::write_file("server.conf",
+                         "[server]\nrlogin = \"[::]:" + std::to_string(port) + "\"\nfolder = \"" +
+                             scratch.path() + "/doors\"\nlog = \"" + scratch.path() +
+                             "/server.log\"\n[[board]]\ntag = \"CD\"\n"
+                             "name = \"Charlie Delta\"\nfrom = [\"127.0.0.1\", \"::1\"]\n");
+  e2e::ChildCommand child;
+  e2e::child_program(child, {ZIDIVOZO_BINARY, "--serve", "server.conf"}, {});
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    execve(child.argv[0], child.argv.data(), child.envp.data());
+    _exit(127);
+  }
+  for (const char* host : {"127.0.0.1", "::1"}) {
+    int fd = -1;
+    for (int tries = 0; tries < 200 && fd < 0; ++tries) {
+      addrinfo hints{}, *found = nullptr;
+      hints.ai_socktype = SOCK_STREAM;
+      ASSERT_EQ(getaddrinfo(host, std::to_string(port).c_str(), &hints, &found), 0);
+      fd = socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      if (connect(fd, found->ai_addr, found->ai_addrlen) != 0) {
+        close(fd);
+        fd = -1;
+        usleep(20000);
+      }
+      freeaddrinfo(found);
+    }
+    ASSERT_GE(fd, 0) << host;
+    const std::string hello = e2e::rlogin_bytes("", "[CD]Ada", "ansi");
+    ASSERT_EQ(write(fd, hello.data(), hello.size()), static_cast<ssize_t>(hello.size()));
+    char answer = 1;
+    EXPECT_EQ(read(fd, &answer, 1), 1) << host;
+    EXPECT_EQ(answer, '\0') << host;
+    close(fd);
+  }
+  std::string log;
+  for (int tries = 0; tries < 100 && log.find("from ::1, door pid") == std::string::npos; ++tries) {
+    usleep(20000);
+    log = testing_pc::read_file("server.log");
+  }
+  EXPECT_NE(log.find("listening for rlogin on [::]:" + std::to_string(port)), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("node 1 given to Ada [CD] from 127.0.0.1, door pid"), std::string::npos);
+  EXPECT_NE(log.find("node 2 given to Ada [CD] from ::1, door pid"), std::string::npos) << log;
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace

@@ -58,14 +58,13 @@ TEST(ProxyHeader, GivesTheCallersAddressInBothVersions) {
 
 TEST(ProxyHeader, RefusesWhatIsNoHeader) {
   for (const std::string& bad : {
-           std::string("\0\0Ada\0ansi\0", 11),                    // a plain handshake
+           std::string("\0\0Ada\0ansi\0", 11),                     // a plain handshake
            std::string("PROXY TCP4 203.0.113.7 127.0.0.1 1 2\n"),  // no CR
            std::string("PROXY TCP4 nowhere 127.0.0.1 1 2\r\n"),
            std::string("PROXY TCP4 203.0.113.7 127.0.0.1 1 70000\r\n"),
            std::string("PROXY UDP4 203.0.113.7 127.0.0.1 1 2\r\n"),
-           "PROXY TCP4 " + std::string(120, '1'),                  // no line end within 107
-           v2(1, 0x11, "short"),
-           v2(2, 0x11, std::string(12, '\0')),                     // no such command
+           "PROXY TCP4 " + std::string(120, '1'),                     // no line end within 107
+           v2(1, 0x11, "short"), v2(2, 0x11, std::string(12, '\0')),  // no such command
        }) {
     server::ProxyHeader h;
     EXPECT_EQ(scan(bad, h), ProxyScan::malformed) << bad;

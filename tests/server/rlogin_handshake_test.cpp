@@ -26,7 +26,9 @@ tag = "U8"
 name = "Unicode Board"
 from = ["192.0.2.1"]
 utf8 = true
-)", "s.conf", c, error)) << error;
+)",
+                                          "s.conf", c, error))
+      << error;
   return c;
 }
 
@@ -68,12 +70,12 @@ TEST(RloginHandshake, EveryClientFormAdmitsItsCaller) {
        "198.51.100.9", "Ada [CD]"},
       {"the client user empty", handshake("", "[CD]Bob", "xtrn=zidivozo"), "198.51.100.9",
        "Bob [CD]"},
-      {"the name first, the password second", handshake("[AB]Ada", "s3cret", "ansi"),
-       "203.0.113.7", "Ada [AB]"},
+      {"the name first, the password second", handshake("[AB]Ada", "s3cret", "ansi"), "203.0.113.7",
+       "Ada [AB]"},
       {"Debian's rlogin: the local login", handshake("root", "[CD]Ada", "xterm/38400"),
        "198.51.100.9", "Ada [CD]"},
-      {"by address, no password set", handshake("whatever", "Cy", "ansi-bbs/9600"),
-       "198.51.100.1", "Cy [CD]"},
+      {"by address, no password set", handshake("whatever", "Cy", "ansi-bbs/9600"), "198.51.100.1",
+       "Cy [CD]"},
       {"an IPv4 caller on a dual-stack listener", handshake("x", "[CD]Di", "ansi"),
        "::ffff:198.51.100.2", "Di [CD]"},
       {"a tag in any case", handshake("", "[cd]Eve", "ansi"), "198.51.100.9", "Eve [CD]"},
@@ -165,12 +167,18 @@ TEST(AddressRange, MatchesItsBlockOnly) {
     const char* address;
     bool in;
   } cases[] = {
-      {"203.0.113.7", "203.0.113.7", true},    {"203.0.113.7", "203.0.113.8", false},
-      {"198.51.100.0/24", "198.51.100.255", true}, {"198.51.100.0/24", "198.51.101.0", false},
-      {"10.0.0.0/9", "10.127.0.1", true},      {"10.0.0.0/9", "10.128.0.1", false},
-      {"0.0.0.0/0", "192.0.2.1", true},        {"0.0.0.0/0", "2001:db8::1", false},
-      {"2001:db8::/32", "2001:db8:ffff::1", true}, {"2001:db8::/32", "2001:db9::1", false},
-      {"203.0.113.7", "::ffff:203.0.113.7", true}, {"::/0", "2001:db8::1", true},
+      {"203.0.113.7", "203.0.113.7", true},
+      {"203.0.113.7", "203.0.113.8", false},
+      {"198.51.100.0/24", "198.51.100.255", true},
+      {"198.51.100.0/24", "198.51.101.0", false},
+      {"10.0.0.0/9", "10.127.0.1", true},
+      {"10.0.0.0/9", "10.128.0.1", false},
+      {"0.0.0.0/0", "192.0.2.1", true},
+      {"0.0.0.0/0", "2001:db8::1", false},
+      {"2001:db8::/32", "2001:db8:ffff::1", true},
+      {"2001:db8::/32", "2001:db9::1", false},
+      {"203.0.113.7", "::ffff:203.0.113.7", true},
+      {"::/0", "2001:db8::1", true},
   };
   for (const Case& k : cases) {
     server::AddressRange r;

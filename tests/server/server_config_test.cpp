@@ -94,7 +94,8 @@ TEST(ServerConfig, RefusesBadKeysAndValuesWithTheLine) {
       {"[[board]]\ntag = \"A B\"\nname = \"x\"\nfrom = [\"1.2.3.4\"]\n", "s.conf:2: tag must be"},
       {"[[board]]\ntag = \"AB\"\nname = \"x\"\n", "s.conf:1: board AB needs the addresses"},
       {"[[board]]\ntag = \"AB\"\nname = \"x\"\nfrom = [\"1.2.3.4/33\"]\n", "s.conf:4: from: "},
-      {"[[board]]\ntag = \"AB\"\nname = \"x\\r\\n\"\nfrom = [\"1.2.3.4\"]\n", "s.conf:3: name must"},
+      {"[[board]]\ntag = \"AB\"\nname = \"x\\r\\n\"\nfrom = [\"1.2.3.4\"]\n",
+       "s.conf:3: name must"},
       {"[[board]]\ntag = \"AB\"\nname = \"x\"\nfrom = [\"1.2.3.4\"]\ncolour = 1\n",
        "s.conf:5: [[board]] has no key colour"},
       {"[[board]]\ntag = \"AB\"\nname = \"x\"\nfrom = [\"1.2.3.4\"]\n"

@@ -1,0 +1,33 @@
+// The telnet listener's question to a caller who comes without a board: a name for the table,
+// 1 to 20 printable characters, typed in the client's own line mode (it echoes and edits) and
+// ended with the Return key. The telnet stream is decoded as the door's own line does, and the
+// answers it owes go back.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "host/wire/telnet_codec.h"
+
+namespace server {
+
+constexpr size_t kNameMax = 20;
+constexpr int kNameTries = 3;
+extern const char kNamePrompt[];  // "Your name for the table (1 to 20 characters): "
+extern const char kNameAgain[];   // said before the question is asked again
+
+struct NamePrompt {
+  host::TelnetDecoder telnet;
+  std::string line;  // typed so far
+  int tries = 0;
+};
+
+enum class NameAnswer { waiting, named, again, given_up };
+
+// The caller's bytes. Named: the name, cleaned (as UTF-8 when utf8). Again: the line held no such
+// name, ask again. Given up: the third line was no name either. What follows a line's end in the
+// same bytes is dropped: the caller is asked again, or the door takes over.
+NameAnswer name_prompt_take(NamePrompt& p, const uint8_t* in, size_t n, bool utf8,
+                            std::string& name, std::string& replies);
+
+}  // namespace server

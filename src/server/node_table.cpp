@@ -1,0 +1,149 @@
+#include "server/node_table.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "server/door_process.h"
+
+namespace server {
+
+namespace {
+
+int free_node(const Server& s) {
+  for (size_t i = 0; i < s.nodes.size(); ++i)
+    if (s.nodes[i].caller.pid == 0) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+int pidfd_open(pid_t pid) {
+  return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+}
+
+}  // namespace
+
+void give_node(Server& s, Connection& c, const std::string& name, const Board* board) {
+  const int k = free_node(s);
+  if (k == 0) {
+    const std::string busy =
+        "All " + std::to_string(s.config.nodes) + " nodes are busy, please call again later.";
+    tell(s, c, std::string(c.kind == Kind::rlogin ? "\1" : "") + busy + "\r\n");
+    say("refused " + who(c) + " (" + name + "): all nodes are busy");
+    drop(s, c);
+    return;
+  }
+  NodeCaller caller;
+  caller.node = k;
+  caller.name = name;
+  caller.tag = board ? board->tag : s.config.local_tag;
+  caller.board_name = board ? board->name : s.config.local_tag;
+  caller.security = board ? board->security : 10;
+  caller.address = who(c);
+  caller.telnet = c.kind == Kind::telnet;
+  // A browser's terminal takes UTF-8.
+  caller.utf8 = board ? board->utf8 : c.kind == Kind::web || s.config.telnet_utf8;
+  caller.since = time(nullptr);
+  std::string error;
+  if (!node_prepare(s.config, caller, error)) {
+    say("node " + std::to_string(k) + " cannot be given: " + error);
+    tell(s, c, std::string(c.kind == Kind::rlogin ? "\1" : "") +
+                   "The door cannot start, please call again later.\r\n");
+    drop(s, c);
+    return;
+  }
+  // The rlogin server's answer: from here on the line is the caller's.
+  if (c.kind == Kind::rlogin) send_text(c.fd, std::string(1, '\0'));
+  // A web caller's door has a socket pair for its line, the server carrying the bytes between
+  // it and the browser's frames.
+  int pair[2] = {-1, -1};
+  if (c.web && socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair) != 0) {
+    say("node " + std::to_string(k) + " cannot be given: " + strerror(errno));
+    drop(s, c);
+    return;
+  }
+  const DoorCommand command{s.binary, node_folder(s.config, k), s.config.log};
+  caller.pid = door_start(command, caller, c.web ? pair[1] : c.fd, error);
+  if (c.web) close(pair[1]);
+  if (caller.pid < 0) {
+    say("node " + std::to_string(k) + " cannot be given: " + error);
+    if (c.web) close(pair[0]);
+    drop(s, c);
+    return;
+  }
+  if (!node_record_write(s.config, caller, error)) say("node " + std::to_string(k) + ": " + error);
+  Node& node = s.nodes[static_cast<size_t>(k - 1)];
+  node = Node{caller, c.peer, true, -1, !c.web};
+  say("node " + std::to_string(k) + " given to " + name + " from " + who(c) + ", door pid " +
+      std::to_string(caller.pid));
+  if (c.web) {
+    auto bridge = std::make_unique<Bridge>();
+    bridge->door_fd = pair[0];
+    bridge->web = c.web;
+    s.bridges.push_back(std::move(bridge));
+    c.web = nullptr;
+    return;
+  }
+  // The address's count goes with the node now, until the door ends.
+  c.counted = false;
+  close(c.fd);
+  c.fd = -1;
+}
+
+void node_freed(Server& s, Node& node, const std::string& how) {
+  say("node " + std::to_string(node.caller.node) + " freed: " + node.caller.name + ", " + how);
+  node_record_remove(s.config, node.caller.node);
+  if (node.counted) count_out(s, node.peer);
+  if (node.pidfd >= 0) close(node.pidfd);
+  node = Node{};
+}
+
+void children_ended(Server& s) {
+  int status = 0;
+  for (pid_t pid; (pid = waitpid(-1, &status, WNOHANG)) > 0;) {
+    for (Node& n : s.nodes)
+      if (n.child && n.caller.pid == pid)
+        node_freed(s, n, "the door ended, " + door_end_text(status));
+  }
+}
+
+int doors_running(const Server& s) {
+  int n = 0;
+  for (const Node& node : s.nodes) n += node.caller.pid != 0;
+  return n;
+}
+
+void signal_doors(Server& s, int sig) {
+  for (const Node& n : s.nodes)
+    if (n.caller.pid > 0) kill(n.caller.pid, sig);
+}
+
+void adopt_running_doors(Server& s) {
+  for (int k = 1; k <= s.config.nodes; ++k) {
+    NodeCaller c;
+    if (!node_record_read(s.config, k, c)) continue;
+    char cwd[4096];
+    const std::string link = "/proc/" + std::to_string(c.pid) + "/cwd";
+    const ssize_t n = readlink(link.c_str(), cwd, sizeof cwd - 1);
+    const bool ours = n > 0 && std::string(cwd, static_cast<size_t>(n)) == node_folder(s.config, k);
+    const int fd = ours ? pidfd_open(c.pid) : -1;
+    if (fd < 0) {
+      node_record_remove(s.config, k);
+      continue;
+    }
+    Node& node = s.nodes[static_cast<size_t>(k - 1)];
+    node.caller = c;
+    node.child = false;
+    node.pidfd = fd;
+    address_parse(c.address, node.peer);
+    ++s.per_address[node.peer];
+    say("node " + std::to_string(k) + " stays taken: its door (pid " + std::to_string(c.pid) +
+        ", " + c.name + ") still runs");
+  }
+}
+
+}  // namespace server
