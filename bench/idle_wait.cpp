@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host/host_wiring.h"
-#include "host/process/real_clock.h"
+#include "host/clock/real_clock.h"
 #include "pc/cpu.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/wire/utf8_codec.h"
+#include "text/utf8_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
@@ -14,21 +14,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* in = data + 1;
   const size_t n = size - 1;
 
-  host::Utf8Decoder whole;
+  text::Utf8Decoder whole;
   std::string whole_out;
-  host::utf8_decode(whole, in, n, whole_out);
+  text::utf8_decode(whole, in, n, whole_out);
 
-  host::Utf8Decoder parts;
+  text::Utf8Decoder parts;
   std::string parts_out;
-  host::utf8_decode(parts, in, split, parts_out);
-  host::utf8_decode(parts, in + split, n - split, parts_out);
+  text::utf8_decode(parts, in, split, parts_out);
+  text::utf8_decode(parts, in + split, n - split, parts_out);
 
   if (whole_out != parts_out || whole_out.size() > n) abort();
 
   std::string spelled, back;
-  host::utf8_encode(in, n, spelled);
-  host::Utf8Decoder again;
-  host::utf8_decode(again, reinterpret_cast<const uint8_t*>(spelled.data()), spelled.size(), back);
+  text::utf8_encode(in, n, spelled);
+  text::Utf8Decoder again;
+  text::utf8_decode(again, reinterpret_cast<const uint8_t*>(spelled.data()), spelled.size(), back);
   if (back != std::string(reinterpret_cast<const char*>(in), n)) abort();
   return 0;
 }

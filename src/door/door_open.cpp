@@ -10,7 +10,7 @@
 #include "door/text_drop_file.h"
 #include "door/time_limits.h"
 #include "door/upcalls.h"
-#include "pc/machine.h"
+#include "pc/wait.h"
 #include "serial/com_modem.h"
 #include "serial/com_port.h"
 #include "serial/com_setup.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "pc/cpu.h"
-#include "pc/machine.h"
 #include "pc/regs.h"
+#include "pc/wait.h"
 #include "state/door_state.h"
 #include "term/output.h"
 

@@ -7,6 +7,7 @@
 #include "pc/dos.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "pc/wait.h"
 #include "term/keys.h"
 #include "term/output.h"
 

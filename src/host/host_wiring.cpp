@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "host/clock/real_clock.h"
 #include "host/display/display_make.h"
-#include "host/process/real_clock.h"
 #include "host/process/signals.h"
 #include "host/report/stderr_report.h"
 #include "host/wire/stderr_wire.h"
@@ -41,20 +41,11 @@ void HostWiring::attach_wires(const WireSet& set) {
 void HostWiring::attach_wire(Wire& wire) {
   wires_.push_back(&wire);
   wires_due_us_ = INT64_MIN;
-  if (hangs_up_with_terminal(wire)) {
+  if (wire.hangup_signal_drops_carrier()) {
     hangup_wires_.push_back(&wire);
     signals_hangup_drops_carrier();
   }
   stderr_set_wire(stderr_among_wires());
-}
-
-bool HostWiring::hangs_up_with_terminal(const Wire& wire) {
-  if (wire.name().kind == WireKind::stdio) return true;
-  for (int fd : {0, 1}) {
-    struct stat st {};
-    if (isatty(fd) == 1 && fstat(fd, &st) == 0 && wire.uses_file(st.st_dev, st.st_ino)) return true;
-  }
-  return false;
 }
 
 bool HostWiring::start(std::string& error) {

@@ -60,8 +60,6 @@ class HostWiring : public pc::Wiring {
   bool open_terminal_display(std::string& error);
   // Whether a wire of this wiring is the terminal on standard input or output.
   bool wire_on_terminal() const;
-  // Whether the wire is standard I/O, or the terminal standard input or output is.
-  static bool hangs_up_with_terminal(const Wire& wire);
 
   MachineConfig config_;
   DisplayKind display_kind_;

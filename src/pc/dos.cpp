@@ -7,15 +7,14 @@
 #include <optional>
 #include <vector>
 
-#include "pc/console.h"
+#include "pc/ansi_console.h"
 #include "pc/cpu.h"
 #include "pc/dos_files.h"
-#include "pc/fossil.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
-#include "pc/multiport.h"
+#include "pc/serial_card.h"
 #include "pc/sudden_end.h"
-#include "pc/uart.h"
+#include "pc/wait.h"
 
 namespace pc {
 namespace {
@@ -36,7 +35,7 @@ void console_output(uint8_t ch) {
     Regs regs;
     int86(0x23, regs);
   }
-  console_put(ch);
+  ansi_console_put(ch);
 }
 
 void write_to_handle(Regs& regs) {
@@ -72,8 +71,7 @@ constexpr uint32_t kExecDrainStepMs = 10;
 
 void drain_serial_output() {
   const int64_t until = now_us() + kExecDrainUs;
-  while ((uart_output_waiting() || fossil_output_waiting() || multiport_output_waiting()) &&
-         !keyboard_break_waiting() && now_us() < until)
+  while (serial_cards_output_waiting() && !keyboard_break_waiting() && now_us() < until)
     delay_ms(kExecDrainStepMs);
 }
 

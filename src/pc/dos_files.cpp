@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "pc/cpu.h"
 #include "pc/dos.h"
 #include "pc/dos_files.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/sudden_end.h"
+#include "pc/wait.h"
 
 namespace pc {
 namespace {

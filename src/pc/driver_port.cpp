@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "pc/machine.h"
 #include "pc/progress_watch.h"
 #include "pc/uart.h"
+#include "pc/wait.h"
 
 namespace pc {
 namespace {
@@ -93,30 +93,6 @@ bool driver_port_live(const DriverPort& p) {
   return p.active && p.opened;
 }
 
-void driver_ports_install(DriverPort (&ports)[kDriverPorts],
-                          SerialLine* const lines[kDriverPorts]) {
-  for (int i = 0; i < kDriverPorts; ++i) {
-    ports[i] = DriverPort{};
-    ports[i].line = lines[i];
-  }
-}
-
-void driver_ports_poll(DriverPort (&ports)[kDriverPorts]) {
-  for (DriverPort& p : ports) driver_port_poll(p);
-}
-
-bool driver_ports_input_waiting(const DriverPort (&ports)[kDriverPorts]) {
-  for (const DriverPort& p : ports)
-    if (driver_port_live(p) && p.in.count > 0) return true;
-  return false;
-}
-
-bool driver_ports_output_waiting(const DriverPort (&ports)[kDriverPorts]) {
-  for (const DriverPort& p : ports)
-    if (driver_port_live(p) && !p.stalled && p.out.count > 0) return true;
-  return false;
-}
-
 void driver_port_poll(DriverPort& p) {
   if (!driver_port_live(p)) return;
   send_to_line(p);
@@ -125,11 +101,6 @@ void driver_port_poll(DriverPort& p) {
 
 bool driver_port_carrier(DriverPort& p) {
   return driver_port_live(p) && p.line->inputs().dcd;
-}
-
-CarrierOutlook driver_ports_carrier_outlook(const DriverPort (&ports)[kDriverPorts], int n) {
-  if (n < 0 || n >= kDriverPorts || !ports[n].line) return CarrierOutlook::changing;
-  return line_carrier_outlook(driver_port_live(ports[n]) ? ports[n].line : nullptr);
 }
 
 uint8_t driver_port_line_status(const DriverPort& p) {

@@ -43,19 +43,7 @@ bool driver_port_live(const DriverPort& p);
 // At safe points: output to the line as far as it takes it, then what the line has received.
 void driver_port_poll(DriverPort& p);
 
-// A driver's ports at its installation: each fresh, on its line (null: no such port).
-void driver_ports_install(DriverPort (&ports)[kDriverPorts], SerialLine* const lines[kDriverPorts]);
-// driver_port_poll for each of them.
-void driver_ports_poll(DriverPort (&ports)[kDriverPorts]);
-// Whether any of them holds received bytes the program has not taken.
-bool driver_ports_input_waiting(const DriverPort (&ports)[kDriverPorts]);
-// Whether any of them has output its line still takes.
-bool driver_ports_output_waiting(const DriverPort (&ports)[kDriverPorts]);
-
 bool driver_port_carrier(DriverPort& p);
-// The outlook of port n's carrier; a port not served (out of range, no line) is answered by
-// whatever handler was there before, so it may change at any time.
-CarrierOutlook driver_ports_carrier_outlook(const DriverPort (&ports)[kDriverPorts], int n);
 // Puts the byte in the output buffer, waiting (idling) for room; false when it was dropped: no
 // carrier, or the line stalled.
 bool driver_port_put_waiting(DriverPort& p, uint8_t byte);

@@ -1,49 +1,44 @@
 #include "pc/fossil.h"
 
-#include "pc/cpu.h"
-#include "pc/driver_port.h"
+#include "pc/driver_card.h"
 #include "pc/int14.h"
-#include "pc/machine.h"
-#include "pc/status_repeats.h"
+#include "pc/wait.h"
 
 namespace pc {
 namespace {
 
-struct Fossil {
-  bool installed = false;
-  Vector next = iret_handler;  // int 14h as found at installation: ports without a line go there
-  DriverPort ports[kDriverPorts];
-  StatusRepeats repeats;
-};
-
-Fossil fossil;
+DriverCard fossil;
 
 uint16_t port_status(DriverPort& p) {
   return hilo(driver_port_line_status(p), driver_port_modem_status(p) | kFossilModemAlwaysSet);
 }
 
+// The answer of a call a program polls.
+uint16_t polled(DriverPort& p, uint8_t function) {
+  if (function == kInt14Status) return port_status(p);
+  const int next = driver_port_peek(p);
+  return next < 0 ? kFossilNothingWaiting : static_cast<uint16_t>(next);
+}
+
 void fossil_int(Regs& r) {
-  if (r.dx >= kDriverPorts || !fossil.ports[r.dx].line) {
-    fossil.next(r);
-    return;
-  }
-  DriverPort& p = fossil.ports[r.dx];
+  DriverPort* port = driver_card_port(fossil, r);
+  if (!port) return;
+  DriverPort& p = *port;
   uint32_t call = uint32_t{r.ax} << 16 | r.dx;  // function and port
   switch (ah(r)) {
     case kInt14Status:
-      r.ax = port_status(p);
-      status_answered(fossil.repeats, call, r.ax);
-      return;
     case kFossilPeek: {
-      int next = driver_port_peek(p);
-      r.ax = next < 0 ? kFossilNothingWaiting : static_cast<uint16_t>(next);
-      status_answered(fossil.repeats, call, r.ax);
+      const uint8_t function = ah(r);
+      const auto seen = [&] { return PollSeen{call, polled(p, function)}; };
+      r.ax = polled(p, function);
+      // A wait answers what it found.
+      if (poll_answered(fossil.polls, kCallPoll, seen)) r.ax = polled(p, function);
       return;
     }
     default:
       break;
   }
-  status_other_call(fossil.repeats);
+  poll_other_call(fossil.polls, kCallPoll);
   switch (ah(r)) {
     case kFossilActivate:
     case kFossilActivateOld:
@@ -76,33 +71,11 @@ void fossil_int(Regs& r) {
 }  // namespace
 
 void fossil_install(SerialLine* const lines[kDriverPorts]) {
-  driver_ports_install(fossil.ports, lines);
-  if (get_vector(kInt14) != fossil_int) fossil.next = get_vector(kInt14);
-  set_vector(kInt14, fossil_int);
-  fossil.installed = true;
-}
-
-bool fossil_poll() {
-  if (!fossil.installed) return false;
-  driver_ports_poll(fossil.ports);
-  return true;
-}
-
-bool fossil_input_waiting() {
-  return fossil.installed && driver_ports_input_waiting(fossil.ports);
+  driver_card_install(fossil, lines, fossil_int);
 }
 
 CarrierOutlook fossil_carrier_outlook(int port) {
-  if (!fossil.installed) return CarrierOutlook::changing;  // answered by the handler before
-  return driver_ports_carrier_outlook(fossil.ports, port);
-}
-
-bool fossil_output_waiting() {
-  return fossil.installed && driver_ports_output_waiting(fossil.ports);
-}
-
-void fossil_reset() {
-  fossil = Fossil{};
+  return driver_card_carrier_outlook(fossil, port);
 }
 
 }  // namespace pc

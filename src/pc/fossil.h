@@ -25,18 +25,10 @@
 
 namespace pc {
 
-// Installs the driver at int 14h, after power-on, with the lines of ports 0-9 (null for a port
+// Installs the driver (a serial card, driver_card.h) at int 14h, after power-on, with the lines of ports 0-9 (null for a port
 // that is not there).
 void fossil_install(SerialLine* const lines[kDriverPorts]);
-// At safe points: each port's output to its line as far as it takes it, and what it received.
-// True while the driver is installed: its ports are looked at every time.
-bool fossil_poll();
 // What the carrier checks of port 0-9 will find while the PC sleeps (see uart_carrier_outlook).
 CarrierOutlook fossil_carrier_outlook(int port);
-// Received bytes wait in a port's buffer for the program to take.
-bool fossil_input_waiting();
-bool fossil_output_waiting();
-// Power-on: no driver.
-void fossil_reset();
 
 }  // namespace pc

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "pc/cpu.h"
+#include "pc/wait.h"
 
 namespace pc {
 namespace {

@@ -3,19 +3,23 @@
 #include "pc/cpu.h"
 #include "pc/machine.h"
 #include "pc/timer.h"
+#include "pc/wait.h"
 
 namespace pc {
 namespace {
 
 // The BIOS ring of 16 words keeps one free to tell a full ring from an empty one.
 constexpr int kSlots = kKeyboardBufferKeys + 1;
+// A key poll is a wait sooner than a status poll: a program checks the keyboard once between the
+// steps of whatever it does.
+constexpr PollRule kEmptyCheck{2, true};
 
 struct Keyboard {
   uint16_t keys[kSlots] = {};  // scan code high, character low
   int head = 0, tail = 0;      // next to read, next to write
   bool break_pending = false;
   bool break_held = false;
-  uint64_t last_empty_check_tick = ~0ull;  // the tick of the last check that found nothing
+  PollRepeats empty_checks;  // checks that found nothing
 };
 
 Keyboard kb;
@@ -49,8 +53,7 @@ void bios_keyboard_int(Regs& regs) {
         // A door polls an empty keyboard in a loop: the second empty check within one tick
         // sleeps instead of burning the CPU. A single check (between the steps of a timed wait)
         // answers at once, as the BIOS does.
-        if (kb.last_empty_check_tick == timer_ticks()) idle();
-        kb.last_empty_check_tick = timer_ticks();
+        poll_answered(kb.empty_checks, kEmptyCheck, [] { return PollSeen{timer_ticks(), 0}; });
       } else {
         regs.zero = false;
         regs.ax = kb.keys[kb.head];

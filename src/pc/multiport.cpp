@@ -1,11 +1,9 @@
 #include "pc/multiport.h"
 
-#include "pc/cpu.h"
-#include "pc/driver_port.h"
+#include "pc/driver_card.h"
 #include "pc/int14.h"
-#include "pc/machine.h"
-#include "pc/status_repeats.h"
 #include "pc/timer.h"
+#include "pc/wait.h"
 
 namespace pc {
 namespace {
@@ -13,14 +11,7 @@ namespace {
 // What the identification call points ES:BX at; a program checks that it begins kMultiportName.
 constexpr char kIdentification[] = "DIGI multiport driver";
 
-struct Multiport {
-  bool installed = false;
-  Vector next = iret_handler;  // int 14h as found at installation: ports without a line go there
-  DriverPort ports[kDriverPorts];
-  StatusRepeats repeats;
-};
-
-Multiport board;
+DriverCard board;
 
 uint8_t modem_status(DriverPort& p) {
   return static_cast<uint8_t>(driver_port_modem_status(p) | (p.dtr ? kMultiportModemDtr : 0));
@@ -57,17 +48,22 @@ bool answer_status(DriverPort& p, Regs& r) {
 }
 
 void multiport_int(Regs& r) {
-  if (r.dx >= kDriverPorts || !board.ports[r.dx].line) {
-    board.next(r);
-    return;
-  }
-  DriverPort& p = board.ports[r.dx];
+  DriverPort* port = driver_card_port(board, r);
+  if (!port) return;
+  DriverPort& p = *port;
   uint32_t call = uint32_t{r.ax} << 16 | r.dx;  // function and port
+  const Regs asked = r;
   if (answer_status(p, r)) {
-    status_answered(board.repeats, call, r.ax);
+    const auto seen = [&] {
+      Regs answer = asked;
+      answer_status(p, answer);
+      return PollSeen{call, answer.ax};
+    };
+    // A wait answers what it found.
+    if (poll_answered(board.polls, kCallPoll, seen)) answer_status(p, r = asked);
     return;
   }
-  status_other_call(board.repeats);
+  poll_other_call(board.polls, kCallPoll);
   if (r.ax == kMultiportIdentify) {
     driver_port_start(p);
     r.es_bx = kIdentification;
@@ -100,33 +96,11 @@ void multiport_int(Regs& r) {
 }  // namespace
 
 void multiport_install(SerialLine* const lines[kDriverPorts]) {
-  driver_ports_install(board.ports, lines);
-  if (get_vector(kInt14) != multiport_int) board.next = get_vector(kInt14);
-  set_vector(kInt14, multiport_int);
-  board.installed = true;
-}
-
-bool multiport_poll() {
-  if (!board.installed) return false;
-  driver_ports_poll(board.ports);
-  return true;
-}
-
-bool multiport_input_waiting() {
-  return board.installed && driver_ports_input_waiting(board.ports);
+  driver_card_install(board, lines, multiport_int);
 }
 
 CarrierOutlook multiport_carrier_outlook(int port) {
-  if (!board.installed) return CarrierOutlook::changing;  // answered by the handler before
-  return driver_ports_carrier_outlook(board.ports, port);
-}
-
-bool multiport_output_waiting() {
-  return board.installed && driver_ports_output_waiting(board.ports);
-}
-
-void multiport_reset() {
-  board = Multiport{};
+  return driver_card_carrier_outlook(board, port);
 }
 
 }  // namespace pc

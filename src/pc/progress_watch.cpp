@@ -1,6 +1,7 @@
 #include "pc/progress_watch.h"
 
 #include "pc/machine.h"
+#include "pc/wait.h"
 
 namespace pc {
 

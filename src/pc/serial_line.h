@@ -57,12 +57,6 @@ class SerialLine {
   virtual uint64_t changes() { return kChangesUntold; }
 };
 
-// Every port model counts here what moves (bytes between it and its line or the program, a change
-// of the lines): a PC whose ports moved anything since it last woke is still at work, and sleeps
-// no further than its next tick.
-void serial_moved();
-uint64_t serial_moves();
-
 // The outlook of a line's carrier (null: no line, which shows none for good).
 CarrierOutlook line_carrier_outlook(SerialLine* line);
 

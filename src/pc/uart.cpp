@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
-#include "pc/cpu.h"
 #include "pc/io_bus.h"
 #include "pc/machine.h"
 #include "pc/pic.h"
+#include "pc/serial_card.h"
 #include "pc/timer.h"
+#include "pc/wait.h"
 
 namespace pc {
 namespace {
@@ -16,9 +17,6 @@ constexpr int kFifoBytes = 16;
 constexpr int64_t kUartClockHz = 1'843'200;
 // A character on the line: start bit, eight data bits, stop bit, as a BBS leaves the line.
 constexpr int64_t kBitsPerCharacter = 10;
-// A status read that answers the same this many times in a row, with nothing moving in between,
-// is a wait: the PC idles instead of spinning.
-constexpr int kRepeatsBeforeIdle = 8;
 
 struct Uart {
   uint16_t base = 0;
@@ -52,12 +50,7 @@ struct Uart {
   // The line's count of changes when the last poll left nothing on it to take, or to retry.
   bool line_settled = false;
   uint64_t line_changes = 0;
-
-  // Bytes moved, lines changed and causes taken, counted so a wait can be told from progress.
-  uint64_t activity = 0;
-  uint64_t last_status_activity = ~0ull;
-  uint64_t last_status_tick = 0;
-  int status_repeats = 0;
+  PollRepeats status_polls;  // a program waiting on a status register
 };
 
 Uart uarts[kMaxUarts];
@@ -104,11 +97,6 @@ void update_irq(Uart& u) {
   if (!asserted && --n == 0) pic_withdraw(u.irq);
 }
 
-void moved(Uart& u) {
-  ++u.activity;
-  serial_moved();
-}
-
 bool line_usable(const Uart& u) {
   return u.line != nullptr && u.line_open;
 }
@@ -128,7 +116,7 @@ void follow_inputs(Uart& u) {
   if ((before ^ after) & kMsrDcd) u.msr_deltas |= kMsrDeltaDcd;
   if ((before & kMsrRing) && !(after & kMsrRing)) u.msr_deltas |= kMsrRingEnded;
   u.inputs = now;
-  moved(u);
+  serial_moved();
 }
 
 // What the line takes leaves the transmitter; once it is empty, the transmitter-empty cause.
@@ -143,7 +131,7 @@ void transmit(Uart& u) {
   u.tx_head = (u.tx_head + n) % kFifoBytes;
   u.tx_count -= n;
   if (u.tx_count == 0) u.thre_pending = true;
-  moved(u);
+  serial_moved();
 }
 
 void push_received(Uart& u, uint8_t byte) {
@@ -172,7 +160,7 @@ void take_received(Uart& u) {
     uint8_t in[kFifoBytes];
     size_t got = u.line->receive(in, static_cast<size_t>(room));
     for (size_t i = 0; i < got; ++i) push_received(u, in[i]);
-    if (got) moved(u);
+    if (got) serial_moved();
     room -= static_cast<int>(got);
   }
   if (room > 0) {
@@ -185,7 +173,7 @@ void take_received(Uart& u) {
   if (u.line->receive(&u.shift, 1) == 1) {
     u.shift_full = true;
     u.lsr_errors |= kLsrOverrun;
-    moved(u);
+    serial_moved();
   }
 }
 
@@ -194,17 +182,17 @@ void take_received(Uart& u) {
 bool take_break(Uart& u) {
   if (!line_usable(u) || !u.line->take_break()) return false;
   u.lsr_errors |= kLsrBreak;
-  moved(u);
+  serial_moved();
   return true;
 }
 
-void poll(Uart& u) {
+void poll_line(Uart& u) {
   if (!line_usable(u)) return;
   const uint64_t changes = u.line->changes();
   if (u.line_settled && changes != SerialLine::kChangesUntold && changes == u.line_changes) return;
-  // Every change below counts as activity; with none, the request stands as the last access left
+  // Every change below counts as a move; with none, the request stands as the last access left
   // it.
-  const uint64_t before = u.activity;
+  const uint64_t before = serial_moves();
   const bool took_break = take_break(u);
   take_received(u);
   // Settled: no further break may wait, and the receiver kept room, so the line has no byte left.
@@ -213,7 +201,7 @@ void poll(Uart& u) {
   u.line_changes = changes;
   transmit(u);
   follow_inputs(u);
-  if (u.activity != before) update_irq(u);
+  if (serial_moves() != before) update_irq(u);
 }
 
 void clear_rx(Uart& u) {
@@ -255,25 +243,14 @@ uint8_t msr_value(const Uart& u) {
   return static_cast<uint8_t>(msr_lines(u.inputs) | u.msr_deltas);
 }
 
-// Status reads (of any status register) in quick succession with nothing moving in between are a
-// wait: after a few the PC idles until the next tick or until the line has something. Only with
-// interrupts enabled, since nothing else could change the answer otherwise. Reads a tick or more
-// apart (the timer's carrier watch) are no such wait and start the count again.
+// Status reads (of any status register, in any order) within one tick with nothing moving in
+// between are one poll that found nothing: a wait. Reads a tick or more apart (the timer's
+// carrier watch) are no such wait and start the count again. A wait answers what it found.
 template <typename Read>
 uint8_t status_read(Uart& u, Read read) {
-  uint8_t v = read(u);
-  if (u.activity == u.last_status_activity && timer_ticks() == u.last_status_tick) {
-    if (++u.status_repeats >= kRepeatsBeforeIdle && interrupts_enabled()) {
-      u.status_repeats = 0;
-      idle();
-      v = read(u);
-    }
-  } else {
-    u.status_repeats = 0;
-  }
-  u.last_status_activity = u.activity;
-  u.last_status_tick = timer_ticks();
-  return v;
+  const auto seen = [] { return PollSeen{timer_ticks(), serial_moves()}; };
+  poll_answered(u.status_polls, kTickPoll, seen);
+  return read(u);
 }
 
 uint8_t uart_in(void* device, uint16_t port) {
@@ -291,7 +268,7 @@ uint8_t uart_in(void* device, uint16_t port) {
         u.rx_head = (u.rx_head + 1) % kFifoBytes;
         --u.rx_count;
         u.rx_full_since_us = -1;
-        moved(u);
+        serial_moved();
       }
       take_received(u);
       break;
@@ -303,7 +280,7 @@ uint8_t uart_in(void* device, uint16_t port) {
       // Reading IIR while it shows the transmitter empty clears that cause.
       if ((v & (kIirNonePending | kIirCauseMask | kIirFifoTimeout)) == kIirTxEmpty) {
         u.thre_pending = false;
-        moved(u);
+        serial_moved();
       }
       break;
     case kUartLcr:
@@ -343,7 +320,7 @@ void uart_out(void* device, uint16_t port, uint8_t value) {
       // A byte written to a full transmitter replaces the last one, as on the chip.
       if (u.tx_count == fifo_size(u)) --u.tx_count;
       u.tx[(u.tx_head + u.tx_count++) % kFifoBytes] = value;
-      moved(u);
+      serial_moved();
       transmit(u);
       break;
     case kUartIer:
@@ -389,6 +366,36 @@ void uart_out(void* device, uint16_t port, uint8_t value) {
   update_irq(u);
 }
 
+// The UARTs as one card of the PC.
+class UartCard : public SerialCard {
+ public:
+  // Polls the UARTs whose line is open; true when a line must be looked at again at the next
+  // safe point, news or not: it cannot tell its changes, or the last look left bytes on it.
+  bool poll() override {
+    bool every_time = false;
+    for (int i = 0; i < with_line_count; ++i) {
+      Uart& u = *with_line[i];
+      poll_line(u);
+      if (!u.line_settled || u.line_changes == SerialLine::kChangesUntold) every_time = true;
+    }
+    return every_time;
+  }
+  // What a UART received stands in its own receiver, for the program's reads of the port.
+  bool input_waiting() const override { return false; }
+  // Bytes in a transmitter, or a transmit routine still asking for the transmitter.
+  bool output_waiting() const override {
+    for (int i = 0; i < uart_count; ++i) {
+      const Uart& u = uarts[i];
+      if (!line_usable(u)) continue;
+      if (u.tx_count > 0 || ((u.ier & kIerTxEmpty) && (u.mcr & kMcrOut2))) return true;
+    }
+    return false;
+  }
+  void reset() override { uart_reset_all(); }
+};
+
+UartCard card;
+
 }  // namespace
 
 void uart_install(uint16_t base, int irq, UartChip chip, SerialLine* line) {
@@ -401,6 +408,7 @@ void uart_install(uint16_t base, int irq, UartChip chip, SerialLine* line) {
   u.line = line;
   u.thre_pending = false;
   io_map(base, static_cast<uint16_t>(base + 7), &u, uart_in, uart_out);
+  serial_card_plug(card);
 }
 
 void uart_rewire(SerialLine* from, SerialLine* to) {
@@ -410,15 +418,6 @@ void uart_rewire(SerialLine* from, SerialLine* to) {
   }
 }
 
-bool uart_poll_all() {
-  bool every_time = false;
-  for (int i = 0; i < with_line_count; ++i) {
-    Uart& u = *with_line[i];
-    poll(u);
-    if (!u.line_settled || u.line_changes == SerialLine::kChangesUntold) every_time = true;
-  }
-  return every_time;
-}
 
 CarrierOutlook uart_carrier_outlook(uint16_t base) {
   for (int i = 0; i < uart_count; ++i) {
@@ -429,16 +428,6 @@ CarrierOutlook uart_carrier_outlook(uint16_t base) {
     return line_carrier_outlook(line_usable(u) ? u.line : nullptr);
   }
   return CarrierOutlook::changing;  // whatever answers there
-}
-
-bool uart_output_waiting() {
-  for (int i = 0; i < uart_count; ++i) {
-    const Uart& u = uarts[i];
-    if (!line_usable(u)) continue;
-    // Bytes in the transmitter, or a transmit routine still asking for the transmitter.
-    if (u.tx_count > 0 || ((u.ier & kIerTxEmpty) && (u.mcr & kMcrOut2))) return true;
-  }
-  return false;
 }
 
 void uart_reset_all() {

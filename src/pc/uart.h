@@ -85,21 +85,14 @@ constexpr int kMaxUarts = 8;
 
 // Puts a UART at base..base+7 on interrupt line 0-15 with this line behind it (null: nothing is
 // attached; every modem input reads off and what is sent is lost). The line is opened when the
-// UART is first accessed.
+// UART is first accessed. The UARTs are one serial card of the PC (serial_card.h).
 void uart_install(uint16_t base, int irq, UartChip chip, SerialLine* line);
 // Puts another line (null: none) behind every UART that has `from` behind it and has not been
 // used yet, as a wire named late (by a drop file) is plugged in before the door opens its port.
 void uart_rewire(SerialLine* from, SerialLine* to);
-// At safe points: takes in what the lines sent, sends what they take, follows their modem lines.
-// True when a line must be looked at again at the next safe point, news or not: it cannot tell
-// its changes, or the last look left bytes on it.
-bool uart_poll_all();
 // What the carrier checks of the UART at base will find while the PC sleeps, without a read of
 // its modem status register (whose change bits would be lost): for the timer's owner.
 CarrierOutlook uart_carrier_outlook(uint16_t base);
-// Whether any UART with a line has output to send: in its transmitter, or asked for by its
-// transmit interrupt.
-bool uart_output_waiting();
 void uart_reset_all();
 
 }  // namespace pc

@@ -11,7 +11,7 @@
 #include "game/score_formats.h"
 #include "host/report/stderr_report.h"
 #include "host/report/stdout_print.h"
-#include "host/wire/utf8_codec.h"
+#include "text/utf8_codec.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ bool scores_text(const ScoreTable& table, const std::string& format, std::string
   text = score_text(table, f->format);
   if (f->utf8) {
     std::string utf8;
-    host::utf8_encode(reinterpret_cast<const uint8_t*>(text.data()), text.size(), utf8);
+    text::utf8_encode(reinterpret_cast<const uint8_t*>(text.data()), text.size(), utf8);
     text = utf8;
   }
   return true;

@@ -4,9 +4,9 @@
 
 #include "pc/cpu.h"
 #include "pc/int14.h"
-#include "pc/machine.h"
 #include "pc/progress_watch.h"
 #include "pc/uart.h"
+#include "pc/wait.h"
 #include "serial/com_port.h"
 #include "serial/tick.h"
 #include "state/door_state.h"

@@ -3,6 +3,7 @@
 #include "pc/cpu.h"
 #include "pc/machine.h"
 #include "pc/uart.h"
+#include "pc/wait.h"
 #include "serial/com_driver.h"
 #include "serial/com_isr.h"
 #include "serial/com_port.h"

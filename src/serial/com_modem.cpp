@@ -2,9 +2,9 @@
 
 #include "pc/cpu.h"
 #include "pc/keyboard.h"
-#include "pc/machine.h"
 #include "pc/regs.h"
 #include "pc/uart.h"
+#include "pc/wait.h"
 #include "serial/com_driver.h"
 #include "serial/com_io.h"
 #include "serial/com_port.h"

@@ -1,8 +1,8 @@
 #include "serial/com_setup.h"
 
 #include "pc/cpu.h"
-#include "pc/machine.h"
 #include "pc/uart.h"
+#include "pc/wait.h"
 #include "serial/com_driver.h"
 #include "serial/com_isr.h"
 #include "serial/com_modem.h"

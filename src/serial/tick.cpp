@@ -4,10 +4,10 @@
 
 #include "pc/cpu.h"
 #include "pc/fossil.h"
-#include "pc/machine.h"
 #include "pc/multiport.h"
 #include "pc/regs.h"
 #include "pc/uart.h"
+#include "pc/wait.h"
 #include "serial/com_driver.h"
 #include "serial/com_port.h"
 #include "serial/com_queue.h"

@@ -1,7 +1,7 @@
 #include "serial/upcalls.h"
 
-#include "pc/machine.h"
 #include "pc/timer.h"
+#include "pc/wait.h"
 
 SerialUpcalls serial_upcalls;
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "host/wire/utf8_codec.h"
+#include "text/utf8_codec.h"
 
 namespace server {
 
@@ -20,8 +20,8 @@ std::string caller_name_clean(const std::string& raw, bool utf8) {
   std::string cp437 = raw;
   if (utf8) {
     cp437.clear();
-    host::Utf8Decoder d;
-    host::utf8_decode(d, reinterpret_cast<const uint8_t*>(raw.data()), raw.size(), cp437);
+    text::Utf8Decoder d;
+    text::utf8_decode(d, reinterpret_cast<const uint8_t*>(raw.data()), raw.size(), cp437);
   }
   std::string out;
   for (char c : cp437) {

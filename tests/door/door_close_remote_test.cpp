@@ -14,6 +14,7 @@
 #include "pc/machine.h"
 #include "pc/regs.h"
 #include "pc/uart.h"
+#include "pc/wait.h"
 #include "serial/com_io.h"
 #include "serial/com_port.h"
 #include "serial/com_queue.h"

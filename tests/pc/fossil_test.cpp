@@ -6,8 +6,7 @@
 #include <string>
 
 #include "pc/cpu.h"
-#include "pc/machine.h"
-#include "pc/status_repeats.h"
+#include "pc/wait.h"
 #include "pc/timer.h"
 #include "serial_driver_fixture.h"
 
@@ -211,9 +210,9 @@ TEST_F(Fossil, ALineThatFailsToOpenShowsNoCarrierAndSendsNowhere) {
 TEST_F(Fossil, PollingTheSameStatusIdlesThePcWhileInterruptsAreOn) {
   install();
   activate();
-  for (int i = 1; i < pc::kStatusRepeatsToIdle; ++i) int14(0x0C00);
+  for (int i = 1; i < pc::kPollsToIdle; ++i) int14(0x0C00);
   int14(0x0300);  // another call starts the count again
-  for (int i = 1; i < pc::kStatusRepeatsToIdle; ++i) int14(0x0C00);
+  for (int i = 1; i < pc::kPollsToIdle; ++i) int14(0x0C00);
   EXPECT_EQ(pc.wiring.now(), 0);
   int14(0x0C00);
   EXPECT_EQ(pc.wiring.now(), kFirstTickUs);
@@ -223,7 +222,7 @@ TEST_F(Fossil, PollingTheSameStatusIdlesThePcWhileInterruptsAreOn) {
 
   int64_t then = pc.wiring.now();
   pc::cli();  // a CPU with interrupts off could not be woken
-  for (int i = 0; i < 3 * pc::kStatusRepeatsToIdle; ++i) int14(0x0C00);
+  for (int i = 0; i < 3 * pc::kPollsToIdle; ++i) int14(0x0C00);
   EXPECT_EQ(pc.wiring.now(), then);
   pc::sti();
 }
@@ -234,7 +233,7 @@ int watches = 0;
 void carrier_watch(pc::Regs& r) {
   if (watches++ == 0) {
     pc::sti();
-    for (int i = 0; i < 3 * pc::kStatusRepeatsToIdle; ++i)
+    for (int i = 0; i < 3 * pc::kPollsToIdle; ++i)
       testing_pc::SerialDriverTest::int14(0x0300);
   }
   pc::bios_timer_int(r);

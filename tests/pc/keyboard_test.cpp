@@ -9,6 +9,7 @@
 #include "pc/cpu.h"
 #include "pc/dos.h"
 #include "pc/timer.h"
+#include "pc/wait.h"
 #include "support/virtual_pc.h"
 
 namespace {

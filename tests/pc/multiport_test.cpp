@@ -8,7 +8,7 @@
 #include <string>
 
 #include "pc/fossil.h"
-#include "pc/status_repeats.h"
+#include "pc/wait.h"
 #include "serial_driver_fixture.h"
 
 namespace {
@@ -147,7 +147,7 @@ TEST_F(Multiport, WaitingOnFreeSpaceThatDoesNotChangeIdles) {
   ASSERT_TRUE(identifies());
   modem.room = 0;
   send("stuck");
-  for (int i = 1; i < pc::kStatusRepeatsToIdle; ++i) free_space();
+  for (int i = 1; i < pc::kPollsToIdle; ++i) free_space();
   EXPECT_EQ(pc.wiring.now(), 0);
   free_space();
   EXPECT_EQ(pc.wiring.now(), kFirstTickUs);

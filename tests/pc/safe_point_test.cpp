@@ -10,6 +10,7 @@
 #include "pc/regs.h"
 #include "pc/timer.h"
 #include "pc/uart.h"
+#include "pc/wait.h"
 #include "support/scripted_modem.h"
 #include "support/virtual_pc.h"
 

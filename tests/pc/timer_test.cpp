@@ -3,8 +3,8 @@
 
 #include "pc/cpu.h"
 #include "pc/io_bus.h"
-#include "pc/machine.h"
 #include "pc/timer.h"
+#include "pc/wait.h"
 #include "support/virtual_pc.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "pc/machine.h"
 #include "pc/pic.h"
 #include "pc/timer.h"
+#include "pc/wait.h"
 #include "support/scripted_modem.h"
 #include "support/virtual_pc.h"
 

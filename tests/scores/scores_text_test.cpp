@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "game/score_table.h"
-#include "host/wire/utf8_codec.h"
 #include "scores/scores_command.h"
 #include "support/score_file.h"
+#include "text/utf8_codec.h"
 
 namespace {
 
@@ -263,8 +263,8 @@ TEST(ScoresText, Utf8DecodesToTheAnsiText) {
   std::string ans, utf8, decoded;
   ASSERT_TRUE(scores_text(table, "ans", ans));
   ASSERT_TRUE(scores_text(table, "utf8", utf8));
-  host::Utf8Decoder decoder;
-  host::utf8_decode(decoder, reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size(), decoded);
+  text::Utf8Decoder decoder;
+  text::utf8_decode(decoder, reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size(), decoded);
   EXPECT_EQ(decoded, ans);
 }
 

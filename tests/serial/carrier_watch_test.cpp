@@ -6,6 +6,7 @@
 
 #include "pc/machine.h"
 #include "pc/timer.h"
+#include "pc/wait.h"
 #include "serial/com_port.h"
 #include "serial/tick.h"
 #include "serial_fixture.h"

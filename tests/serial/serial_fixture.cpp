@@ -6,6 +6,7 @@
 #include "pc/io_bus.h"
 #include "pc/machine.h"
 #include "pc/timer.h"
+#include "pc/wait.h"
 #include "serial/com_modem.h"
 #include "serial/com_port.h"
 #include "serial/com_setup.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "pc/machine.h"
 #include "pc/uart.h"
+#include "pc/wait.h"
 #include "serial/com_modem.h"
 #include "serial/com_port.h"
 #include "serial/com_setup.h"

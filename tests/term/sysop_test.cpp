@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "pc/dos.h"
-#include "pc/machine.h"
 #include "pc/timer.h"
+#include "pc/wait.h"
 #include "serial/com_port.h"
 #include "serial/com_queue.h"
 #include "serial/tick.h"

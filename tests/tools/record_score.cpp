@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "game/score_table.h"
-#include "host/process/real_clock.h"
+#include "host/clock/real_clock.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 

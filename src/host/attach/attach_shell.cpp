@@ -9,7 +9,7 @@
 
 #include "host/attach/attach_server.h"
 #include "host/console/terminal.h"
-#include "host/process/real_clock.h"
+#include "host/clock/real_clock.h"
 #include "host/process/run_program.h"
 #include "host/process/signals.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "host/wire/cp437.h"
 #include "pc/video.h"
+#include "text/cp437.h"
 
 namespace host {
 
@@ -51,7 +51,7 @@ std::string screen_image_text(const ScreenImage& image) {
     int end = pc::kCols;
     while (end > 0 && (image.cells[r][end - 1].ch == ' ' || image.cells[r][end - 1].ch == 0)) --end;
     std::string line;
-    for (int col = 0; col < end; ++col) line += cp437_utf8(image.cells[r][col].ch);
+    for (int col = 0; col < end; ++col) line += text::cp437_utf8(image.cells[r][col].ch);
     lines.push_back(line);
     if (end > 0) last = lines.size();
   }

@@ -1,6 +1,6 @@
 #include "host/console/key_decoder.h"
 
-#include "host/wire/utf8_codec.h"
+#include "text/utf8_codec.h"
 
 namespace host {
 namespace {
@@ -44,11 +44,11 @@ void decode(KeyDecoder& d, bool timed_out, std::vector<KeyStroke>& out) {
   std::string& s = d.pending;
   while (!s.empty()) {
     uint8_t b = static_cast<uint8_t>(s[0]);
-    if (b >= 0x80 || d.utf8.state != Utf8State::ground) {
+    if (b >= 0x80 || d.utf8.state != text::Utf8State::ground) {
       // The upper half goes through the wires' own UTF-8 decoding: a character of a code page
       // 437 glyph is that character, typed with Alt and the keypad on a PC (no scan code).
       std::string ch;
-      utf8_decode(d.utf8, &b, 1, ch);
+      text::utf8_decode(d.utf8, &b, 1, ch);
       if (b < 0x80) continue;  // it broke a character off, and is taken as itself now
       s.erase(0, 1);
       if (!ch.empty()) out.push_back(KeyStroke{0, static_cast<uint8_t>(ch[0]), false});
@@ -126,11 +126,11 @@ void key_decoder_feed(KeyDecoder& d, const uint8_t* data, size_t n, int64_t now_
 void key_decoder_flush(KeyDecoder& d, int64_t now_us, std::vector<KeyStroke>& out) {
   if (key_decoder_deadline(d) < 0 || now_us - d.last_byte_us < kKeyTimeoutUs) return;
   decode(d, true, out);
-  d.utf8 = Utf8Decoder{};  // a character cut short is dropped
+  d.utf8 = text::Utf8Decoder{};  // a character cut short is dropped
 }
 
 int64_t key_decoder_deadline(const KeyDecoder& d) {
-  bool waiting = !d.pending.empty() || d.utf8.state != Utf8State::ground;
+  bool waiting = !d.pending.empty() || d.utf8.state != text::Utf8State::ground;
   return waiting ? d.last_byte_us + kKeyTimeoutUs : -1;
 }
 

@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "host/console/key_sequences.h"
-#include "host/wire/utf8_codec.h"
+#include "text/utf8_codec.h"
 
 namespace host {
 
 constexpr int64_t kKeyTimeoutUs = 30'000;
 
 struct KeyDecoder {
-  std::string pending;  // the start of a sequence not yet decided
-  Utf8Decoder utf8;     // a character of the upper half under way
+  std::string pending;     // the start of a sequence not yet decided
+  text::Utf8Decoder utf8;  // a character of the upper half under way
   int64_t last_byte_us = 0;
 };
 

@@ -1,6 +1,6 @@
 #include "host/console/screen_render.h"
 
-#include "host/wire/cp437.h"
+#include "text/cp437.h"
 
 namespace host {
 namespace {
@@ -77,7 +77,7 @@ void render_screen(TermView& v, const ScreenImage& image, int term_rows, int ter
         out += sgr_for_attr(want.attr);
         v.attr = want.attr;
       }
-      out += cp437_utf8(want.ch);
+      out += text::cp437_utf8(want.ch);
       shown = want;
       v.known[r][c] = true;
       // After the last column terminals differ (pending wrap or not): place it anew next time.

@@ -1,7 +1,7 @@
 #include "host/display/socket_display.h"
 
 #include "host/process/last_resort.h"
-#include "host/process/real_clock.h"
+#include "host/clock/real_clock.h"
 
 namespace host {
 

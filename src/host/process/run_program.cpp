@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "host/clock/real_clock.h"
 #include "host/process/last_resort.h"
 #include "host/process/process_tree.h"
-#include "host/process/real_clock.h"
 #include "host/process/signals.h"
 
 namespace host {

@@ -4,19 +4,14 @@
 #include <limits.h>
 #include <poll.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdint>
 
+#include "host/clock/real_clock.h"
+
 namespace host {
 namespace {
-
-int64_t monotonic_us() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
-}
 
 // A pipe that polls writable takes PIPE_BUF bytes without waiting; a terminal or a socket that
 // does has room for at least a small piece. A regular file always has room.
@@ -40,12 +35,12 @@ long write_without_waiting(int fd, const void* data, size_t n, int timeout_ms) {
   const bool regular = known && S_ISREG(st.st_mode);
   const size_t most = known && S_ISFIFO(st.st_mode) ? PIPE_BUF : kSmallPiece;
   const auto* bytes = static_cast<const char*>(data);
-  const int64_t give_up_us = monotonic_us() + static_cast<int64_t>(timeout_ms) * 1000;
+  const int64_t give_up_us = real_monotonic_us() + static_cast<int64_t>(timeout_ms) * 1000;
   size_t done = 0;
   long result = 0;
   while (done < n) {
     if (!regular) {
-      int64_t left_ms = (give_up_us - monotonic_us()) / 1000;
+      int64_t left_ms = (give_up_us - real_monotonic_us()) / 1000;
       if (!room(fd, left_ms > 0 ? static_cast<int>(left_ms) : 0)) break;
     }
     size_t piece = n - done;

@@ -1,13 +1,13 @@
 #include "host/wire/line_marks.h"
 
-#include "host/wire/byte_rules.h"
+#include "text/byte_rules.h"
 
 namespace host {
 namespace {
 
 enum class Act : uint8_t { emit, drop, emit_ff_and_byte, brk };
 
-using Rule = ByteRule<Act, LineMarkState>;
+using Rule = text::ByteRule<Act, LineMarkState>;
 using S = LineMarkState;
 
 constexpr uint8_t kMark = 0xFF;
@@ -27,7 +27,8 @@ constexpr Rule kAfterFf00[] = {
 };
 
 // In the order of LineMarkState.
-constexpr StateRules<Rule> kTable[] = {rules_of(kData), rules_of(kAfterFf), rules_of(kAfterFf00)};
+constexpr text::StateRules<Rule> kTable[] = {text::rules_of(kData), text::rules_of(kAfterFf),
+                                             text::rules_of(kAfterFf00)};
 
 }  // namespace
 
@@ -35,7 +36,7 @@ void line_marks_take(LineMarks& m, const uint8_t* in, size_t n, std::string& dat
                      unsigned& breaks) {
   for (size_t i = 0; i < n; ++i) {
     const uint8_t b = in[i];
-    const Rule& r = rule_for(kTable, static_cast<int>(m.state), b);
+    const Rule& r = text::rule_for(kTable, static_cast<int>(m.state), b);
     switch (r.act) {
       case Act::emit:
         data.push_back(static_cast<char>(b));

@@ -8,8 +8,8 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
+#include "host/clock/real_clock.h"
 
 #include <cstring>
 
@@ -18,15 +18,9 @@ namespace {
 
 SocketWaitBreak wait_break;
 
-int64_t monotonic_ms() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
-}
-
 // Waits until fd is ready for events; false on a time-out (timeout_ms < 0: none) or a break.
 bool wait_for(int fd, short events, int timeout_ms, std::string& reason) {
-  int64_t deadline = timeout_ms < 0 ? -1 : monotonic_ms() + timeout_ms;
+  int64_t deadline = timeout_ms < 0 ? -1 : real_monotonic_ms() + timeout_ms;
   for (;;) {
     if (socket_wait_break_asked()) {
       reason = "the wait was broken off by a signal";
@@ -34,7 +28,7 @@ bool wait_for(int fd, short events, int timeout_ms, std::string& reason) {
     }
     int wait = -1;
     if (deadline >= 0) {
-      int64_t left = deadline - monotonic_ms();
+      int64_t left = deadline - real_monotonic_ms();
       if (left <= 0) {
         reason = "no answer within " + std::to_string(timeout_ms / 1000) + " seconds";
         return false;

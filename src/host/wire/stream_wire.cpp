@@ -17,34 +17,15 @@ bool descriptor_open(int fd) {
 
 }  // namespace
 
-bool StreamWire::connect(std::string& reason) {
-  const WireName& n = name();
-  if (n.kind == WireKind::tcp) {
-    own_fd_ = socket_connect(n.host, n.port, reason);
-  } else if (n.kind == WireKind::listen) {
-    bool waited = false;
-    own_fd_ = socket_accept_caller(
-        n.host, n.port,
-        [&](const std::string& where) {
-          wire_wait_begin();
-          waited = true;
-          wire_report(*this, Report::notice, "waiting for a caller on " + where);
-        },
-        reason);
-    if (waited) wire_wait_end();
-  }
-  if (n.kind == WireKind::door32) {
-    reason = "only a DOOR32.SYS of comm type 1 or 2 passes a descriptor, and none was passed";
-    return false;
-  }
-  if (n.kind == WireKind::tcp || n.kind == WireKind::listen) {
-    if (own_fd_ < 0) return false;
-    in_fd_ = out_fd_ = own_fd_;
-    peer_ = socket_peer_text(own_fd_);
-    return true;
-  }
-  int in = n.kind == WireKind::fd ? n.fd : 0;
-  int out = n.kind == WireKind::fd ? n.fd : 1;
+bool StreamWire::use_own_socket(int fd) {
+  own_fd_ = fd;
+  if (own_fd_ < 0) return false;
+  in_fd_ = out_fd_ = own_fd_;
+  peer_ = socket_peer_text(own_fd_);
+  return true;
+}
+
+bool StreamWire::take_inherited(int in, int out, std::string& reason) {
   for (int fd : {in, out}) {
     if (!descriptor_open(fd)) {
       reason = "descriptor " + std::to_string(fd) + " is not open";
@@ -57,6 +38,37 @@ bool StreamWire::connect(std::string& reason) {
   out_fd_ = out;
   peer_ = socket_peer_text(in);
   return true;
+}
+
+bool TcpWire::connect(std::string& reason) {
+  return use_own_socket(socket_connect(name().host, name().port, reason));
+}
+
+bool ListenWire::connect(std::string& reason) {
+  bool waited = false;
+  const int fd = socket_accept_caller(
+      name().host, name().port,
+      [&](const std::string& where) {
+        wire_wait_begin();
+        waited = true;
+        wire_report(*this, Report::notice, "waiting for a caller on " + where);
+      },
+      reason);
+  if (waited) wire_wait_end();
+  return use_own_socket(fd);
+}
+
+bool DescriptorWire::connect(std::string& reason) {
+  return take_inherited(name().fd, name().fd, reason);
+}
+
+bool StdioWire::connect(std::string& reason) {
+  return take_inherited(0, 1, reason);
+}
+
+bool Door32Wire::connect(std::string& reason) {
+  reason = "only a DOOR32.SYS of comm type 1 or 2 passes a descriptor, and none was passed";
+  return false;
 }
 
 void StreamWire::let_go() {

@@ -1,13 +1,13 @@
 #include "host/wire/telnet_codec.h"
 
-#include "host/wire/byte_rules.h"
+#include "text/byte_rules.h"
 
 namespace host {
 namespace {
 
 enum class Act : uint8_t { emit, drop, emit_iac, verb, negotiate, brk };
 
-using Rule = ByteRule<Act, TelnetState>;
+using Rule = text::ByteRule<Act, TelnetState>;
 
 using S = TelnetState;
 
@@ -42,11 +42,12 @@ constexpr Rule kSubIac[] = {
 };
 
 // In the order of TelnetState.
-constexpr StateRules<Rule> kTable[] = {rules_of(kData),   rules_of(kAfterCr), rules_of(kCommand),
-                                       rules_of(kOption), rules_of(kSub),     rules_of(kSubIac)};
+constexpr text::StateRules<Rule> kTable[] = {text::rules_of(kData),    text::rules_of(kAfterCr),
+                                             text::rules_of(kCommand), text::rules_of(kOption),
+                                             text::rules_of(kSub),     text::rules_of(kSubIac)};
 
 const Rule& rule_for(TelnetState s, uint8_t b) {
-  return host::rule_for(kTable, static_cast<int>(s), b);
+  return text::rule_for(kTable, static_cast<int>(s), b);
 }
 
 // The slot of an option the door takes part in, or -1.

@@ -3,12 +3,12 @@
 #include <errno.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 
+#include "host/clock/real_clock.h"
 #include "host/report/stderr_report.h"
 #include "host/wire/socket_open.h"
 #include "host/wire/stderr_wire.h"
@@ -37,12 +37,6 @@ std::function<void()>& wait_begin_hook() {
 std::function<void()>& wait_end_hook() {
   static std::function<void()> hook;
   return hook;
-}
-
-int64_t monotonic_ms() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
 }
 
 bool would_block(int error) {
@@ -106,7 +100,7 @@ size_t Wire::send_room() {
   if (!opened() || !up_) return kWireOutputCap;  // it goes nowhere, at once
   size_t waiting = out_.size() - out_pos_;
   if (waiting >= kWireOutputCap) return 0;
-  size_t per_byte = name_.utf8     ? std::max(kUtf8MaxPerByte, kClearHomeMaxPerByte)
+  size_t per_byte = name_.utf8     ? std::max(text::kUtf8MaxPerByte, kClearHomeMaxPerByte)
                     : name_.telnet ? 2
                                    : 1;
   return (kWireOutputCap - waiting) / per_byte;
@@ -118,7 +112,7 @@ void Wire::send(const uint8_t* data, size_t n) {
     scratch_.clear();
     clear_home(clear_home_, data, n, scratch_);
     encoded_.clear();
-    utf8_encode(reinterpret_cast<const uint8_t*>(scratch_.data()), scratch_.size(), encoded_);
+    text::utf8_encode(reinterpret_cast<const uint8_t*>(scratch_.data()), scratch_.size(), encoded_);
     data = reinterpret_cast<const uint8_t*>(encoded_.data());
     n = encoded_.size();
   }
@@ -213,10 +207,10 @@ void Wire::flush() {
 
 void Wire::close() {
   if (state_ != State::open) return;
-  int64_t deadline = monotonic_ms() + kWireCloseFlushMs;
+  int64_t deadline = real_monotonic_ms() + kWireCloseFlushMs;
   while (up_ && output_waiting()) {
     write_some();
-    int64_t left = deadline - monotonic_ms();
+    int64_t left = deadline - real_monotonic_ms();
     if (!up_ || !output_waiting() || left <= 0) break;
     pollfd p{out_fd_, POLLOUT, 0};
     if (poll(&p, 1, static_cast<int>(left)) == 0) break;
@@ -233,6 +227,14 @@ void Wire::lose_carrier() {
   up_ = false;
   out_.clear();
   out_pos_ = 0;
+}
+
+bool Wire::hangup_signal_drops_carrier() const {
+  for (int fd : {0, 1}) {
+    struct stat st {};
+    if (isatty(fd) == 1 && fstat(fd, &st) == 0 && uses_file(st.st_dev, st.st_ino)) return true;
+  }
+  return false;
 }
 
 bool Wire::uses_file(dev_t dev, ino_t ino) const {
@@ -284,7 +286,7 @@ void Wire::read_some() {
     n = scratch_.size();
   }
   if (utf8_) {
-    utf8_decode(*utf8_, data, n, in_);
+    text::utf8_decode(*utf8_, data, n, in_);
   } else {
     in_.append(reinterpret_cast<const char*>(data), n);
   }

@@ -25,10 +25,10 @@
 #include "host/wire/clear_home.h"
 #include "host/wire/line_marks.h"
 #include "host/wire/telnet_codec.h"
-#include "host/wire/utf8_codec.h"
 #include "host/wire/wire_name.h"
 #include "pc/serial_line.h"
 #include "pc/wiring.h"
+#include "text/utf8_codec.h"
 
 namespace host {
 
@@ -74,6 +74,9 @@ class Wire : public pc::SerialLine {
   void close();
   // The connection is gone (end of file, an error, a hang-up signal): carrier off for good.
   void lose_carrier();
+  // Whether the process's hang-up signal (SIGHUP) is this wire's caller gone: a wire on the
+  // program's own terminal (standard input or output), such as a passed descriptor that is it.
+  virtual bool hangup_signal_drops_carrier() const;
 
   bool opened() const { return state_ == State::open; }
   // The door used its port, and the wire could not be opened.
@@ -129,7 +132,7 @@ class Wire : public pc::SerialLine {
   WireName name_;
   State state_ = State::unopened;
   std::optional<TelnetDecoder> telnet_;
-  std::optional<Utf8Decoder> utf8_;
+  std::optional<text::Utf8Decoder> utf8_;
   ClearHome clear_home_;  // with utf8_: the caller's terminal is a modern one
   std::string in_, out_;  // decoded input from in_pos_, encoded output from out_pos_
   size_t in_pos_ = 0, out_pos_ = 0;

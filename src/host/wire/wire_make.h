@@ -1,4 +1,5 @@
-// The wire of one name: a serial device's, or a connection's (made, not opened).
+// The wire of one name, of its kind: a serial device's, or a connection's (made, not opened).
+// The one place that turns a kind of name into a kind of wire.
 #pragma once
 #include <memory>
 #include <string>

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/wire/cp437.h"
+#include "text/cp437.h"
 
 namespace {
 
@@ -152,17 +152,17 @@ TEST(ScreenRender, WritesCodePage437GlyphsAsUtf8) {
 TEST(ScreenRender, EveryUpperHalfGlyphIsItsOwnAndReadsBack) {
   for (int i = 0x80; i <= 0xFF; ++i) {
     uint8_t back = 0;
-    ASSERT_TRUE(host::cp437_from_code_point(host::cp437_code_point(static_cast<uint8_t>(i)), back));
+    ASSERT_TRUE(text::cp437_from_code_point(text::cp437_code_point(static_cast<uint8_t>(i)), back));
     EXPECT_EQ(back, i);
   }
   for (int i = 1; i < 0x20; ++i) {
-    EXPECT_GE(host::cp437_code_point(static_cast<uint8_t>(i)), 0x80u)
+    EXPECT_GE(text::cp437_code_point(static_cast<uint8_t>(i)), 0x80u)
         << i;  // a glyph, not a control
   }
-  EXPECT_EQ(host::cp437_utf8(0x00), " ");
-  EXPECT_EQ(host::cp437_utf8('A'), "A");
-  EXPECT_EQ(host::cp437_utf8(0x80), "Ç");
-  EXPECT_EQ(host::cp437_utf8(0xFF), "\u00A0");
+  EXPECT_EQ(text::cp437_utf8(0x00), " ");
+  EXPECT_EQ(text::cp437_utf8('A'), "A");
+  EXPECT_EQ(text::cp437_utf8(0x80), "Ç");
+  EXPECT_EQ(text::cp437_utf8(0xFF), "\u00A0");
 }
 
 TEST(ScreenRender, LastColumnIsNotTrustedToWrap) {

@@ -17,8 +17,8 @@
 #include <cerrno>
 #include <string>
 
+#include "host/clock/real_clock.h"
 #include "host/process/last_resort.h"
-#include "host/process/real_clock.h"
 #include "host/report/run_log.h"
 #include "host/wire/descriptor_modes.h"
 #include "pc/dos.h"
@@ -176,8 +176,8 @@ TEST(Signals, ARunEndedFromTheHandlerLeavesNothingBehind) {
   while (got < sizeof started && host::real_monotonic_us() < give_up) {
     pollfd readable{group_pipe[0], POLLIN, 0};
     if (poll(&readable, 1, 100) <= 0) continue;
-    const ssize_t n = read(group_pipe[0], reinterpret_cast<char*>(started) + got,
-                           sizeof started - got);
+    const ssize_t n =
+        read(group_pipe[0], reinterpret_cast<char*>(started) + got, sizeof started - got);
     if (n <= 0) break;
     got += static_cast<size_t>(n);
   }

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-namespace host {
+namespace text {
 
 enum class Utf8State : uint8_t {
   ground,
@@ -35,4 +35,4 @@ void utf8_encode(const uint8_t* in, size_t n, std::string& out);
 // The most bytes utf8_encode makes of one.
 constexpr size_t kUtf8MaxPerByte = 3;
 
-}  // namespace host
+}  // namespace text

@@ -1,9 +1,9 @@
-#include "host/wire/cp437.h"
+#include "text/cp437.h"
 
 #include <array>
 #include <string>
 
-namespace host {
+namespace text {
 namespace {
 
 // 00h shows as a blank, as on the PC's screen; 20h-7Eh are ASCII.
@@ -219,4 +219,4 @@ bool cp437_from_code_point(char32_t cp, uint8_t& ch) {
   return false;
 }
 
-}  // namespace host
+}  // namespace text

@@ -1,4 +1,4 @@
-#include "host/process/real_clock.h"
+#include "host/clock/real_clock.h"
 
 #include <time.h>
 

@@ -1,10 +1,10 @@
-#include "host/wire/utf8_codec.h"
+#include "text/utf8_codec.h"
 
-#include "host/wire/byte_rules.h"
+#include "text/byte_rules.h"
 
-#include "host/wire/cp437.h"
+#include "text/cp437.h"
 
-namespace host {
+namespace text {
 namespace {
 
 enum class Act : uint8_t { ascii, drop, start, more, last, again };
@@ -41,7 +41,7 @@ constexpr StateRules<Rule> kTable[] = {rules_of(kGround),  rules_of(kTail1),   r
                                        rules_of(kAfterF0), rules_of(kAfterF4)};
 
 const Rule& rule_for(Utf8State s, uint8_t b) {
-  return host::rule_for(kTable, static_cast<int>(s), b);
+  return text::rule_for(kTable, static_cast<int>(s), b);
 }
 
 void step(Utf8Decoder& d, uint8_t b, std::string& out) {
@@ -87,4 +87,4 @@ void utf8_encode(const uint8_t* in, size_t n, std::string& out) {
   }
 }
 
-}  // namespace host
+}  // namespace text

@@ -1,4 +1,4 @@
-#include "host/wire/utf8_codec.h"
+#include "text/utf8_codec.h"
 
 #include <gtest/gtest.h>
 
@@ -10,17 +10,17 @@
 namespace {
 
 std::string decode(const std::vector<std::string>& pieces) {
-  host::Utf8Decoder d;
+  text::Utf8Decoder d;
   std::string out;
   for (const std::string& p : pieces) {
-    host::utf8_decode(d, reinterpret_cast<const uint8_t*>(p.data()), p.size(), out);
+    text::utf8_decode(d, reinterpret_cast<const uint8_t*>(p.data()), p.size(), out);
   }
   return out;
 }
 
 std::string encode(const std::string& in) {
   std::string out;
-  host::utf8_encode(reinterpret_cast<const uint8_t*>(in.data()), in.size(), out);
+  text::utf8_encode(reinterpret_cast<const uint8_t*>(in.data()), in.size(), out);
   return out;
 }
 
@@ -96,7 +96,7 @@ TEST(Utf8Decoder, EveryUpperByteComesBackAsItWent) {
   for (int ch = 0x80; ch <= 0xFF; ++ch) {
     std::string one(1, static_cast<char>(ch));
     std::string spelled = encode(one);
-    EXPECT_LE(spelled.size(), host::kUtf8MaxPerByte);
+    EXPECT_LE(spelled.size(), text::kUtf8MaxPerByte);
     EXPECT_EQ(decode({spelled}), one) << ch;
   }
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace host {
+namespace text {
 
 // The UTF-8 bytes of the glyph of a code page 437 character.
 std::string_view cp437_utf8(uint8_t ch);
@@ -13,4 +13,4 @@ char32_t cp437_code_point(uint8_t ch);
 // The code page 437 character 80h-FFh that shows this code point; false when there is none.
 bool cp437_from_code_point(char32_t cp, uint8_t& ch);
 
-}  // namespace host
+}  // namespace text

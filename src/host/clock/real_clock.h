@@ -1,4 +1,5 @@
-// This machine's clocks as the PC reads them.
+// This machine's clocks, as the PC and the host's own waits read them: the lowest room of the
+// host, so that every other one may.
 #pragma once
 #include <time.h>
 
@@ -8,8 +9,11 @@
 
 namespace host {
 
-// CLOCK_MONOTONIC in microseconds.
+// CLOCK_MONOTONIC in microseconds, and in milliseconds.
 int64_t real_monotonic_us();
+inline int64_t real_monotonic_ms() {
+  return real_monotonic_us() / 1000;
+}
 // The same read from the kernel's last timer interrupt (CLOCK_MONOTONIC_COARSE): a memory read,
 // behind by at most real_rough_clock_lag_us(). Every safe point reads it, so inline.
 inline int64_t real_rough_monotonic_us() {

@@ -1,4 +1,4 @@
-#include "pc/console.h"
+#include "pc/ansi_console.h"
 
 #include <algorithm>
 #include <iterator>
@@ -6,6 +6,7 @@
 #include "pc/cpu.h"
 #include "pc/regs.h"
 #include "pc/video.h"
+#include "text/byte_rules.h"
 
 namespace pc {
 namespace {
@@ -175,92 +176,100 @@ void execute(uint8_t final) {
   }
 }
 
-void put_text(uint8_t ch) {
-  switch (ch) {
-    case kEsc:
-      con.state = State::escape;
-      break;
-    case 7:
-    case 8:
-    case 10:
-    case 13:
-      teletype(ch);
-      break;
-    case 9:
-      put_tab();
-      break;
-    default:
-      put_printable(ch);
-      break;
-  }
-}
+// Each state's rules; the first whose range holds the byte applies.
+enum class Act : uint8_t { none, control, tab, print, begin, digit, separator, final, unknown };
+using Rule = text::ByteRule<Act, State>;
+using S = State;
+
+constexpr Rule kText[] = {
+    {kEsc, kEsc, Act::none, S::escape}, {7, 8, Act::control, S::text},
+    {9, 9, Act::tab, S::text},          {10, 10, Act::control, S::text},
+    {13, 13, Act::control, S::text},    {0x00, 0xFF, Act::print, S::text},
+};
+// ESC and one other character: swallowed.
+constexpr Rule kEscape[] = {
+    {'[', '[', Act::begin, S::csi},
+    {kEsc, kEsc, Act::none, S::escape},
+    {0x00, 0xFF, Act::none, S::text},
+};
+// Control characters act in the middle of a sequence without ending it, as on a terminal; a byte
+// such as '?' or '=' makes it one we do not know; anything above 7Eh ends it and is shown.
+constexpr Rule kCsi[] = {
+    {'0', '9', Act::digit, S::csi},     {';', ';', Act::separator, S::csi},
+    {0x40, 0x7E, Act::final, S::text},  {0x20, 0x3F, Act::unknown, S::csi},
+    {kEsc, kEsc, Act::none, S::escape}, {7, 8, Act::control, S::csi},
+    {10, 10, Act::control, S::csi},     {13, 13, Act::control, S::csi},
+    {0x00, 0x1F, Act::none, S::csi},    {0x00, 0xFF, Act::print, S::text},
+};
+
+// In the order of State.
+constexpr text::StateRules<Rule> kTable[] = {text::rules_of(kText), text::rules_of(kEscape),
+                                             text::rules_of(kCsi)};
 
 void begin_sequence() {
-  con.state = State::csi;
   con.count = 0;
   con.too_many = false;
   con.private_seq = false;
   std::fill(std::begin(con.params), std::end(con.params), 0);
 }
 
-void put_csi(uint8_t ch) {
-  if (ch >= '0' && ch <= '9') {
-    if (con.too_many) return;
-    if (con.count == 0) con.count = 1;
-    int& p = con.params[con.count - 1];
-    p = std::min(p * 10 + (ch - '0'), kMaxParamValue);
-  } else if (ch == ';') {
-    // A parameter left out before the ';' counts as given, with the value 0.
-    if (con.count == 0) con.count = 1;
-    if (con.count < kMaxParams) {
-      ++con.count;
-    } else {
-      con.too_many = true;
-    }
-  } else if (ch >= 0x40 && ch <= 0x7E) {
-    con.state = State::text;
-    execute(ch);
-  } else if (ch >= 0x20 && ch <= 0x3F) {
-    con.private_seq = true;
-  } else if (ch == kEsc) {
-    con.state = State::escape;
+void add_digit(uint8_t ch) {
+  if (con.too_many) return;
+  if (con.count == 0) con.count = 1;
+  int& p = con.params[con.count - 1];
+  p = std::min(p * 10 + (ch - '0'), kMaxParamValue);
+}
+
+// A parameter left out before the ';' counts as given, with the value 0.
+void next_parameter() {
+  if (con.count == 0) con.count = 1;
+  if (con.count < kMaxParams) {
+    ++con.count;
   } else {
-    // Other control characters act in the middle of a sequence without ending it, as on a
-    // terminal; anything above 7Eh ends the sequence and is shown.
-    if (ch < 0x20) {
-      if (ch == 7 || ch == 8 || ch == 10 || ch == 13) teletype(ch);
-    } else {
-      con.state = State::text;
-      put_text(ch);
-    }
+    con.too_many = true;
   }
 }
 
 }  // namespace
 
-void console_put(uint8_t ch) {
-  switch (con.state) {
-    case State::text:
-      put_text(ch);
+void ansi_console_put(uint8_t ch) {
+  const Rule& rule = text::rule_for(kTable, static_cast<int>(con.state), ch);
+  con.state = rule.next;
+  switch (rule.act) {
+    case Act::none:
       break;
-    case State::escape:
-      if (ch == '[') {
-        begin_sequence();
-      } else if (ch != kEsc) {
-        con.state = State::text;  // ESC and one other character: swallowed
-      }
+    case Act::control:
+      teletype(ch);
       break;
-    case State::csi:
-      put_csi(ch);
+    case Act::tab:
+      put_tab();
+      break;
+    case Act::print:
+      put_printable(ch);
+      break;
+    case Act::begin:
+      begin_sequence();
+      break;
+    case Act::digit:
+      add_digit(ch);
+      break;
+    case Act::separator:
+      next_parameter();
+      break;
+    case Act::final:
+      execute(ch);
+      break;
+    case Act::unknown:
+      con.private_seq = true;
       break;
   }
 }
 
-uint8_t console_attribute() {
+uint8_t ansi_console_attribute() {
   return con.attribute;
 }
 
-void console_reset() {
+void ansi_console_reset() {
   con = Console{};
 }
 

@@ -7,10 +7,10 @@
 
 namespace pc {
 
-void console_put(uint8_t ch);
+void ansi_console_put(uint8_t ch);
 // The attribute the console driver writes text in.
-uint8_t console_attribute();
+uint8_t ansi_console_attribute();
 
-void console_reset();
+void ansi_console_reset();
 
 }  // namespace pc

@@ -1,11 +1,13 @@
-#include "pc/console.h"
+#include "pc/ansi_console.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "pc/cpu.h"
+#include "pc/dos.h"
 #include "pc/video.h"
+#include "support/byte_splits.h"
 #include "support/virtual_pc.h"
 
 namespace {
@@ -14,11 +16,11 @@ using testing_pc::screen_attr;
 using testing_pc::screen_char;
 using testing_pc::screen_row;
 
-struct Console : ::testing::Test {
+struct AnsiConsole : ::testing::Test {
   testing_pc::VirtualPc pc;
 
   static void out(const std::string& text) {
-    for (char c : text) pc::console_put(static_cast<uint8_t>(c));
+    for (char c : text) pc::ansi_console_put(static_cast<uint8_t>(c));
   }
   // Row and column of the cursor, 1-based as the ANSI sequences count.
   static void expect_cursor(int row, int col) {
@@ -27,7 +29,7 @@ struct Console : ::testing::Test {
   }
 };
 
-TEST_F(Console, TextInTheAttributeWrapsAtColumn80AndActsOnControls) {
+TEST_F(AnsiConsole, TextInTheAttributeWrapsAtColumn80AndActsOnControls) {
   out("\033[1;31m");
   out("\033[3;79Habc");
   EXPECT_EQ(screen_char(3, 79), 'a');
@@ -46,7 +48,7 @@ TEST_F(Console, TextInTheAttributeWrapsAtColumn80AndActsOnControls) {
   expect_cursor(25, 1);
 }
 
-TEST_F(Console, TabBlanksToTheNextMultipleOfEight) {
+TEST_F(AnsiConsole, TabBlanksToTheNextMultipleOfEight) {
   out("\033[2;4H\033[44m\t|");
   EXPECT_EQ(screen_char(2, 9), '|');
   EXPECT_EQ(screen_attr(2, 4), 0x17);
@@ -55,15 +57,50 @@ TEST_F(Console, TabBlanksToTheNextMultipleOfEight) {
   EXPECT_EQ(screen_char(2, 25), '|');
 }
 
-TEST_F(Console, SequenceSplitAcrossCallsWorks) {
-  for (char c : std::string("\033[12;40H\033[0;32;41m*")) pc::console_put(static_cast<uint8_t>(c));
+TEST_F(AnsiConsole, SequenceSplitAcrossCallsWorks) {
+  for (char c : std::string("\033[12;40H\033[0;32;41m*"))
+    pc::ansi_console_put(static_cast<uint8_t>(c));
   EXPECT_EQ(screen_char(12, 40), '*');
   EXPECT_EQ(screen_attr(12, 40), 0x42);
   // and no piece of a sequence reached the screen
   EXPECT_EQ(screen_row(12), std::string(39, ' ') + "*" + std::string(40, ' '));
 }
 
-TEST_F(Console, SgrMapsAnsiColoursToPcColours) {
+// The door writes its screens in pieces of any length: what the console makes of the bytes does
+// not depend on where one write ends and the next begins.
+TEST(AnsiConsoleWrites, WholeAndSplitAtEveryByte) {
+  struct Case {
+    const char* name;
+    std::string in;
+    int row;
+    std::string shown;  // the start of that row
+    int cursor_col;     // 1-based, on that row
+    uint8_t attr;       // of the last cell written, left of the cursor
+  };
+  const Case cases[] = {
+      {"position, colour, text", "\033[2;3H\033[1;33;44mAB", 2, "  AB", 5, 0x1E},
+      {"unknown sequences swallowed", "\033[5;1Hx\033[?25l\033[=3hy\033[6n", 5, "xy", 3, 0x07},
+      {"a control inside a sequence acts", "\033[3;1Hab\033[1\bCZ", 3, "abZ", 4, 0x07},
+      {"ESC again starts afresh", "\033\033[4;2Hq", 4, " q", 3, 0x07},
+      {"a byte above 7Eh ends a sequence, shown", "\033[6;1H\033[3\x81", 6, "\x81", 2, 0x07},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& pieces : testing_pc::byte_splits(c.in)) {
+      testing_pc::VirtualPc fresh;
+      for (const std::string& piece : pieces) {
+        uint16_t written = 0;
+        pc::dos_write(1, piece.data(), static_cast<uint16_t>(piece.size()), written);
+      }
+      EXPECT_EQ(screen_row(c.row).substr(0, c.shown.size() + 1), c.shown + " ");
+      EXPECT_EQ(pc::video_cursor_row() + 1, c.row);
+      EXPECT_EQ(pc::video_cursor_col() + 1, c.cursor_col);
+      EXPECT_EQ(screen_attr(c.row, c.cursor_col - 1), c.attr);
+    }
+  }
+}
+
+TEST_F(AnsiConsole, SgrMapsAnsiColoursToPcColours) {
   struct Case {
     const char* sgr;
     uint8_t attr;
@@ -77,13 +114,13 @@ TEST_F(Console, SgrMapsAnsiColoursToPcColours) {
   for (const Case& c : cases) {
     out("\033[0m");
     out(std::string("\033[") + c.sgr + "m");
-    EXPECT_EQ(pc::console_attribute(), c.attr) << "ESC [ " << c.sgr << " m";
+    EXPECT_EQ(pc::ansi_console_attribute(), c.attr) << "ESC [ " << c.sgr << " m";
   }
   out("\033[0;33m\033[44m");  // one sequence changes only what it names
-  EXPECT_EQ(pc::console_attribute(), 0x16);
+  EXPECT_EQ(pc::ansi_console_attribute(), 0x16);
 }
 
-TEST_F(Console, CursorPositionDefaultsAndClamps) {
+TEST_F(AnsiConsole, CursorPositionDefaultsAndClamps) {
   struct Case {
     const char* seq;
     int row, col;
@@ -99,7 +136,7 @@ TEST_F(Console, CursorPositionDefaultsAndClamps) {
   }
 }
 
-TEST_F(Console, CursorMovesWithCountsStopAtTheEdges) {
+TEST_F(AnsiConsole, CursorMovesWithCountsStopAtTheEdges) {
   out("\033[10;10H\033[A");
   expect_cursor(9, 10);
   out("\033[3B");
@@ -112,7 +149,7 @@ TEST_F(Console, CursorMovesWithCountsStopAtTheEdges) {
   expect_cursor(25, 80);
 }
 
-TEST_F(Console, ClearScreenBlanksInTheAttributeAndHomesTheCursor) {
+TEST_F(AnsiConsole, ClearScreenBlanksInTheAttributeAndHomesTheCursor) {
   out("\033[5;5Hold\033[20;1Hmore");
   out("\033[0;37;44m\033[2J");
   for (int row : {1, 5, 20, 25}) EXPECT_EQ(screen_row(row), std::string(80, ' '));
@@ -121,7 +158,7 @@ TEST_F(Console, ClearScreenBlanksInTheAttributeAndHomesTheCursor) {
   expect_cursor(1, 1);
 }
 
-TEST_F(Console, ClearToEndOfLineLeavesTheCursor) {
+TEST_F(AnsiConsole, ClearToEndOfLineLeavesTheCursor) {
   out("\033[6;1H0123456789\033[6;4H\033[31m\033[K");
   EXPECT_EQ(screen_row(6), "012" + std::string(77, ' '));
   EXPECT_EQ(screen_attr(6, 4), 0x04);
@@ -131,15 +168,15 @@ TEST_F(Console, ClearToEndOfLineLeavesTheCursor) {
   expect_cursor(6, 4);
 }
 
-TEST_F(Console, SaveAndRestoreCursor) {
+TEST_F(AnsiConsole, SaveAndRestoreCursor) {
   out("\033[7;33H\033[s\033[20;2Hx\033[u!");
   EXPECT_EQ(screen_char(7, 33), '!');
 }
 
-TEST_F(Console, UnknownSequencesAreSwallowed) {
+TEST_F(AnsiConsole, UnknownSequencesAreSwallowed) {
   out("\033[1;1H\033[?7h\033[=3h\033[6n\033[1J\0337ok\033[2K");
   EXPECT_EQ(screen_row(1), "ok" + std::string(78, ' '));
-  EXPECT_EQ(pc::console_attribute(), 0x07);
+  EXPECT_EQ(pc::ansi_console_attribute(), 0x07);
 }
 
 int video_calls[256];
@@ -150,7 +187,7 @@ void counting_video_hook(pc::Regs& r) {
   saved_video(r);
 }
 
-TEST_F(Console, HookOnInt10SeesEveryCharacter) {
+TEST_F(AnsiConsole, HookOnInt10SeesEveryCharacter) {
   std::fill(std::begin(video_calls), std::end(video_calls), 0);
   saved_video = pc::get_vector(0x10);
   pc::set_vector(0x10, counting_video_hook);

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace host {
+namespace text {
 
 template <typename Act, typename State>
 struct ByteRule {
@@ -35,4 +35,4 @@ const Rule& rule_for(const StateRules<Rule> (&table)[States], int state, uint8_t
   return sr.rules[sr.n - 1];
 }
 
-}  // namespace host
+}  // namespace text

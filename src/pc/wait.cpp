@@ -1,0 +1,261 @@
+#include "pc/wait.h"
+
+#include <algorithm>
+
+#include "pc/cpu.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+#include "pc/pic.h"
+#include "pc/serial_card.h"
+#include "pc/timer.h"
+
+namespace pc {
+namespace {
+
+// A rough clock moves every few milliseconds, and a busy PC passes a safe point every few tens of
+// nanoseconds: a wiring's rough clock is read at one safe point in this many, and after news.
+constexpr int kSafePointsPerRoughRead = 16;
+// How far a PC may sleep on past its next tick when the routine at 08h has said nothing.
+constexpr uint64_t kQuietIdleTicks = 4;
+// The longest sleep, even when nothing is due: about ten minutes.
+constexpr int64_t kLongestSleepTicks = 10 * 60 * kPitHz / kTickDivisor;
+
+struct Wait {
+  // The one count the outside raises (outside_news), and the value the last look saw.
+  uint64_t news = 1, news_seen = 0;
+  // When the wiring and the ports are looked at next, news or not.
+  int64_t look_due_us = Wiring::kServiceEveryTime;
+  bool in_look = false;       // the wiring and the ports are not looked at again from within
+  bool outside_held = false;  // owed ticks are being delivered: the wiring and lines wait
+  int64_t rough_clock_lag_us = 0;  // the wiring's, a property of its clock
+  int64_t rough_now_us = 0;        // as last read
+  int safe_points_since_read = kSafePointsPerRoughRead;
+
+  uint64_t serial_moves = 0;  // what the PC's ports moved, ever
+  uint64_t serial_moves_at_wake = 0;
+  int64_t wake_deadline_us = kNoChange;  // asked for by a wait (wake_by), for the next idle
+
+  Vector tick_routine = nullptr;
+  TickWatch tick_watch = nullptr;
+  ClockWatch clock_watch = nullptr;
+};
+
+Wait wait;
+
+// ---- A safe point, in order: the clock, the timer, the outside, the interrupts. ----
+
+// The time as a safe point takes it: a clock that is exact (no lag) is read every time, and the
+// exact clock whenever a tick could be due.
+int64_t safe_point_now(Wiring& w) {
+  if (wait.rough_clock_lag_us == 0 || ++wait.safe_points_since_read >= kSafePointsPerRoughRead) {
+    wait.safe_points_since_read = 0;
+    wait.rough_now_us = w.rough_monotonic_us();
+  }
+  const int64_t now = wait.rough_now_us;
+  return now + wait.rough_clock_lag_us >= timer_next_tick_us() ? w.monotonic_us() : now;
+}
+
+// The wiring takes in what arrived and says when it wants its next look; the ports take in what
+// their lines have. However quiet they all are, a busy PC looks again by its next tick.
+void look_outside(Wiring& w, int64_t now) {
+  wait.in_look = true;
+  wait.news_seen = wait.news;  // what this look itself brings is news for the next one
+  int64_t due = w.service(now);
+  if (serial_cards_poll()) due = Wiring::kServiceEveryTime;
+  wait.look_due_us = std::min(due, timer_next_tick_us());
+  wait.in_look = false;
+}
+
+bool outside_due(int64_t now) {
+  return !wait.in_look && (now >= wait.look_due_us || wait.news != wait.news_seen);
+}
+
+// ---- The sleep an idle may take. ----
+
+// What a program polling the keyboard waits for: a key, or Ctrl-Break.
+bool keyboard_has_input() {
+  return keyboard_has_key() || keyboard_break_waiting();
+}
+
+// Ports that moved nothing since the PC last woke and hold nothing the program has not taken.
+bool ports_quiet() {
+  return wait.serial_moves == wait.serial_moves_at_wake && !serial_cards_input_waiting();
+}
+
+// The time of the first tick that may change what the PC's programs show.
+int64_t quiet_until(int64_t now_us) {
+  int64_t ticks = static_cast<int64_t>(kQuietIdleTicks);
+  if (wait.tick_watch && get_vector(0x08) == wait.tick_routine) ticks = wait.tick_watch();
+  if (wait.clock_watch) {
+    const int64_t us = wait.clock_watch();
+    if (us < kNoChange - now_us)
+      ticks = std::min(ticks, static_cast<int64_t>(timer_ticks_until(now_us + us)));
+  }
+  return timer_tick_ahead_us(
+      static_cast<uint64_t>(std::clamp<int64_t>(ticks, 1, kLongestSleepTicks)));
+}
+
+// The one answer to "until when may the PC sleep?", given the end of its next step (its next tick,
+// or the end of a wait, `next`) and the end of the wait itself. Ticks still to be raised come
+// first: sleeping on would leave the PC further behind. Nor can a PC sleep through ticks it
+// cannot take now (interrupts off, inside an interrupt routine). Nor while its ports are still
+// moving bytes, which safe points do, or hold bytes the program has not taken yet: a poll of the
+// keyboard between two of them is no wait. Otherwise it sleeps to the first tick its programs
+// say may change something, as long as the wait lasts.
+int64_t sleep_deadline(int64_t now, int64_t next, int64_t deadline_us) {
+  if (timer_behind(now) || !interrupts_enabled() || in_interrupt_routine() || !ports_quiet())
+    return next;
+  const int64_t latest = std::max(next, std::min(deadline_us, quiet_until(now)));
+  // The clock watch asks DOS the time, a safe point where a port may have moved bytes.
+  return ports_quiet() ? latest : next;
+}
+
+}  // namespace
+
+void outside_news() {
+  ++wait.news;
+  wait.safe_points_since_read = kSafePointsPerRoughRead;
+}
+
+void safe_point() {
+  if (!powered_on()) return;
+  // While owed ticks are delivered, they are raised one by one from there.
+  if (wait.outside_held) {
+    deliver_interrupts();
+    return;
+  }
+  Wiring& w = wiring();
+  const int64_t now = safe_point_now(w);
+  timer_catch_up(now);
+  if (outside_due(now)) look_outside(w, now);
+  if (interrupts_enabled()) deliver_interrupts();
+}
+
+// ---- An idle, in order: look, choose the sleep, sleep, deliver the ticks slept, look again. ----
+
+void idle() {
+  idle_by(kNoChange);
+}
+
+void idle_by(int64_t deadline_us) {
+  const bool held = outside_let_in();
+  deadline_us = std::min(deadline_us, wait.wake_deadline_us);
+  wait.wake_deadline_us = kNoChange;
+  const bool had_input = keyboard_has_input();
+  // An idle looks at everything outside, before it sleeps and once it has woken.
+  outside_news();
+  safe_point();
+  const int64_t next = std::min(timer_next_tick_us(), deadline_us);
+  const int64_t latest = sleep_deadline(wiring().monotonic_us(), next, deadline_us);
+  // A key or a break can come in at a safe point on the way here (that one, or the clock watch's
+  // DOS call) with nothing left to end a sleep: the wiring decides a lone Esc there once its wait
+  // runs out. The program polled before it came, so it is given back at once.
+  if (!had_input && keyboard_has_input()) {
+    outside_hold_again(held);
+    return;
+  }
+  timer_sleep_chosen(latest);
+  wiring().idle_until_tick(next, latest);
+  deliver_owed_ticks();
+  outside_news();
+  safe_point();
+  wait.serial_moves_at_wake = wait.serial_moves;
+  outside_hold_again(held);
+}
+
+void wake_by(int64_t deadline_us) {
+  wait.wake_deadline_us = std::min(wait.wake_deadline_us, deadline_us);
+}
+
+void delay_ms(uint32_t ms) {
+  const bool held = outside_let_in();
+  int64_t end = wiring().monotonic_us() + static_cast<int64_t>(ms) * 1000;
+  safe_point();
+  for (int64_t now = wiring().monotonic_us(); now < end; now = wiring().monotonic_us()) {
+    wiring().idle_until(std::min(end, timer_next_tick_us()));
+    outside_news();
+    safe_point();
+  }
+  outside_hold_again(held);
+}
+
+void set_tick_watch(Vector routine, TickWatch watch) {
+  wait.tick_routine = routine;
+  wait.tick_watch = watch;
+}
+
+void set_clock_watch(ClockWatch watch) {
+  wait.clock_watch = watch;
+}
+
+// ---- A poll that found nothing. ----
+
+namespace {
+bool counted(PollRule rule) {
+  return rule.names_its_tick || !in_interrupt_routine();
+}
+}  // namespace
+
+bool poll_is_wait(PollRepeats& r, PollRule rule, PollSeen seen) {
+  if (!counted(rule)) return false;
+  if (r.count > 0 && r.last == seen) {
+    if (r.count < rule.polls_to_idle) ++r.count;
+  } else {
+    r = PollRepeats{seen, 1};
+  }
+  return r.count == rule.polls_to_idle && interrupts_enabled();
+}
+
+void poll_waited(PollRepeats& r, PollRule rule, PollSeen seen) {
+  r = PollRepeats{seen, rule.polls_to_idle - 1};
+}
+
+void poll_other_call(PollRepeats& r, PollRule rule) {
+  if (counted(rule)) r.count = 0;
+}
+
+void serial_moved() {
+  ++wait.serial_moves;
+}
+
+uint64_t serial_moves() {
+  return wait.serial_moves;
+}
+
+// ---- Owed ticks, and the outside held meanwhile. ----
+
+void deliver_owed_ticks() {
+  const bool held = wait.outside_held;
+  wait.outside_held = true;
+  timer_count_due(wiring().monotonic_us());
+  while (timer_owed() > 1) {
+    const uint64_t left = timer_owed();
+    timer_raise_owed();
+    deliver_interrupts();
+    if (timer_owed() == left) break;  // it cannot take them now (interrupts off, masked)
+  }
+  wait.outside_held = held;
+}
+
+bool outside_let_in() {
+  const bool held = wait.outside_held;
+  wait.outside_held = false;
+  return held;
+}
+
+void outside_hold_again(bool held) {
+  wait.outside_held = held;
+}
+
+bool outside_held() {
+  return wait.outside_held;
+}
+
+void wait_reset() {
+  const uint64_t moves = wait.serial_moves;
+  wait = Wait{};
+  wait.serial_moves = wait.serial_moves_at_wake = moves;
+  wait.rough_clock_lag_us = wiring().rough_clock_lag_us();
+}
+
+}  // namespace pc
