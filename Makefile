@@ -20,8 +20,15 @@ DOOR_TARGETS := zidivozo zidivozo_doc
 # The build folder configured; TESTS=ON insists on the tests, AUTO builds them where GoogleTest is.
 configure = cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIDIVOZO_TESTS=$(1) >/dev/null
 
+# The web page's terminal, xterm.js as web/package-lock.json pins it (the door needs none of it).
+XTERM := web/node_modules/@xterm/xterm/lib/xterm.js
+$(XTERM): web/package.json web/package-lock.json
+	@command -v npm >/dev/null || { echo "the web page needs npm: apt-get install npm"; exit 1; }
+	cd web && npm ci --no-audit --no-fund
+	touch $@
+
 # Everything: the door, its tests and the benchmarks (these where GoogleTest is installed).
-build:
+build: $(XTERM)
 	$(call configure,AUTO)
 	cmake --build $(BUILD) -j $(JOBS)
 
@@ -29,7 +36,7 @@ door:
 	$(call configure,AUTO)
 	cmake --build $(BUILD) -j $(JOBS) --target $(DOOR_TARGETS)
 
-test:
+test: $(XTERM)
 	$(call configure,ON)
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

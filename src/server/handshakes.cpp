@@ -75,17 +75,34 @@ void rlogin_bytes(Server& s, Connection& c) {
   give_node(s, c, a.name, &s.config.boards[static_cast<size_t>(a.board)]);
 }
 
-void ask_name(Connection& c, const std::string& before) {
-  send_text(c.fd, before + kNamePrompt);
+// A web connection goes to the gate with whatever was read from it already.
+void to_web_gate(Server& s, Connection& c) {
+  s.gate->adopt(s.web, c.fd, c.tcp, c.peer, c.in);
+  c.fd = -1;
+  c.counted = false;  // the gate's link counts it now
+  c.in.clear();
 }
 
-void telnet_bytes(Server& s, Connection& c) {
+// A listed proxy in front of the web page may start with a PROXY header or go straight to its
+// request (and name the caller in X-Forwarded-For).
+bool starts_like_proxy_header(const std::string& in) {
+  return in.empty() || in[0] == 'P' || in[0] == '\r';
+}
+
+}  // namespace
+
+void ask_name(const Server& s, Connection& c, const std::string& before) {
+  tell(s, c, before + kNamePrompt);
+}
+
+void name_bytes(Server& s, Connection& c) {
   std::string name, replies;
-  const NameAnswer answer =
-      name_prompt_take(c.prompt, reinterpret_cast<const uint8_t*>(c.in.data()), c.in.size(),
-                       s.config.telnet_utf8, name, replies);
+  // A browser's terminal takes UTF-8 (and sends no telnet commands: UTF-8 has no byte 255).
+  const bool utf8 = c.kind == Kind::web || s.config.telnet_utf8;
+  const NameAnswer answer = name_prompt_take(
+      c.prompt, reinterpret_cast<const uint8_t*>(c.in.data()), c.in.size(), utf8, name, replies);
   c.in.clear();
-  if (!replies.empty()) send_text(c.fd, replies);
+  if (!replies.empty()) tell(s, c, replies);
   switch (answer) {
     case NameAnswer::waiting:
       return;
@@ -93,7 +110,7 @@ void telnet_bytes(Server& s, Connection& c) {
       give_node(s, c, caller_name_tagged(name, s.config.local_tag), nullptr);
       return;
     case NameAnswer::again:
-      ask_name(c, kNameAgain);
+      ask_name(s, c, kNameAgain);
       return;
     case NameAnswer::given_up:
       refuse(s, c, "No name, no game.", "no name of 1 to 20 characters given");
@@ -101,8 +118,15 @@ void telnet_bytes(Server& s, Connection& c) {
   }
 }
 
+namespace {
+
 void proxy_bytes(Server& s, Connection& c) {
   ProxyHeader h;
+  if (c.kind == Kind::web && !starts_like_proxy_header(c.in)) {
+    count_in(s, c);
+    to_web_gate(s, c);
+    return;
+  }
   switch (proxy_scan(reinterpret_cast<const uint8_t*>(c.in.data()), c.in.size(), h)) {
     case ProxyScan::incomplete:
       return;
@@ -123,8 +147,21 @@ void proxy_bytes(Server& s, Connection& c) {
     return;
   }
   count_in(s, c);
+  if (c.kind == Kind::web) {
+    to_web_gate(s, c);
+    return;
+  }
   c.stage = c.kind == Kind::telnet ? Stage::name : Stage::handshake;
-  if (c.kind == Kind::telnet) ask_name(c, "\r\n");
+  if (c.kind == Kind::telnet) ask_name(s, c, "\r\n");
+}
+
+int web_in_flight(const Server& s) {
+  return s.web ? static_cast<int>(s.gate->connections(s.web) - s.bridges.size()) : 0;
+}
+
+const char* listener_name(Kind kind) {
+  if (kind == Kind::telnet) return " on telnet";
+  return kind == Kind::web ? " on the web page" : " on rlogin";
 }
 
 }  // namespace
@@ -147,12 +184,17 @@ void connection_readable(Server& s, Connection& c) {
   if (c.stage == Stage::handshake)
     rlogin_bytes(s, c);
   else if (c.stage == Stage::name)
-    telnet_bytes(s, c);
+    name_bytes(s, c);
+}
+
+bool room_for(const Server& s, Kind kind) {
+  return static_cast<int>(s.connections.size()) < s.config.handshakes &&
+         (kind != Kind::web || web_in_flight(s) < s.config.handshakes);
 }
 
 void accept_on(Server& s, int listener, Kind kind) {
   for (;;) {
-    if (static_cast<int>(s.connections.size()) >= s.config.handshakes) return;
+    if (!room_for(s, kind)) return;
     sockaddr_storage peer{};
     socklen_t size = sizeof peer;
     const int fd =
@@ -161,9 +203,9 @@ void accept_on(Server& s, int listener, Kind kind) {
     auto c = std::make_unique<Connection>();
     c->fd = fd;
     c->kind = kind;
-    address_of(peer, c->peer);
-    say(std::string("connection from ") + who(*c) +
-        (kind == Kind::telnet ? " on telnet" : " on rlogin"));
+    address_of(peer, c->tcp);
+    c->peer = c->tcp;
+    say(std::string("connection from ") + who(*c) + listener_name(kind));
     const auto now = Clock::now();
     c->deadline = now + (kind == Kind::telnet ? kNameTime : kHandshakeTime);
     if (address_in_any(c->peer, s.config.proxies)) {
@@ -171,10 +213,14 @@ void accept_on(Server& s, int listener, Kind kind) {
     } else if (too_many(s, *c)) {
       close(fd);
       continue;
+    } else if (kind == Kind::web) {
+      count_in(s, *c);
+      to_web_gate(s, *c);
+      continue;
     } else {
       count_in(s, *c);
       c->stage = kind == Kind::telnet ? Stage::name : Stage::handshake;
-      if (kind == Kind::telnet) ask_name(*c, "\r\n");
+      if (kind == Kind::telnet) ask_name(s, *c, "\r\n");
     }
     s.connections.push_back(std::move(c));
   }
@@ -182,7 +228,7 @@ void accept_on(Server& s, int listener, Kind kind) {
 
 void connection_due(Server& s, Connection& c) {
   if (c.stage == Stage::refusing) {
-    send_text(c.fd, c.refusal);
+    tell(s, c, c.refusal);
     drop(s, c);
     return;
   }

@@ -66,7 +66,9 @@ bool activated(Listeners& l, std::string& error) {
     const int fd = kFirstActivatedFd + i;
     const std::string name =
         i < static_cast<int>(names.size()) ? names[static_cast<size_t>(i)] : "";
-    int& slot = name == "telnet" || (name.empty() && i == 1) ? l.telnet : l.rlogin;
+    const bool telnet = name == "telnet" || (name.empty() && i == 1);
+    const bool web = name == "web" || (name.empty() && i == 2);
+    int& slot = telnet ? l.telnet : web ? l.web : l.rlogin;
     if (slot >= 0) {
       error = "the service manager passed two sockets for one listener";
       return true;
@@ -98,13 +100,18 @@ bool listeners_open(const ServerConfig& config, Listeners& l, std::string& error
     l.telnet = listen_on(config.telnet, error);
     if (l.telnet < 0) return false;
   }
+  if (!config.web.text.empty()) {
+    l.web = listen_on(config.web, error);
+    if (l.web < 0) return false;
+  }
   return true;
 }
 
 void listeners_close(Listeners& l) {
   if (l.rlogin >= 0) close(l.rlogin);
   if (l.telnet >= 0) close(l.telnet);
-  l.rlogin = l.telnet = -1;
+  if (l.web >= 0) close(l.web);
+  l.rlogin = l.telnet = l.web = -1;
 }
 
 std::string listen_text(int fd) {

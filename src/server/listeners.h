@@ -1,6 +1,6 @@
 // The server's listening sockets: bound from the configuration, or handed over ready by the
 // service manager (socket activation: LISTEN_PID and LISTEN_FDS, the descriptors from 3 on, named
-// "rlogin" and "telnet" in LISTEN_FDNAMES, else in that order), so a port below 1024 needs no
+// "rlogin", "telnet" and "web" in LISTEN_FDNAMES, else in that order), so a port below 1024 needs no
 // root for the server itself. Both are non-blocking and closed on exec.
 #pragma once
 #include <string>
@@ -12,6 +12,7 @@ namespace server {
 struct Listeners {
   int rlogin = -1;
   int telnet = -1;
+  int web = -1;
   bool activated = false;  // handed over by the service manager
 };
 

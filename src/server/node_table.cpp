@@ -1,6 +1,9 @@
 #include "server/node_table.h"
 
+#include <errno.h>
 #include <signal.h>
+#include <string.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -29,7 +32,7 @@ void give_node(Server& s, Connection& c, const std::string& name, const Board* b
   if (k == 0) {
     const std::string busy =
         "All " + std::to_string(s.config.nodes) + " nodes are busy, please call again later.";
-    send_text(c.fd, std::string(c.kind == Kind::rlogin ? "\1" : "") + busy + "\r\n");
+    tell(s, c, std::string(c.kind == Kind::rlogin ? "\1" : "") + busy + "\r\n");
     say("refused " + who(c) + " (" + name + "): all nodes are busy");
     drop(s, c);
     return;
@@ -42,30 +45,49 @@ void give_node(Server& s, Connection& c, const std::string& name, const Board* b
   caller.security = board ? board->security : 10;
   caller.address = who(c);
   caller.telnet = c.kind == Kind::telnet;
-  caller.utf8 = board ? board->utf8 : s.config.telnet_utf8;
+  // A browser's terminal takes UTF-8.
+  caller.utf8 = board ? board->utf8 : c.kind == Kind::web || s.config.telnet_utf8;
   caller.since = time(nullptr);
   std::string error;
   if (!node_prepare(s.config, caller, error)) {
     say("node " + std::to_string(k) + " cannot be given: " + error);
-    send_text(c.fd, std::string(c.kind == Kind::rlogin ? "\1" : "") +
-                        "The door cannot start, please call again later.\r\n");
+    tell(s, c, std::string(c.kind == Kind::rlogin ? "\1" : "") +
+                   "The door cannot start, please call again later.\r\n");
     drop(s, c);
     return;
   }
   // The rlogin server's answer: from here on the line is the caller's.
   if (c.kind == Kind::rlogin) send_text(c.fd, std::string(1, '\0'));
+  // A web caller's door has a socket pair for its line, the server carrying the bytes between
+  // it and the browser's frames.
+  int pair[2] = {-1, -1};
+  if (c.web && socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair) != 0) {
+    say("node " + std::to_string(k) + " cannot be given: " + strerror(errno));
+    drop(s, c);
+    return;
+  }
   const DoorCommand command{s.binary, node_folder(s.config, k), s.config.log};
-  caller.pid = door_start(command, caller, c.fd, error);
+  caller.pid = door_start(command, caller, c.web ? pair[1] : c.fd, error);
+  if (c.web) close(pair[1]);
   if (caller.pid < 0) {
     say("node " + std::to_string(k) + " cannot be given: " + error);
+    if (c.web) close(pair[0]);
     drop(s, c);
     return;
   }
   if (!node_record_write(s.config, caller, error)) say("node " + std::to_string(k) + ": " + error);
   Node& node = s.nodes[static_cast<size_t>(k - 1)];
-  node = Node{caller, c.peer, true, -1};
+  node = Node{caller, c.peer, true, -1, !c.web};
   say("node " + std::to_string(k) + " given to " + name + " from " + who(c) + ", door pid " +
       std::to_string(caller.pid));
+  if (c.web) {
+    auto bridge = std::make_unique<Bridge>();
+    bridge->door_fd = pair[0];
+    bridge->web = c.web;
+    s.bridges.push_back(std::move(bridge));
+    c.web = nullptr;
+    return;
+  }
   // The address's count goes with the node now, until the door ends.
   c.counted = false;
   close(c.fd);
@@ -75,7 +97,7 @@ void give_node(Server& s, Connection& c, const std::string& name, const Board* b
 void node_freed(Server& s, Node& node, const std::string& how) {
   say("node " + std::to_string(node.caller.node) + " freed: " + node.caller.name + ", " + how);
   node_record_remove(s.config, node.caller.node);
-  count_out(s, node.peer);
+  if (node.counted) count_out(s, node.peer);
   if (node.pidfd >= 0) close(node.pidfd);
   node = Node{};
 }

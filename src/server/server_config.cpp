@@ -102,6 +102,8 @@ bool read_server(Refusal& r, const toml::table& t, ServerConfig& c) {
       ok = take_listen(r, n, key, c.rlogin);
     } else if (key == "telnet") {
       ok = take_listen(r, n, key, c.telnet);
+    } else if (key == "web") {
+      ok = take_listen(r, n, key, c.web);
     } else if (key == "telnet_utf8") {
       ok = take_bool(r, n, key, c.telnet_utf8);
     } else if (key == "local_tag") {

@@ -1,6 +1,6 @@
 // The door server's configuration: a TOML file the sysop edits by hand.
 //
-//   [server]   rlogin, telnet, telnet_utf8, local_tag, nodes, folder, minutes, code, log,
+//   [server]   rlogin, telnet, web, telnet_utf8, local_tag, nodes, folder, minutes, code, log,
 //              per_address, handshakes, proxies
 //   [[board]]  tag, name, password, from, security, utf8
 //
@@ -38,6 +38,7 @@ struct ServerConfig {
   std::string path;  // the file read
   ListenAddress rlogin;
   ListenAddress telnet;
+  ListenAddress web;  // the web page and its WebSocket callers
   bool telnet_utf8 = true;  // telnet callers' terminals take UTF-8
   std::string local_tag = "LAN";
   int nodes = 16;

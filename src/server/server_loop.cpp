@@ -18,6 +18,7 @@
 #include "server/listeners.h"
 #include "server/node_table.h"
 #include "server/server_state.h"
+#include "server/web_callers.h"
 
 namespace server {
 
@@ -42,7 +43,7 @@ void start_end(Server& s, const char* signal_name) {
       " doors to end");
   listeners_close(s.listeners);
   for (auto& c : s.connections)
-    if (c->fd >= 0) drop(s, *c);
+    if (!done(*c)) drop(s, *c);
   signal_doors(s, SIGTERM);
 }
 
@@ -108,10 +109,17 @@ bool start(Server& s, std::string& error) {
     return false;
   }
   if (!listeners_open(s.config, s.listeners, error)) return false;
+  if (s.listeners.web >= 0) {
+    s.gate = web_gate_load(s.binary, error);
+    if (!s.gate) return false;
+    s.web = s.gate->open(web_files(s.binary), web_hooks(s), error);
+    if (!s.web) return false;
+  }
   s.nodes.assign(static_cast<size_t>(s.config.nodes), Node{});
   adopt_running_doors(s);
   std::string where = "listening for rlogin on " + listen_text(s.listeners.rlogin);
   if (s.listeners.telnet >= 0) where += ", for telnet on " + listen_text(s.listeners.telnet);
+  if (s.listeners.web >= 0) where += ", the web page on " + listen_text(s.listeners.web);
   if (s.listeners.activated) where += " (passed by the service manager)";
   say(where + ", " + std::to_string(s.config.nodes) + " nodes in " + s.config.folder);
   return true;
@@ -125,9 +133,11 @@ int wait_ms(const Server& s) {
     const auto second = s.end_started + kDoorSecondSignal, kill_at = s.end_started + kDoorKill;
     next = std::min(next, Clock::now() < second ? second : kill_at);
   }
-  if (next == Clock::time_point::max()) return -1;
+  const int web = s.web ? s.gate->wait_ms(s.web) : -1;
+  if (next == Clock::time_point::max()) return web;
   const auto left = std::chrono::duration_cast<milliseconds>(next - Clock::now()).count();
-  return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left + 1, 1 << 30));
+  const int ours = left <= 0 ? 0 : static_cast<int>(std::min<long long>(left + 1, 1 << 30));
+  return web < 0 ? ours : std::min(ours, web);
 }
 
 void ending_due(Server& s) {
@@ -148,14 +158,18 @@ void run(Server& s) {
   std::vector<pollfd> fds;
   std::vector<Connection*> polled;
   std::vector<Node*> adopted;
+  std::vector<Bridge*> bridged;
   while (!s.ending || doors_running(s) > 0) {
     fds.clear();
     polled.clear();
     adopted.clear();
+    bridged.clear();
     fds.push_back({s.signal_fd, POLLIN, 0});
     const bool room = static_cast<int>(s.connections.size()) < s.config.handshakes;
     for (int l : {s.listeners.rlogin, s.listeners.telnet})
       if (l >= 0) fds.push_back({room ? l : -1, POLLIN, 0});
+    if (s.listeners.web >= 0)
+      fds.push_back({room_for(s, Kind::web) ? s.listeners.web : -1, POLLIN, 0});
     const size_t first_connection = fds.size();
     for (auto& c : s.connections) {
       fds.push_back({c->stage == Stage::refusing ? -1 : c->fd, POLLIN, 0});
@@ -167,23 +181,31 @@ void run(Server& s) {
       fds.push_back({n.pidfd, POLLIN, 0});
       adopted.push_back(&n);
     }
+    const size_t first_bridge = fds.size();
+    bridges_poll_fds(s, fds, bridged);
+    if (s.web) s.gate->poll_fds(s.web, fds);
     if (poll(fds.data(), fds.size(), wait_ms(s)) < 0 && errno != EINTR) break;
 
     if (fds[0].revents) signals_came(s);
     size_t i = 1;
     if (s.listeners.rlogin >= 0 && fds[i++].revents) accept_on(s, s.listeners.rlogin, Kind::rlogin);
     if (s.listeners.telnet >= 0 && fds[i++].revents) accept_on(s, s.listeners.telnet, Kind::telnet);
+    if (s.listeners.web >= 0 && fds[i++].revents) accept_on(s, s.listeners.web, Kind::web);
     const auto now = Clock::now();
     for (size_t k = 0; k < polled.size(); ++k) {
       Connection& c = *polled[k];
-      if (c.fd < 0) continue;
+      if (done(c)) continue;
       if (fds[first_connection + k].revents) connection_readable(s, c);
-      if (c.fd >= 0 && now >= c.deadline) connection_due(s, c);
+      if (!done(c) && now >= c.deadline) connection_due(s, c);
     }
     for (size_t k = 0; k < adopted.size(); ++k)
       if (fds[first_adopted + k].revents && adopted[k]->caller.pid != 0)
         node_freed(s, *adopted[k], "its door from before this server's start ended");
-    std::erase_if(s.connections, [](const auto& c) { return c->fd < 0; });
+    for (size_t k = 0; k < bridged.size(); ++k)
+      if (const short r = fds[first_bridge + k].revents) bridge_ready(s, *bridged[k], r);
+    if (s.web) s.gate->service(s.web);
+    std::erase_if(s.connections, [](const auto& c) { return done(*c); });
+    std::erase_if(s.bridges, [](const auto& b) { return b->door_fd < 0; });
     if (s.ending) ending_due(s);
   }
 }
@@ -201,6 +223,7 @@ int server_run(const ServerConfig& config) {
     return 1;
   }
   run(s);
+  if (s.web) s.gate->close(s.web);
   say("ended");
   return 0;
 }

@@ -27,6 +27,13 @@ void send_text(int fd, const std::string& text) {
   (void)n;
 }
 
+void tell(const Server& s, const Connection& c, const std::string& text) {
+  if (c.web)
+    s.gate->send(c.web, text);
+  else
+    send_text(c.fd, text);
+}
+
 std::string who(const Connection& c) {
   return address_text(c.peer);
 }
@@ -48,8 +55,14 @@ void count_out(Server& s, const Address& a) {
 
 void drop(Server& s, Connection& c) {
   if (c.counted) count_out(s, c.peer);
-  close(c.fd);
+  if (c.web) s.gate->close_caller(c.web);
+  c.web = nullptr;
+  if (c.fd >= 0) close(c.fd);
   c.fd = -1;
+}
+
+bool done(const Connection& c) {
+  return c.fd < 0 && !c.web;
 }
 
 void say_on_stderr(bool on) {

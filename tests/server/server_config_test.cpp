@@ -9,6 +9,7 @@ using server::ServerConfig;
 constexpr const char* kFull = R"([server]
 rlogin = "0.0.0.0:1513"
 telnet = "127.0.0.1:2323"
+web = "[::1]:8080"
 local_tag = "LAN"
 nodes = 4
 folder = "/srv/doors"
@@ -40,6 +41,8 @@ TEST(ServerConfig, ReadsEveryKey) {
   EXPECT_EQ(c.rlogin.host, "0.0.0.0");
   EXPECT_EQ(c.rlogin.port, "1513");
   EXPECT_EQ(c.telnet.port, "2323");
+  EXPECT_EQ(c.web.host, "::1");
+  EXPECT_EQ(c.web.port, "8080");
   EXPECT_EQ(c.nodes, 4);
   EXPECT_EQ(c.folder, "/srv/doors");
   EXPECT_EQ(c.minutes, 20);
@@ -65,6 +68,7 @@ TEST(ServerConfig, DefaultsWhereKeysAreAbsent) {
   EXPECT_EQ(c.rlogin.host, "::");
   EXPECT_EQ(c.rlogin.port, "513");
   EXPECT_TRUE(c.telnet.text.empty());
+  EXPECT_TRUE(c.web.text.empty());
   EXPECT_EQ(c.nodes, 16);
   EXPECT_EQ(c.minutes, 30);
   EXPECT_EQ(c.code, "zidivozo");
@@ -84,6 +88,7 @@ TEST(ServerConfig, RefusesBadKeysAndValuesWithTheLine) {
       {"[server]\n\nspeed = 4\n", "s.conf:3: [server] has no key speed"},
       {"[server]\nrlogin = \"nowhere\"\n", "s.conf:2: rlogin \"nowhere\" is not an address:port"},
       {"[server]\nrlogin = \"1.2.3.4:513,telnet\"\n", "s.conf:2: rlogin"},
+      {"[server]\nweb = \"http://x/\"\n", "s.conf:2: web"},
       {"[server]\nfolder = \"doors\"\n", "s.conf:2: folder must be an absolute path"},
       {"[server]\nnodes = 3\nnodes = 4\n", "s.conf:3: "},  // the parser's own refusal
       {"[[board]]\ntag = \"A B\"\nname = \"x\"\nfrom = [\"1.2.3.4\"]\n", "s.conf:2: tag must be"},
