@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "server/caller_name.h"
+#include "server/name_prompt.h"
 #include "server/node_table.h"
 #include "server/proxy_header.h"
 #include "server/rlogin_handshake.h"
@@ -20,7 +21,6 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr milliseconds kHandshakeTime{5000};
-constexpr milliseconds kNameTime{60000};
 // Refused attempts from one address: after a few, each refusal waits longer before it is said.
 constexpr double kRefusalsFree = 3;
 constexpr milliseconds kRefusalDelayMost{8000};

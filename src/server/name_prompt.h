@@ -3,6 +3,7 @@
 // ended with the Return key. The telnet stream is decoded as the door's own line does, and the
 // answers it owes go back.
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,6 +14,8 @@ namespace server {
 
 constexpr size_t kNameMax = 20;
 constexpr int kNameTries = 3;
+// How long a caller has to answer, the telnet and the web caller alike.
+constexpr std::chrono::milliseconds kNameTime{60000};
 extern const char kNamePrompt[];  // "Your name for the table (1 to 20 characters): "
 extern const char kNameAgain[];   // said before the question is asked again
 

@@ -7,15 +7,13 @@
 
 #include "server/forwarded_for.h"
 #include "server/handshakes.h"
+#include "server/name_prompt.h"
 #include "server/scores_json.h"
 
 namespace server {
 
 namespace {
 
-using std::chrono::milliseconds;
-
-constexpr milliseconds kNameTime{60000};
 // A web caller's bytes waiting for the browser: past this the door's line is not read until
 // the browser has taken them, as a socket's own buffer would hold the door back.
 constexpr size_t kWebQueueMost = 65536;
@@ -75,8 +73,7 @@ WebHooks web_hooks(Server& s) {
   // A listed proxy's X-Forwarded-For names the caller; anyone else's is the caller's own word.
   h.request = [&s](const Address& tcp, Address& peer, std::string_view forwarded) {
     Address named{};
-    if (!address_in_any(tcp, s.config.proxies) || !forwarded_for(forwarded, named) ||
-        named == peer)
+    if (!address_in_any(tcp, s.config.proxies) || !forwarded_for(forwarded, named) || named == peer)
       return true;
     if (connections_from(s, named) >= s.config.per_address) {
       say("closed " + address_text(named) + " through the proxy " + address_text(tcp) + ": " +
@@ -138,16 +135,15 @@ WebHooks web_hooks(Server& s) {
 std::string web_files(const std::string& binary) {
   const std::string dir = binary.substr(0, binary.rfind('/'));
   const std::string beside = dir + "/share/zidivozo/web";
-  struct stat st{};
+  struct stat st {};
   if (stat((beside + "/index.html").c_str(), &st) == 0) return beside;
   return dir + "/../share/zidivozo/web";
 }
 
 void bridges_poll_fds(Server& s, std::vector<pollfd>& fds, std::vector<Bridge*>& polled) {
   for (auto& b : s.bridges) {
-    const short events = static_cast<short>(
-        (s.gate->queued(b->web) < kWebQueueMost ? POLLIN : 0) |
-        (b->to_door.empty() ? 0 : POLLOUT));
+    const short events = static_cast<short>((s.gate->queued(b->web) < kWebQueueMost ? POLLIN : 0) |
+                                            (b->to_door.empty() ? 0 : POLLOUT));
     fds.push_back({b->door_fd, events, 0});
     polled.push_back(b.get());
   }

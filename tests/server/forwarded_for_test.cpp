@@ -27,7 +27,9 @@ TEST(ForwardedFor, BelievesTheLastEntryAlone) {
     server::Address a{};
     const bool found = server::forwarded_for(c.header, a);
     EXPECT_EQ(found, c.address != nullptr) << c.header;
-    if (found && c.address) EXPECT_EQ(server::address_text(a), c.address) << c.header;
+    if (found && c.address) {
+      EXPECT_EQ(server::address_text(a), c.address) << c.header;
+    }
   }
 }
 
