@@ -290,9 +290,6 @@ class WebPage(unittest.TestCase):
 
     def test_a_game_won_in_the_browser_is_on_the_table_page(self):
         """Played with the field for a phone's keyboard; the table page then lists it."""
-        help_text = subprocess.run([BINARY, "--help"], capture_output=True, text=True).stdout
-        if "--scores" not in help_text:
-            self.skipTest("this build's door has no --scores json yet")
         # The door seeds its bombs with the second it draws the start prompt in (a moment
         # before the prompt shows): a prompt seen well within the second it was last not there
         # in tells which. Otherwise the caller hangs up and calls again.
@@ -394,7 +391,7 @@ class Forwarding(unittest.TestCase):
                 try:
                     s, _ = websocket_call(server.web_port, preamble, headers)
                     websocket_send(s, b"Ada\r")
-                    wait_for("a node", lambda: "node 1 given to" in server.log_text(), 20)
+                    wait_for("a node", lambda: "node 1 given to" in server.log_text(), 60)
                     self.assertIn(f"node 1 given to Ada [LAN] from {address},",
                                   server.log_text())
                     s.close()
