@@ -95,6 +95,20 @@ struct DropFiles : ::testing::Test {
     ASSERT_TRUE(e2e::pty_wait_exit(sysop, 15000));
     EXPECT_EQ(sysop.exit_code, 0);
   }
+  // A door started on the terminal with its caller on standard I/O: the caller (the terminal)
+  // starts the game and quits at the first step; the door says goodbye and ends.
+  void caller_on_stdio_plays_and_quits() {
+    ASSERT_TRUE(e2e::pty_start(sysop, {"game.cfg"}, dir, {"ZIDIVOZO_COM1=stdio"}));
+    ASSERT_TRUE(e2e::pty_wait_screen(sysop, "PRESS ANY KEY TO START", 60000))
+        << e2e::pty_screen_text(sysop.screen);
+    e2e::pty_send(sysop, " ");
+    ASSERT_TRUE(e2e::pty_wait_screen(sysop, "ENTER ROW LETTER", 5000));
+    e2e::pty_send(sysop, "q");
+    EXPECT_TRUE(e2e::pty_wait_screen(sysop, "Returning to system, Please wait...", 15000))
+        << e2e::pty_screen_text(sysop.screen);
+    ASSERT_TRUE(e2e::pty_wait_exit(sysop, 15000));
+    EXPECT_EQ(sysop.exit_code, 0);
+  }
   // The sysop's status line names the caller as the drop file does. The sysop's screen is painted
   // apart from the caller's, so it is read (and the caller's line with it) until it shows so.
   bool sysop_row_shows(int row, const std::string& text) {
@@ -156,19 +170,9 @@ TEST_F(DropFiles, ALocalDoor32SysPlaysInTheSysopsTerminal) {
 // A door on standard I/O: the BBS writes comm type 0 and no handle, and the sysop names the wire.
 // Read as a local run, the caller (the terminal) would be shown nothing of the game.
 TEST_F(DropFiles, AStandardIoDoor32SysOfTypeZeroServesTheCallerOnTheNamedWire) {
-  PtyRun& bbs = sysop;
   config("door32.sys");
   testing_pc::write_file("door32.sys", door32_sys(0, -1));
-  ASSERT_TRUE(e2e::pty_start(bbs, {"game.cfg"}, dir, {"ZIDIVOZO_COM1=stdio"}));
-  ASSERT_TRUE(e2e::pty_wait_screen(bbs, "PRESS ANY KEY TO START", 60000))
-      << e2e::pty_screen_text(bbs.screen);
-  e2e::pty_send(bbs, " ");
-  ASSERT_TRUE(e2e::pty_wait_screen(bbs, "ENTER ROW LETTER", 5000));
-  e2e::pty_send(bbs, "q");
-  EXPECT_TRUE(e2e::pty_wait_screen(bbs, "Returning to system, Please wait...", 15000))
-      << e2e::pty_screen_text(bbs.screen);
-  ASSERT_TRUE(e2e::pty_wait_exit(bbs, 15000));
-  EXPECT_EQ(bbs.exit_code, 0);
+  caller_on_stdio_plays_and_quits();
 }
 
 // The BBS passed no connection, or one that is not open, and the sysop named no wire: a line on
@@ -211,19 +215,9 @@ TEST_F(DropFiles, NoConnectionPassedIsReportedAsAWireThatCannotBeOpened) {
 
 // A board that writes the caller's socket as the COM number hands the caller over on standard I/O.
 TEST_F(DropFiles, ACallerOnStandardIoBehindADropFileNamingComFivePlays) {
-  PtyRun& bbs = sysop;
   config("DOOR.SYS");
   testing_pc::write_file("DOOR.SYS", lf_door_sys("COM5:"));
-  ASSERT_TRUE(e2e::pty_start(bbs, {"game.cfg"}, dir, {"ZIDIVOZO_COM1=stdio"}));
-  ASSERT_TRUE(e2e::pty_wait_screen(bbs, "PRESS ANY KEY TO START", 60000))
-      << e2e::pty_screen_text(bbs.screen);
-  e2e::pty_send(bbs, " ");
-  ASSERT_TRUE(e2e::pty_wait_screen(bbs, "ENTER ROW LETTER", 5000));
-  e2e::pty_send(bbs, "q");
-  EXPECT_TRUE(e2e::pty_wait_screen(bbs, "Returning to system, Please wait...", 15000))
-      << e2e::pty_screen_text(bbs.screen);
-  ASSERT_TRUE(e2e::pty_wait_exit(bbs, 15000));
-  EXPECT_EQ(bbs.exit_code, 0);
+  caller_on_stdio_plays_and_quits();
 }
 
 // The board's own logon on a native door's node: a local drop file, with the stdio door command.

@@ -49,6 +49,14 @@ pid_t door_pid(const DoorServer& s, int node) {
   return std::atoi(e2e::node_file(s, node, "node.who").c_str());
 }
 
+// A server of one node, which Ada of [CD] has taken: she is at the presents screen.
+void one_node_taken_by_ada(DoorServer& s, Caller& ada) {
+  e2e::server_configure(s, "nodes = 1", kBoards);
+  ASSERT_TRUE(e2e::server_start(s));
+  ASSERT_TRUE(e2e::rlogin_call(s, ada, e2e::rlogin_bytes("", "[CD]Ada", "ansi")));
+  ASSERT_TRUE(e2e::caller_wait_screen(ada, "p r e s e n t s", 20000));
+}
+
 TEST(DoorServer, EveryClientFormPlaysAGameAndQuits) {
   DoorServer s;
   e2e::server_configure(s, "nodes = 4", kBoards);
@@ -173,11 +181,8 @@ TEST(DoorServer, RefusedCallersTakeNoNode) {
 
 TEST(DoorServer, ACallerBeyondTheNodesHearsTheyAreBusy) {
   DoorServer s;
-  e2e::server_configure(s, "nodes = 1", kBoards);
-  ASSERT_TRUE(e2e::server_start(s));
   Caller first, second;
-  ASSERT_TRUE(e2e::rlogin_call(s, first, e2e::rlogin_bytes("", "[CD]Ada", "ansi")));
-  ASSERT_TRUE(e2e::caller_wait_screen(first, "p r e s e n t s", 20000));
+  ASSERT_NO_FATAL_FAILURE(one_node_taken_by_ada(s, first));
   ASSERT_TRUE(e2e::rlogin_call(s, second, e2e::rlogin_bytes("", "[CD]Bob", "ansi")));
   EXPECT_TRUE(e2e::caller_wait_closed(second, 5000));
   EXPECT_EQ(second.received, "\1All 1 nodes are busy, please call again later.\r\n");
@@ -186,11 +191,8 @@ TEST(DoorServer, ACallerBeyondTheNodesHearsTheyAreBusy) {
 // A door killed outright frees its node, and the next caller there takes its stale lock over.
 TEST(DoorServer, ADoorKilledOutrightFreesItsNode) {
   DoorServer s;
-  e2e::server_configure(s, "nodes = 1", kBoards);
-  ASSERT_TRUE(e2e::server_start(s));
   Caller first;
-  ASSERT_TRUE(e2e::rlogin_call(s, first, e2e::rlogin_bytes("", "[CD]Ada", "ansi")));
-  ASSERT_TRUE(e2e::caller_wait_screen(first, "p r e s e n t s", 20000));
+  ASSERT_NO_FATAL_FAILURE(one_node_taken_by_ada(s, first));
   ASSERT_GT(door_pid(s, 1), 0);
   kill(door_pid(s, 1), SIGKILL);
   EXPECT_TRUE(
@@ -237,11 +239,8 @@ TEST(DoorServer, SigtermEndsEveryDoorThenTheServer) {
 // the door ends.
 TEST(DoorServer, ARestartedServerKeepsARunningDoorsNode) {
   DoorServer s;
-  e2e::server_configure(s, "nodes = 1", kBoards);
-  ASSERT_TRUE(e2e::server_start(s));
   Caller first;
-  ASSERT_TRUE(e2e::rlogin_call(s, first, e2e::rlogin_bytes("", "[CD]Ada", "ansi")));
-  ASSERT_TRUE(e2e::caller_wait_screen(first, "p r e s e n t s", 20000));
+  ASSERT_NO_FATAL_FAILURE(one_node_taken_by_ada(s, first));
   kill(s.pid, SIGKILL);
   waitpid(s.pid, nullptr, 0);
   s.pid = -1;
