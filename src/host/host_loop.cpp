@@ -195,6 +195,10 @@ int64_t HostLoop::service(int64_t now_us) {
   return std::min(wires_due_us_, display_due);
 }
 
+bool HostLoop::screen_watched() {
+  return display_->watched();
+}
+
 void HostLoop::beep() {
   display_->beep();
 }

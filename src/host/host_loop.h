@@ -48,6 +48,7 @@ class HostLoop : public pc::Outside {
   int64_t rough_monotonic_us() override;
   int64_t rough_clock_lag_us() override;
   int64_t service(int64_t now_us) override;
+  bool screen_watched() override;
   void beep() override;
   int run_program(const std::string& path) override;
   void standard_output(uint8_t byte) override;

@@ -50,6 +50,10 @@ class Outside {
     (void)now_us;
     return kServiceEveryTime;
   }
+  // Whether anyone sees the PC's screen now. What changes only the screen (the sysop's status
+  // line, redrawn every minute) need not wake a PC nobody watches: the change is made when it
+  // wakes next, and someone who comes to watch wakes it.
+  virtual bool screen_watched() { return true; }
   // The speaker started sounding, or the BIOS rang the bell.
   virtual void beep() {}
   // A byte a program writes to its standard output handles (1 and 2), which the host may have

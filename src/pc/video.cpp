@@ -136,6 +136,10 @@ uint64_t video_generation() {
   return video.generation;
 }
 
+bool screen_watched() {
+  return outside().screen_watched();
+}
+
 void video_reset() {
   uint64_t generation = video.generation;
   video = Video{};

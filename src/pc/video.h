@@ -33,6 +33,8 @@ int video_cursor_row();
 int video_cursor_col();
 // Changes with every write to the screen or the cursor, so a host can skip an unchanged screen.
 uint64_t video_generation();
+// Whether anyone outside sees the screen now (a sysop's terminal, an attached console).
+bool screen_watched();
 
 void video_reset();
 

@@ -7,6 +7,7 @@
 #include "pc/multiport.h"
 #include "pc/regs.h"
 #include "pc/uart.h"
+#include "pc/video.h"
 #include "pc/wait.h"
 #include "serial/com_driver.h"
 #include "serial/com_port.h"
@@ -144,7 +145,11 @@ int64_t tick_ticks_to_change() {
         break;  // every check finds it: only counting
     }
   }
-  ticks = std::min(ticks, ticks_to_seconds(seconds_to_minute(tick_state.status_seconds)));
+  // The status line's minute changes only the sysop's screen: while nobody watches it, the PC
+  // sleeps through it, and the refresh is drawn when the PC next wakes (a console that comes to
+  // watch wakes it).
+  if (pc::screen_watched())
+    ticks = std::min(ticks, ticks_to_seconds(seconds_to_minute(tick_state.status_seconds)));
   // The idle minutes below the warning pass unseen; from it on each sounds the alarm.
   const int minutes = tick_state.idle_minutes + 1 >= tick_state.warn_minutes
                           ? 1

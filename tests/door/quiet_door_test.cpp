@@ -111,6 +111,26 @@ TEST_P(SilentCaller, WakesThePcAFewTimesAMinuteAndIsStillCutOffOnTime) {
 INSTANTIATE_TEST_SUITE_P(RemoteAndLocal, SilentCaller, ::testing::Bool(),
                          [](const auto& run) { return run.param ? "Local" : "Remote"; });
 
+// Nobody watches the screen (a node's consoles all away): the status line's minute wakes nobody,
+// and a console that comes finds it redrawn at once.
+TEST_F(QuietDoor, AnUnwatchedScreenSleepsThroughTheStatusMinuteUntilAConsoleComes) {
+  wiring().screen_is_watched = false;
+  open_run("45");
+  std::string status_before_console;
+  int sleeps_before_console = 0;
+  wiring().at(90 * kSecond, [&] {
+    status_before_console = testing_pc::screen_row(24);
+    sleeps_before_console = wiring().sleeps;
+    wiring().screen_is_watched = true;
+  });
+  while (seconds() < 91) door_get_key();
+  EXPECT_EQ(status_before_console.find("10:01 "), std::string::npos)
+      << "the minute was drawn with nobody watching: " << status_before_console;
+  EXPECT_LE(sleeps_before_console, 2) << "the PC woke for the status minute";
+  EXPECT_NE(testing_pc::screen_row(24).find("10:01 "), std::string::npos)
+      << "the console found the status line of a minute ago: " << testing_pc::screen_row(24);
+}
+
 // The drain at the end looks at the keyboard between two bursts to the line: that is no wait.
 TEST_F(QuietDoor, TheGoodbyeLeavesAtOnce) {
   open_run("45");

@@ -9,7 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
+#include <vector>
 
 #include "pty_harness.h"
 
@@ -134,6 +138,83 @@ bool start_and_quit(Caller& c, std::string& why) {
     return false;
   }
   caller_send(c, "q");
+  return true;
+}
+
+namespace {
+
+double wall_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The squares (row * 8 + column) the door's generator puts its eight bombs on for a seed: a
+// draw on a bomb moves on to the next free square.
+std::vector<int> bombs_of(uint16_t seed) {
+  uint32_t state = seed;
+  std::vector<int> bombs;
+  while (bombs.size() < 8) {
+    state = state * 22695477u + 1u;
+    int square = static_cast<int>(64 * ((state >> 16) & 32767) / 32768);
+    while (std::find(bombs.begin(), bombs.end(), square) != bombs.end()) square = (square + 1) % 64;
+    bombs.push_back(square);
+  }
+  return bombs;
+}
+
+}  // namespace
+
+bool call_and_blast(DoorServer& s, Caller& c, const std::string& handshake, int hits,
+                    std::string& why) {
+  double absent = 0, seen = 0;
+  for (int call = 0;; ++call) {
+    if (call == 5) {
+      why = "no start prompt came well within one second in five calls";
+      return false;
+    }
+    c = Caller{};
+    if (!rlogin_call(s, c, handshake)) {
+      why = "no connection";
+      return false;
+    }
+    const int64_t end = now_ms() + 60000;
+    bool shown = false;
+    while (!shown && now_ms() < end && !c.closed) {
+      absent = wall_seconds();
+      shown = caller_wait_screen(c, "PRESS ANY KEY TO START", 20);
+      seen = wall_seconds();
+    }
+    if (!shown) {
+      why = "no start prompt";
+      return false;
+    }
+    if (static_cast<int64_t>(absent - 0.1) == static_cast<int64_t>(seen)) break;
+    caller_hang_up(c);
+  }
+  caller_send(c, " ");
+  if (!caller_wait_screen(c, "ENTER ROW LETTER", 10000)) {
+    why = "no game";
+    return false;
+  }
+  const std::vector<int> bombs = bombs_of(static_cast<uint16_t>(static_cast<int64_t>(seen) & 0xFFFF));
+  std::vector<int> marks(bombs.begin(), bombs.begin() + hits);
+  for (int square = 0; marks.size() < 8; ++square)
+    if (std::find(bombs.begin(), bombs.end(), square) == bombs.end()) marks.push_back(square);
+  for (int square : marks)
+    caller_send(c, std::string{static_cast<char>('a' + square / 8),
+                               static_cast<char>('1' + square % 8), 'x'});
+  if (!caller_wait_screen(c, "ARE YOU READY", 10000)) {
+    why = "the eight marks were not taken";
+    return false;
+  }
+  caller_send(c, "y");
+  if (!caller_wait_screen(c, hits == 8 ? "YOU DESTROYED ALL 8 BOMBS"
+                                        : "YOU DESTROYED " + std::to_string(hits) + " BOMB",
+                          10000)) {
+    why = "the marks were not the bombs";
+    return false;
+  }
   return true;
 }
 

@@ -137,6 +137,25 @@ TEST(DoorServer, TheDropFileHoldsTheTaggedNameAndTheBoardsLevel) {
       << who.text;
 }
 
+// Ada of [AB] wins, Ada of [CD] destroys seven bombs: the one table holds them as two players.
+TEST(DoorServer, TwoBoardsAdaAreTwoRowsOfTheTable) {
+  DoorServer s;
+  e2e::server_configure(s, "nodes = 3", kBoards);
+  ASSERT_TRUE(e2e::server_start(s));
+  Caller ab, cd;
+  std::string why;
+  ASSERT_TRUE(e2e::call_and_blast(s, ab, e2e::rlogin_bytes("s3cret", "[AB]Ada", "ansi"), 8, why))
+      << why;
+  ASSERT_TRUE(e2e::call_and_blast(s, cd, e2e::rlogin_bytes("", "[CD]Ada", "ansi"), 7, why)) << why;
+  caller_hang_up(ab);
+  caller_hang_up(cd);
+  const e2e::ShellOutput table = e2e::shell(std::string("'") + ZIDIVOZO_BINARY +
+                                            "' --scores json '" + s.folder + "/roravoro.scr'");
+  EXPECT_EQ(table.status, 0) << table.text;
+  EXPECT_NE(table.text.find("{\"bombs\":7,\"name\":\"Ada [CD]\""), std::string::npos) << table.text;
+  EXPECT_NE(table.text.find("{\"bombs\":8,\"name\":\"Ada [AB]\""), std::string::npos) << table.text;
+}
+
 // A refused caller hears one line and is closed; no node is taken and no file written.
 TEST(DoorServer, RefusedCallersTakeNoNode) {
   DoorServer s;

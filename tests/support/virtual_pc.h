@@ -24,6 +24,7 @@ class VirtualOutside : public pc::Outside {
   void idle_until_tick(int64_t deadline_us, int64_t latest_us) override {
     idle_until(sleeps_through_ticks ? latest_us : deadline_us);
   }
+  bool screen_watched() override { return screen_is_watched; }
   void beep() override { ++beeps; }
   void standard_output(uint8_t byte) override { standard_output_bytes += static_cast<char>(byte); }
   int run_program(const std::string& path) override;
@@ -36,6 +37,7 @@ class VirtualOutside : public pc::Outside {
   int64_t now() const { return now_; }
 
   int beeps = 0;
+  bool screen_is_watched = true;  // someone sees the PC's screen (the sysop, a console)
   // The PC waiting for its next tick sleeps as long as a wiring may (as the host does).
   bool sleeps_through_ticks = false;
   int sleeps = 0;                     // the PC's idles and delays that moved the clock on

@@ -7,6 +7,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "host/attach/attach_protocol.h"
 #include "host/attach/folder_check.h"
 #include "host/attach/peer_check.h"
@@ -321,6 +323,11 @@ void attach_server_paint(AttachServer& s, int64_t now_us) {
 
 void attach_server_beep(AttachServer& s) {
   for (AttachClient& c : s.clients) attach_client_send(c, "\a");
+}
+
+bool attach_server_watched(const AttachServer& s) {
+  return std::any_of(s.clients.begin(), s.clients.end(),
+                     [](const AttachClient& c) { return !c.gone; });
 }
 
 void attach_client_send(AttachClient& c, const std::string& bytes) {

@@ -65,6 +65,8 @@ int64_t attach_server_service(AttachServer& s, int64_t now_us);
 void attach_server_paint(AttachServer& s, int64_t now_us);
 // The speaker: a bell on every console.
 void attach_server_beep(AttachServer& s);
+// Whether a console is attached and still there.
+bool attach_server_watched(const AttachServer& s);
 
 // The sysop's shell: the program runs on a pseudo-terminal relayed to the consoles, which show
 // it on their terminal's normal screen and get the node's screen back whole when it ends.

@@ -32,6 +32,9 @@ class Display {
   virtual int64_t service(int64_t now_us) = 0;
   // Before the PC sleeps: paints what changed on its screen.
   virtual void paint(int64_t now_us) = 0;
+  // Whether anyone sees the screen now: the sysop's terminal always, consoles while one is
+  // attached, no screen never.
+  virtual bool watched() const = 0;
   // The speaker sounded.
   virtual void beep() = 0;
   // Runs the sysop's program (the command processor) where the sysop sees it, and waits for it;

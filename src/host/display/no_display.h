@@ -14,6 +14,7 @@ class NoDisplay : public Display {
   int64_t wake_at() const override { return -1; }
   int64_t service(int64_t) override { return INT64_MAX; }
   void paint(int64_t) override {}
+  bool watched() const override { return false; }
   void beep() override {}
   int run_program(const std::string& path) override;
 };

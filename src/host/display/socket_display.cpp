@@ -37,6 +37,10 @@ void SocketDisplay::paint(int64_t now_us) {
   attach_server_paint(server_, now_us);
 }
 
+bool SocketDisplay::watched() const {
+  return attach_server_watched(server_);
+}
+
 void SocketDisplay::beep() {
   attach_server_beep(server_);
 }

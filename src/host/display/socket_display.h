@@ -19,6 +19,7 @@ class SocketDisplay : public Display {
   int64_t wake_at() const override;
   int64_t service(int64_t now_us) override;
   void paint(int64_t now_us) override;
+  bool watched() const override;
   void beep() override;
   int run_program(const std::string& path) override;
 

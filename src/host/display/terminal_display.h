@@ -16,6 +16,7 @@ class TerminalDisplay : public Display {
   int64_t wake_at() const override;
   int64_t service(int64_t now_us) override;
   void paint(int64_t now_us) override;
+  bool watched() const override { return true; }
   void beep() override;
   int run_program(const std::string& path) override;
   void pause() override;

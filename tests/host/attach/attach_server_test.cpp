@@ -125,8 +125,10 @@ TEST_F(AttachServerTest, EveryConsoleSeesTheScreenAndTypesOnTheKeyboard) {
   std::string error;
   ASSERT_TRUE(host::attach_server_open(server, path, error)) << error;
   show("THE BOARD");
+  EXPECT_FALSE(host::attach_server_watched(server)) << "nobody has come yet";
   int a = attach(), b = attach(30, 100);
   service();
+  EXPECT_TRUE(host::attach_server_watched(server));
   EXPECT_NE(received(a).find("THE BOARD"), std::string::npos);
   EXPECT_NE(received(b).find("THE BOARD"), std::string::npos);
 
@@ -161,6 +163,7 @@ TEST_F(AttachServerTest, EveryConsoleSeesTheScreenAndTypesOnTheKeyboard) {
   close(a);
   service();
   EXPECT_EQ(server.clients.size(), 1u);
+  EXPECT_TRUE(host::attach_server_watched(server));
   host::attach_server_close(server);
   EXPECT_EQ(received(b), "EOF");
   close(b);
