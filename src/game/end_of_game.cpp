@@ -4,13 +4,12 @@
 #include <cmath>
 
 #include "game/board.h"
+#include "game/game_clock.h"
 #include "game/game_io.h"
 #include "game/moves.h"
 #include "game/run_control.h"
 #include "game/score_table.h"
 #include "term/output.h"
-
-GameClock game_clock;
 
 void boom() {
   check_must_end();

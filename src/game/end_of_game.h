@@ -1,16 +1,6 @@
-// The end of a game: a bomb exposed, or the eight X marks set off; the clock; playing again.
+// The end of a game: a bomb exposed, or the eight X marks set off; the clock stopped; a new game.
 #pragma once
 #include <cstdint>
-
-struct GameClock {
-  int64_t start_time = 0;  // whole seconds
-  int64_t end_time = 0;
-  double elapsed_seconds = 0;
-  int16_t minutes = 0;
-  int16_t seconds = 0;
-};
-
-extern GameClock game_clock;
 
 void boom();
 void offer_blast();

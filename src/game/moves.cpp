@@ -5,6 +5,7 @@
 #include "game/board.h"
 #include "game/board_screen.h"
 #include "game/end_of_game.h"
+#include "game/game_clock.h"
 #include "game/game_io.h"
 #include "game/run_control.h"
 #include "game/score_table.h"

@@ -5,9 +5,9 @@
 
 #include "game/board.h"
 #include "game/bulletins.h"
-#include "game/end_of_game.h"
 #include "game/error_report.h"
 #include "game/exit_cause.h"
+#include "game/game_clock.h"
 #include "game/game_io.h"
 #include "game/run_control.h"
 #include "game/run_events.h"
@@ -167,8 +167,8 @@ ScoreRecordResult record_score(ScoreTable& table, int16_t k, const char* name, i
 void record_result(int16_t missed) {
   check_must_end();
   const auto k = static_cast<int16_t>(kBombs - missed);
-  switch (record_score(score_table, k, door_state.user_name, game_clock.minutes,
-                       game_clock.seconds)) {
+  switch (
+      record_score(score_table, k, door_state.user_name, game_clock.minutes, game_clock.seconds)) {
     case SCORE_TAKEN:
     case SCORE_KEPT:
       return;

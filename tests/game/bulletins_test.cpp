@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "game/bulletins.h"
-#include "game/end_of_game.h"
 #include "game/exit_cause.h"
+#include "game/game_clock.h"
 #include "game/run_events.h"
 #include "game/score_table.h"
 #include "game_fixture.h"

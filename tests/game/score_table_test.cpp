@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "game/end_of_game.h"
 #include "game/exit_cause.h"
+#include "game/game_clock.h"
 #include "game/score_table.h"
 #include "game_fixture.h"
 #include "pc/dos.h"

@@ -1,0 +1,3 @@
+#include "game/game_clock.h"
+
+GameClock game_clock;
