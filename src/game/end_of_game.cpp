@@ -6,6 +6,7 @@
 #include "game/board.h"
 #include "game/game_clock.h"
 #include "game/game_io.h"
+#include "game/move_state.h"
 #include "game/moves.h"
 #include "game/run_control.h"
 #include "game/score_table.h"

@@ -13,6 +13,7 @@
 #include "game/exit_cause.h"
 #include "game/game_clock.h"
 #include "game/game_io.h"
+#include "game/move_state.h"
 #include "game/moves.h"
 #include "game/run_control.h"
 #include "game/run_events.h"

@@ -7,13 +7,12 @@
 #include "game/end_of_game.h"
 #include "game/game_clock.h"
 #include "game/game_io.h"
+#include "game/move_state.h"
 #include "game/run_control.h"
 #include "game/score_table.h"
 #include "game/screens.h"
 #include "term/keys.h"
 #include "term/output.h"
-
-MoveState move_state;
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "game/board_screen.h"
 #include "game/end_of_game.h"
 #include "game/game_clock.h"
+#include "game/move_state.h"
 #include "game/moves.h"
 #include "game/score_table.h"
 #include "game_fixture.h"

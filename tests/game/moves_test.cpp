@@ -4,6 +4,7 @@
 #include "game/board_screen.h"
 #include "game/game_clock.h"
 #include "game/game_io.h"
+#include "game/move_state.h"
 #include "game/moves.h"
 #include "game_fixture.h"
 #include "state/door_state.h"

@@ -1,0 +1,3 @@
+#include "game/move_state.h"
+
+MoveState move_state;
