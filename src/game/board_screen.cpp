@@ -2,7 +2,6 @@
 
 #include "game/board.h"
 #include "game/game_io.h"
-#include "game/moves.h"
 #include "game/run_control.h"
 #include "state/door_state.h"
 #include "term/output.h"
@@ -233,4 +232,26 @@ void redraw_board() {
     for (int c = 0; c < kBoardSize; ++c) redraw_square(r, c);
   show_unmarked_count();
   show_move_prompt();
+}
+
+void show_move_prompt() {
+  check_must_end();
+  door_clear_line(21);
+  door_clear_line(22);
+  door_set_color(13);
+  door_goto_xy(21, 1);
+  door_puts("                     ENTER ROW LETTER/COLUMN NUMBER/SYMBOL,\r\n");
+  door_puts("           press 'I' for instructions, 'R' to redraw, or 'Q' to quit!");
+}
+
+void show_start_prompt() {
+  check_must_end();
+  door_clear_line(21);
+  door_clear_line(22);
+  door_clear_line(23);
+  door_set_color(10);
+  door_goto_xy(21, 1);
+  door_puts("                           PRESS ANY KEY TO START THE\r\n");
+  door_puts("                         TIME CLOCK AND BEGIN THE GAME!");
+  door_goto_xy(24, 80);
 }

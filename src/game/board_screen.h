@@ -1,4 +1,5 @@
-// The board screen: the frame, the squares in colour or plain, the counter and the redraw.
+// The board screen: the frame, the squares in colour or plain, the counter, the redraw and the
+// prompts on rows 21 to 23.
 #pragma once
 
 // Screen row of board row r, left column and centre column of board column c.
@@ -22,3 +23,7 @@ void draw_exposed_square(int r, int c);
 void draw_possible_mark(int r, int c);
 void draw_bomb_mark(int r, int c);
 void draw_covered_square(int r, int c);
+
+// The prompts under the board: for the next move, and for the key that starts the clock.
+void show_move_prompt();
+void show_start_prompt();

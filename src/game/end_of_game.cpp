@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/board.h"
+#include "game/board_screen.h"
 #include "game/game_clock.h"
 #include "game/game_io.h"
 #include "game/move_state.h"

@@ -10,6 +10,3 @@ void expose_square();
 void mark_possible();
 void mark_bomb();
 void erase_mark();
-
-void show_move_prompt();
-void show_start_prompt();
