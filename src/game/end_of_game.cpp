@@ -8,7 +8,7 @@
 #include "game/game_clock.h"
 #include "game/game_io.h"
 #include "game/move_state.h"
-#include "game/moves.h"
+#include "game/new_game.h"
 #include "game/run_control.h"
 #include "game/score_table.h"
 #include "term/output.h"

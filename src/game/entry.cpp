@@ -15,6 +15,7 @@
 #include "game/game_io.h"
 #include "game/move_state.h"
 #include "game/moves.h"
+#include "game/new_game.h"
 #include "game/run_control.h"
 #include "game/run_events.h"
 #include "game/score_table.h"

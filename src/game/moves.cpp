@@ -1,11 +1,8 @@
 #include "game/moves.h"
 
-#include <cstring>
-
 #include "game/board.h"
 #include "game/board_screen.h"
 #include "game/end_of_game.h"
-#include "game/game_clock.h"
 #include "game/game_io.h"
 #include "game/move_state.h"
 #include "game/run_control.h"
@@ -42,19 +39,6 @@ uint8_t& selected_mark() {
 }
 
 }  // namespace
-
-void new_game() {
-  check_must_end();
-  std::memset(board.marks, 0, sizeof board.marks);
-  show_unmarked_count();
-  draw_covered_squares();
-  place_bombs();
-  count_neighbours();
-  show_start_prompt();
-  wait_any_key();
-  show_move_prompt();
-  game_clock.start_time = now_seconds();
-}
 
 void game_loop() {
   check_must_end();

@@ -1,7 +1,6 @@
 // Move input: a row letter, a column digit and a symbol, and the loop that reads them.
 #pragma once
 
-void new_game();
 void game_loop();
 void pick_column();
 void pick_symbol();

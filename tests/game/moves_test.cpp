@@ -6,6 +6,7 @@
 #include "game/game_io.h"
 #include "game/move_state.h"
 #include "game/moves.h"
+#include "game/new_game.h"
 #include "game_fixture.h"
 #include "state/door_state.h"
 #include "support/virtual_pc.h"
