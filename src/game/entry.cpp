@@ -9,6 +9,7 @@
 #include "game/bulletins.h"
 #include "game/busy_lock.h"
 #include "game/config.h"
+#include "game/error_messages.h"
 #include "game/error_report.h"
 #include "game/exit_cause.h"
 #include "game/game_clock.h"

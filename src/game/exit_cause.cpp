@@ -1,6 +1,6 @@
 #include "game/exit_cause.h"
 
-#include "game/error_report.h"
+#include "game/error_messages.h"
 #include "game/run_events.h"
 #include "state/door_state.h"
 
