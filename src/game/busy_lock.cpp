@@ -4,13 +4,10 @@
 #include <string>
 
 #include "game/exit_cause.h"
-#include "game/game_io.h"
-#include "game/run_control.h"
 #include "game/run_events.h"
 #include "pc/dos.h"
 #include "pc/sudden_end.h"
 #include "state/door_state.h"
-#include "term/output.h"
 
 const char kBusyLockFile[] = "doorbusy.fil";
 int16_t busy_lock_owned = 0;
@@ -43,9 +40,9 @@ std::string record_of_this_run() {
   const DoorState& d = door_state;
   std::string node = trimmed(d.node_text);
   return std::string(kSignature) + "\r\nhost " + pc::dos_machine_name() + "\r\nboot " +
-         pc::dos_boot_id() + "\r\nprocess " + std::to_string(pc::dos_process_id()) +
-         "\r\nnode " + (node.empty() ? "-" : node) + "\r\nstarted " + d.date_text + " " +
-         d.start_time_text + "\r\n";
+         pc::dos_boot_id() + "\r\nprocess " + std::to_string(pc::dos_process_id()) + "\r\nnode " +
+         (node.empty() ? "-" : node) + "\r\nstarted " + d.date_text + " " + d.start_time_text +
+         "\r\n";
 }
 
 // False when the text is no record of this door's (empty, another program's, cut short).
@@ -91,7 +88,8 @@ int place_lock(bool replace) {
   const auto size = static_cast<uint16_t>(record.size());
   uint16_t written = 0;
   rc = pc::dos_write(handle, record.data(), size, written);
-  if (rc == pc::kDosOk && written != size) rc = pc::kDosAccessDenied;  // a full disk, its reason kept
+  if (rc == pc::kDosOk && written != size)
+    rc = pc::kDosAccessDenied;  // a full disk, its reason kept
   if (rc == pc::kDosOk) {
     // Where the file system keeps no locks, the placing alone still guards it.
     pc::dos_lock(handle, kLockedByte, 1);
@@ -231,17 +229,4 @@ void remove_busy_lock() {
     note_busy_lock_kept(kBusyLockFile, pc::dos_last_error_text());
   pc::dos_close(lock_handle);
   busy_lock_owned = 0;
-}
-
-void show_busy_and_leave() {
-  door_clear_screen();
-  door_goto_xy(12, 16);
-  door_puts("This door is currently in use by another player!");
-  door_goto_xy(13, 28);
-  door_puts("Please try again later!");
-  door_goto_xy(24, 80);
-  pause_seconds(5);
-  door_clear_screen();
-  note_busy();
-  end_program(0);
 }

@@ -26,5 +26,3 @@ std::string busy_lock_failure_text();
 // Deletes the lock if this run holds it; a lock held by another node's run is left alone. A lock
 // that cannot be deleted is noted for the sysop with the reason.
 void remove_busy_lock();
-// The run that finds the lock taken: the busy notice, 5 seconds, exit code 0.
-[[noreturn]] void show_busy_and_leave();

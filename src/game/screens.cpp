@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/busy_lock.h"
+#include "game/exit_cause.h"
 #include "game/game_io.h"
 #include "game/run_control.h"
 #include "state/door_state.h"
@@ -203,5 +204,18 @@ void show_farewell(const char* game_name, const char* bbs_name) {
   pause_seconds(6);
   remove_busy_lock();
   door_clear_screen();
+  end_program(0);
+}
+
+void show_busy_and_leave() {
+  door_clear_screen();
+  door_goto_xy(12, 16);
+  door_puts("This door is currently in use by another player!");
+  door_goto_xy(13, 28);
+  door_puts("Please try again later!");
+  door_goto_xy(24, 80);
+  pause_seconds(5);
+  door_clear_screen();
+  note_busy();
   end_program(0);
 }

@@ -1,4 +1,4 @@
-// The whole screens around the game: presents, title, instructions and farewell.
+// The whole screens around the game: presents, title, instructions, farewell, and the busy notice.
 #pragma once
 #include <string>
 
@@ -11,3 +11,5 @@ void show_presents(const char* bbs_name);
 void show_title(const char* version_text);
 void show_instructions();
 [[noreturn]] void show_farewell(const char* game_name, const char* bbs_name);
+// The run that finds the busy lock taken: the busy notice, 5 seconds, exit code 0.
+[[noreturn]] void show_busy_and_leave();

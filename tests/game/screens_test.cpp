@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/busy_lock.h"
+#include "game/game_io.h"
 #include "game/screens.h"
 #include "game_fixture.h"
 #include "pc/keyboard.h"
@@ -181,6 +182,22 @@ TEST_F(ScreensTest, FarewellCentresOddAndEvenNames) {
     exit_code_of([&] { show_farewell(c.name, "BBS"); });
     EXPECT_EQ(row.find(c.name), static_cast<size_t>(c.column - 1)) << c.name;
   }
+}
+
+TEST_F(ScreensTest, BusyScreenForFiveSecondsThenExitZero) {
+  open_screen(true);
+  write_file("doorbusy.fil", "");
+  std::string row12, row13;
+  pc.wiring.at(4 * testing_pc::kSecond, [&] {
+    row12 = trimmed_row(12);
+    row13 = trimmed_row(13);
+  });
+  EXPECT_EQ(exit_code_of(show_busy_and_leave), 0);
+  EXPECT_EQ(row12, std::string(15, ' ') + "This door is currently in use by another player!");
+  EXPECT_EQ(row13, std::string(27, ' ') + "Please try again later!");
+  EXPECT_GE(now_seconds(), 5.0);
+  EXPECT_EQ(trimmed_row(12), "");
+  EXPECT_TRUE(file_exists("doorbusy.fil"));
 }
 
 }  // namespace
