@@ -11,7 +11,7 @@ std::string last_failure;
 }  // namespace
 
 void tell_door_opened() {
-  if (run_events.door_opened) run_events.door_opened();
+  if (run_events.opened) run_events.opened();
 }
 
 void tell_failure(const std::string& text) {

@@ -6,7 +6,7 @@
 
 struct RunEvents {
   // The door run is open: the drop file has been read and the caller's line set up.
-  void (*door_opened)() = nullptr;
+  void (*opened)() = nullptr;
   // A failure, as one line that names the file and the system's reason.
   void (*failure)(const char* text) = nullptr;
   // Something else the sysop must read (a busy lock taken over).

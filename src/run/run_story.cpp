@@ -86,7 +86,7 @@ void run_story_follow(const std::vector<host::UartJumper>& uart_cards,
                       const host::WireSet& run_wires) {
   cards = &uart_cards;
   wires = &run_wires;
-  run_events.door_opened = log_door_opened;
+  run_events.opened = log_door_opened;
   run_events.failure = log_failure;
   run_events.notice = log_notice;
 }

@@ -34,7 +34,7 @@ class EntryTest : public GameTest {
  protected:
   void SetUp() override {
     told = Told{};
-    run_events.door_opened = [] { ++told.door_opened; };
+    run_events.opened = [] { ++told.door_opened; };
     run_events.failure = [](const char* text) { told.failures.push_back(text); };
   }
   void TearDown() override { run_events = RunEvents{}; }
