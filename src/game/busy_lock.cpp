@@ -40,9 +40,9 @@ std::string record_of_this_run() {
   const DoorState& d = door_state;
   std::string node = trimmed(d.node_text);
   return std::string(kSignature) + "\r\nhost " + pc::dos_machine_name() + "\r\nboot " +
-         pc::dos_boot_id() + "\r\nprocess " + std::to_string(pc::dos_process_id()) + "\r\nnode " +
-         (node.empty() ? "-" : node) + "\r\nstarted " + d.date_text + " " + d.start_time_text +
-         "\r\n";
+         pc::dos_boot_id() + "\r\nprocess " + std::to_string(pc::dos_process_id()) +
+         "\r\nnode " + (node.empty() ? "-" : node) + "\r\nstarted " + d.date_text + " " +
+         d.start_time_text + "\r\n";
 }
 
 // False when the text is no record of this door's (empty, another program's, cut short).
@@ -88,8 +88,7 @@ int place_lock(bool replace) {
   const auto size = static_cast<uint16_t>(record.size());
   uint16_t written = 0;
   rc = pc::dos_write(handle, record.data(), size, written);
-  if (rc == pc::kDosOk && written != size)
-    rc = pc::kDosAccessDenied;  // a full disk, its reason kept
+  if (rc == pc::kDosOk && written != size) rc = pc::kDosAccessDenied;  // a full disk, its reason kept
   if (rc == pc::kDosOk) {
     // Where the file system keeps no locks, the placing alone still guards it.
     pc::dos_lock(handle, kLockedByte, 1);

@@ -11,14 +11,14 @@
 
 #include "game/busy_lock.h"
 #include "game/exit_cause.h"
-#include "game/run_control.h"
 #include "game/run_events.h"
-#include "game_fixture.h"
 #include "pc/cpu.h"
 #include "pc/dos.h"
 #include "pc/sudden_end.h"
-#include "state/door_state.h"
 #include "support/as_user.h"
+#include "game/run_control.h"
+#include "game_fixture.h"
+#include "state/door_state.h"
 
 namespace game_test {
 namespace {
@@ -43,7 +43,8 @@ TEST_F(BusyLockTest, TakenOnlyWhenFreeAndSaysWhoHoldsIt) {
   std::strcpy(door_state.start_time_text, "10:00:00");
   EXPECT_EQ(take_busy_lock(), BUSY_LOCK_TAKEN);
   EXPECT_EQ(read_file("doorbusy.fil"), "ZIDIVOZO busy lock\r\nhost " + this_host() + "\r\nboot " +
-                                           this_boot() + "\r\nprocess " + std::to_string(getpid()) +
+                                           this_boot() + "\r\nprocess " +
+                                           std::to_string(getpid()) +
                                            "\r\nnode 3\r\nstarted 12/22/26 10:00:00\r\n");
   // A second run (another node) finds it held by a run that lives, and does not own it.
   busy_lock_owned = 0;
@@ -79,7 +80,8 @@ TEST_F(BusyLockTest, ALockLeftByARunThatIsGoneIsTakenOver) {
       {"made by hand", "", false, BUSY_LOCK_IN_USE,
        kept + "it is empty, as a sysop makes one to close the door" + until_deleted},
       {"another program's", "in use\tby\x1B[2J me\r\n", false, BUSY_LOCK_IN_USE,
-       kept + "it holds no record of this door's (\"in use?by?[2J me\", 18 bytes)" + until_deleted},
+       kept + "it holds no record of this door's (\"in use?by?[2J me\", 18 bytes)" +
+           until_deleted},
       {"record cut short", record(this_host(), this_boot(), "4242").substr(0, 40), false,
        BUSY_LOCK_IN_USE,
        kept + "it holds no record of this door's (\"ZIDIVOZO busy lock\", 40 bytes)" +
@@ -104,7 +106,8 @@ TEST_F(BusyLockTest, ALockLeftByARunThatIsGoneIsTakenOver) {
       ASSERT_EQ(exit_cause.notes.size(), 1u);
       EXPECT_EQ(exit_cause.notes[0],
                 "doorbusy.fil: taken over from a run that is gone (node 7, process 4242 on " +
-                    this_host() + ", started 12/22/26 09:15:00)");
+                    this_host() +
+                    ", started 12/22/26 09:15:00)");
       // Another node starting now finds it held.
       busy_lock_owned = 0;
       EXPECT_EQ(take_busy_lock(), BUSY_LOCK_IN_USE);
@@ -114,8 +117,8 @@ TEST_F(BusyLockTest, ALockLeftByARunThatIsGoneIsTakenOver) {
     } else {
       EXPECT_EQ(busy_lock_owned, 0);
       EXPECT_EQ(read_file("doorbusy.fil"), c.file) << "left as it was";
-      EXPECT_EQ(exit_cause.notes,
-                c.note.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.note});
+      EXPECT_EQ(exit_cause.notes, c.note.empty() ? std::vector<std::string>{}
+                                                 : std::vector<std::string>{c.note});
     }
     if (c.held) pc::dos_close(live);
   }
@@ -163,10 +166,9 @@ TEST_F(BusyLockTest, ALockThatCannotBeRemovedIsReportedWithItsReason) {
               "the busy lock doorbusy.fil could not be removed: Permission denied");
     EXPECT_EQ(told, std::vector<std::string>{exit_cause.lock_kept}) << "for the run log";
     EXPECT_EQ(exit_lines(0, ""), std::vector<std::string>{exit_cause.lock_kept});
-    EXPECT_EQ(
-        exit_lines(1, "the sysop ended the run with the exit key (F8)"),
-        std::vector<std::string>{"the sysop ended the run with the exit key (F8); the busy "
-                                 "lock doorbusy.fil could not be removed: Permission denied"});
+    EXPECT_EQ(exit_lines(1, "the sysop ended the run with the exit key (F8)"),
+              std::vector<std::string>{"the sysop ended the run with the exit key (F8); the busy "
+                                       "lock doorbusy.fil could not be removed: Permission denied"});
     ASSERT_EQ(chmod(".", 0755), 0);
     ASSERT_EQ(chdir(".."), 0);
   };
