@@ -7,7 +7,7 @@
 #include "pc/io_bus.h"
 #include "serial/com_io.h"
 #include "serial/com_port.h"
-#include "serial/com_setup.h"
+#include "serial/com_uart_init.h"
 #include "serial/tick.h"
 #include "state/door_state.h"
 #include "term/keys.h"
