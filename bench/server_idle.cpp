@@ -1,7 +1,8 @@
 // The figure a door server lives by: many rlogin callers at once, each on a node of its own,
 // typing nothing at the start prompt. The server and its doors together: their CPU over a
 // stretch past one status-line minute, their wake-ups, and the memory they hold (each one's
-// share of what it maps, so the binary's pages count once).
+// share of what it maps, so the binary's pages count once). Then, in the same run, a few DOS
+// emulators at their prompts, as a server of DOS doors would run one per caller.
 //
 //   bench_server_idle [CALLERS]      (100 by default; 1000 wants descriptors, raised here)
 #include <chrono>
@@ -9,12 +10,15 @@
 #include <memory>
 #include <thread>
 
+#include "dos_emulator.h"
 #include "node_process.h"
 #include "server_process.h"
 
 namespace {
 
 constexpr int kMeasureSeconds = 65;
+constexpr int kEmulators = 10;
+constexpr int kEmulatorSeconds = 15;
 
 }  // namespace
 
@@ -65,5 +69,6 @@ int main(int argc, char** argv) {
               static_cast<double>(memory_kb) / static_cast<double>(doors ? doors : 1), wall);
   for (auto& c : line) e2e::caller_hang_up(*c);
   if (bench::server_stop(s) != 0) result = 2;
+  bench::print_dos_emulators(bench::measure_dos_emulators(kEmulators, kEmulatorSeconds), callers);
   return result;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/beside_files.h"
 #include "pc/dos.h"
 #include "pc/dos_files.h"
 #include "pc/keyboard.h"
@@ -319,13 +320,9 @@ void keep_owner_and_mode(int fd, const struct stat& old) {
   (void)mode;  // a file of this program's own always takes it
 }
 
-// The n-th name beside target that this program may make a file of.
-std::string beside_name(const std::string& target, int n) {
-  return target + "." + std::to_string(getpid()) + "." + std::to_string(n) + ".new";
-}
-
 // A file of a name nobody uses yet beside target: made for writing, the errno when it cannot be.
 int make_beside(const std::string& target, bool private_mode, std::string& name, int& fd) {
+  remove_leftovers_beside(target);
   for (int n = 0; n < kMaxTempNames; ++n) {
     name = beside_name(target, n);
     fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
@@ -358,6 +355,7 @@ int dos_create_beside(const char* path, uint16_t& handle) {
   enter();
   std::string host;
   if (int rc = host_path(path, host)) return rc;
+  remove_leftovers_beside(host);
   for (int n = 0; n < kMaxTempNames; ++n) {
     const std::string name = beside_name(host, n);
     const int rc = open_handle(name, O_RDWR | O_CREAT | O_EXCL, Access::read_write,

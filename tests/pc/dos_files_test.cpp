@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -324,6 +325,43 @@ TEST_F(DosFiles, AccessModesAndHandles) {
   pc::dos_close(r);
   EXPECT_EQ(pc::dos_open(at("a.txt").c_str(), Access::read, Share::deny_none, h), pc::kDosOk);
   EXPECT_EQ(h, r);  // the lowest free handle again
+}
+
+// A file written whole beside its target by a program killed before it put it in place is
+// removed by the next program that writes beside that target, once it is a minute old and its
+// program gone; nothing else beside the target is touched.
+TEST_F(DosFiles, ALeftoverOfAProgramGoneIsRemovedByTheNextWriteBeside) {
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  waitpid(child, nullptr, 0);
+  const std::string gone = std::to_string(child), alive = std::to_string(getppid());
+  struct Leftover {
+    std::string name;
+    bool old;
+    bool removed;
+  } leftovers[] = {
+      {"doorbusy.fil." + gone + ".0.new", true, true},
+      {"doorbusy.fil." + gone + ".1.new", false, false},  // a minute has not passed
+      {"doorbusy.fil." + alive + ".0.new", true, false},  // its program runs
+      {"doorbusy.fil." + gone + ".new", true, false},     // not a name this program makes
+      {"roravoro.scr." + gone + ".0.new", true, false},   // beside another file
+  };
+  for (const Leftover& l : leftovers) {
+    make(l.name, "half a record");
+    if (l.old) {
+      const fs::file_time_type two_minutes_ago =
+          fs::last_write_time(at(l.name)) - std::chrono::minutes(2);
+      fs::last_write_time(at(l.name), two_minutes_ago);
+    }
+  }
+  uint16_t h = 0;
+  ASSERT_EQ(pc::dos_create_beside(at("doorbusy.fil").c_str(), h), pc::kDosOk);
+  write(h, "record");
+  ASSERT_EQ(pc::dos_put_in_place(h, at("doorbusy.fil").c_str(), false), pc::kDosOk);
+  pc::dos_close(h);
+  for (const Leftover& l : leftovers) EXPECT_EQ(fs::exists(at(l.name)), !l.removed) << l.name;
+  EXPECT_EQ(contents("doorbusy.fil"), "record");
 }
 
 TEST_F(DosFiles, DeleteAndRename) {
