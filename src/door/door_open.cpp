@@ -15,6 +15,7 @@
 #include "serial/com_port.h"
 #include "serial/com_setup.h"
 #include "state/door_state.h"
+#include "term/local_cursor.h"
 #include "term/output.h"
 #include "term/scroll_region.h"
 #include "term/status.h"

@@ -10,7 +10,7 @@
 #include "serial/com_port.h"
 #include "serial/com_queue.h"
 #include "serial/com_registers.h"
-#include "serial/com_setup.h"
+#include "serial/com_uart_init.h"
 #include "serial/tick.h"
 #include "serial/upcalls.h"
 #include "state/door_state.h"

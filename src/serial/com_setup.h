@@ -1,5 +1,5 @@
 // Port selection and set-up: the PORT setting, the choice of a standard COM port, the UART's
-// initialisation and the routines every run installs. ComPort lives here.
+// vector and interrupt line, and the routines every run installs.
 #pragma once
 #include <cstdint>
 
@@ -14,9 +14,4 @@ void com_open(int16_t com_number);
 // The UART path: the standard port of a COM number 1-4 (unless the PORT setting named one), DTR
 // up, and the carrier checked; without a carrier the run ends.
 void com_select_port(int16_t com_number);
-// The UART as com_isr expects it: interrupts off, anything pending read away, the FIFO tried,
-// receive, line and modem interrupts on, DTR, RTS and OUT2 on.
-void com_reinit_uart();
-// Turns a 16550A's FIFO on; a working one sends bursts of 15 bytes, any other UART 1.
-void com_detect_fifo();
 void break_isr(pc::Regs& regs);

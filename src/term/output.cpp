@@ -8,6 +8,7 @@
 #include "serial/com_port.h"
 #include "serial/tick.h"
 #include "state/door_state.h"
+#include "term/local_cursor.h"
 #include "term/scroll_region.h"
 
 const char* const ColorTable[17] = {
@@ -17,8 +18,6 @@ const char* const ColorTable[17] = {
 };
 
 namespace {
-
-uint8_t local_attribute = 7;
 
 void bios_video(pc::Regs& regs) {
   pc::int86(0x10, regs);
@@ -34,7 +33,7 @@ void teletype(uint8_t ch) {
 void put_printable(uint8_t ch) {
   pc::Regs w;
   w.ax = pc::hilo(0x09, ch);
-  w.bx = local_attribute;
+  w.bx = local_get_attr();
   w.cx = 1;
   bios_video(w);
   pc::Regs c;
@@ -90,34 +89,6 @@ void local_console_puts(const char* text) {
   }
 }
 
-void local_goto(int row, int col) {
-  pc::Regs r;
-  r.ax = 0x0200;
-  r.dx = pc::hilo(static_cast<uint8_t>(row - 1), static_cast<uint8_t>(col - 1));
-  bios_video(r);
-}
-
-void local_set_attr(uint8_t attr) {
-  local_attribute = attr;
-}
-uint8_t local_get_attr() {
-  return local_attribute;
-}
-
-int local_cursor_row() {
-  pc::Regs r;
-  r.ax = 0x0300;
-  bios_video(r);
-  return pc::dh(r) + 1;
-}
-
-int local_cursor_col() {
-  pc::Regs r;
-  r.ax = 0x0300;
-  bios_video(r);
-  return pc::dl(r) + 1;
-}
-
 void local_clear_screen() {
   local_region_full();
   local_goto(1, 1);
@@ -153,7 +124,7 @@ void door_newline() {
 
 void door_set_color(int16_t color) {
   if (!(door_state.color_on & 1) || color < 0 || color > 16) color = 7;
-  local_attribute = static_cast<uint8_t>(color);
+  local_set_attr(static_cast<uint8_t>(color));
   if (door_state.color_on) door_puts_ansi(ColorTable[color]);
 }
 

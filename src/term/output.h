@@ -18,13 +18,8 @@ void door_clear_eol();
 void door_clear_line(int row);
 void door_backspace(int count);
 
-// The local screen only.
+// The local screen only (its cursor and attribute: local_cursor.h).
 void local_putc(uint8_t ch);
 void local_puts(const char* text);
 void local_console_puts(const char* text);
-void local_goto(int row, int col);
-void local_set_attr(uint8_t attr);
-uint8_t local_get_attr();
-int local_cursor_row();
-int local_cursor_col();
 void local_clear_screen();

@@ -2,7 +2,7 @@
 
 #include "pc/cpu.h"
 #include "serial/com_port.h"
-#include "term/output.h"
+#include "term/local_cursor.h"
 
 ScrollRegion scroll_region;
 uint16_t status_drawing = 0;

@@ -11,6 +11,7 @@
 #include "serial/com_port.h"
 #include "serial/tick.h"
 #include "state/door_state.h"
+#include "term/local_cursor.h"
 #include "term/output.h"
 #include "term/scroll_region.h"
 #include "term/upcalls.h"

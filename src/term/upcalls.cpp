@@ -1,6 +1,6 @@
 #include "serial/upcalls.h"
 #include "term/keys.h"
-#include "term/output.h"
+#include "term/local_cursor.h"
 #include "term/scroll_region.h"
 #include "term/status.h"
 #include "term/sysop.h"

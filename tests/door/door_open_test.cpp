@@ -17,6 +17,7 @@
 #include "support/local_run.h"
 #include "support/scripted_modem.h"
 #include "term/keys.h"
+#include "term/local_cursor.h"
 #include "term/output.h"
 #include "term/upcalls.h"
 

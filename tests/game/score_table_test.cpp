@@ -16,6 +16,7 @@
 #include "support/as_user.h"
 #include "support/score_file.h"
 #include "support/virtual_pc.h"
+#include "term/local_cursor.h"
 #include "term/output.h"
 
 namespace game_test {

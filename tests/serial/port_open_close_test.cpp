@@ -15,6 +15,7 @@
 #include "serial/com_modem.h"
 #include "serial/com_port.h"
 #include "serial/com_setup.h"
+#include "serial/com_uart_init.h"
 #include "serial/tick.h"
 #include "serial_fixture.h"
 #include "state/door_state.h"

@@ -4,7 +4,7 @@
 #include "serial/com_port.h"
 #include "serial/com_setup.h"
 #include "state/door_state.h"
-#include "term/output.h"
+#include "term/local_cursor.h"
 #include "term/upcalls.h"
 
 namespace testing_pc {

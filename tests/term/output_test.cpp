@@ -14,6 +14,7 @@
 #include "support/local_run.h"
 #include "support/scripted_modem.h"
 #include "support/virtual_pc.h"
+#include "term/local_cursor.h"
 #include "term/output.h"
 #include "term/scroll_region.h"
 #include "term/upcalls.h"

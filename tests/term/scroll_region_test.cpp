@@ -8,6 +8,7 @@
 #include "pc/regs.h"
 #include "serial/tick.h"
 #include "support/local_run.h"
+#include "term/local_cursor.h"
 #include "term/output.h"
 #include "term/scroll_region.h"
 

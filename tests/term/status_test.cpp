@@ -14,7 +14,7 @@
 #include "state/door_state.h"
 #include "support/local_run.h"
 #include "term/keys.h"
-#include "term/output.h"
+#include "term/local_cursor.h"
 #include "term/scroll_region.h"
 #include "term/sysop.h"
 #include "term/upcalls.h"

@@ -1,0 +1,3 @@
+#include "serial/com_port.h"
+
+ComPort com_port;
