@@ -10,6 +10,7 @@
 #include "serial/com_port.h"
 #include "serial/com_queue.h"
 #include "serial/com_registers.h"
+#include "serial/dos_vectors.h"
 #include "serial/com_uart_init.h"
 #include "serial/tick.h"
 #include "serial/upcalls.h"
@@ -33,13 +34,6 @@ bool end_stalled() {
     com_port.end_watch_on = 1;
   }
   return pc::progress_stalled(com_port.end_watch, com_port.tx_sent);
-}
-
-void dos_set_vector(uint8_t number, pc::Vector handler) {
-  pc::Regs r;
-  r.ax = pc::hilo(0x25, number);
-  r.vector = handler;
-  pc::int86(0x21, r);
 }
 
 // Bits of mask in now replaced by the same bits as saved.

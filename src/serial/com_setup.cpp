@@ -8,6 +8,7 @@
 #include "serial/com_modem.h"
 #include "serial/com_port.h"
 #include "serial/com_registers.h"
+#include "serial/dos_vectors.h"
 #include "serial/com_uart_init.h"
 #include "serial/tick.h"
 #include "serial/upcalls.h"
@@ -23,20 +24,6 @@ struct StandardPort {
 
 // COM1-COM4.
 constexpr StandardPort kStandardPorts[4] = {{0x3F8, 4}, {0x2F8, 3}, {0x3E8, 4}, {0x2E8, 3}};
-
-pc::Vector dos_get_vector(uint8_t number) {
-  pc::Regs r;
-  r.ax = pc::hilo(0x35, number);
-  pc::int86(0x21, r);
-  return r.vector;
-}
-
-void dos_set_vector(uint8_t number, pc::Vector handler) {
-  pc::Regs r;
-  r.ax = pc::hilo(0x25, number);
-  r.vector = handler;
-  pc::int86(0x21, r);
-}
 
 int16_t refuse(int16_t code) {
   // Whatever is reported next stays on the local screen.
