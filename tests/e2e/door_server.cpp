@@ -163,41 +163,17 @@ std::vector<int> bombs_of(uint16_t seed) {
   return bombs;
 }
 
-}  // namespace
-
-bool call_and_blast(DoorServer& s, Caller& c, const std::string& handshake, int hits,
-                    std::string& why) {
-  double absent = 0, seen = 0;
-  for (int call = 0;; ++call) {
-    if (call == 5) {
-      why = "no start prompt came well within one second in five calls";
-      return false;
-    }
-    c = Caller{};
-    if (!rlogin_call(s, c, handshake)) {
-      why = "no connection";
-      return false;
-    }
-    const int64_t end = now_ms() + 60000;
-    bool shown = false;
-    while (!shown && now_ms() < end && !c.closed) {
-      absent = wall_seconds();
-      shown = caller_wait_screen(c, "PRESS ANY KEY TO START", 20);
-      seen = wall_seconds();
-    }
-    if (!shown) {
-      why = "no start prompt";
-      return false;
-    }
-    if (static_cast<int64_t>(absent - 0.1) == static_cast<int64_t>(seen)) break;
-    caller_hang_up(c);
-  }
+// From the start prompt, the marks for a seed and "yes": true when the result line is the one the
+// marks were chosen for. A seed guessed wrong (the door drew its prompt late, under load) gives
+// another result line; a door that does not get that far says why.
+bool blast_for_seed(Caller& c, uint16_t seed, int hits, bool& blasted, std::string& why) {
+  blasted = false;
   caller_send(c, " ");
   if (!caller_wait_screen(c, "ENTER ROW LETTER", 10000)) {
     why = "no game";
     return false;
   }
-  const std::vector<int> bombs = bombs_of(static_cast<uint16_t>(static_cast<int64_t>(seen) & 0xFFFF));
+  const std::vector<int> bombs = bombs_of(seed);
   std::vector<int> marks(bombs.begin(), bombs.begin() + hits);
   for (int square = 0; marks.size() < 8; ++square)
     if (std::find(bombs.begin(), bombs.end(), square) == bombs.end()) marks.push_back(square);
@@ -209,13 +185,48 @@ bool call_and_blast(DoorServer& s, Caller& c, const std::string& handshake, int 
     return false;
   }
   caller_send(c, "y");
-  if (!caller_wait_screen(c, hits == 8 ? "YOU DESTROYED ALL 8 BOMBS"
-                                        : "YOU DESTROYED " + std::to_string(hits) + " BOMB",
-                          10000)) {
-    why = "the marks were not the bombs";
+  if (!caller_wait_screen(c, "DESTROYED", 10000)) {
+    why = "no result line after the blast";
     return false;
   }
-  return true;
+  blasted = true;
+  const std::string expected = hits == 8 ? "YOU DESTROYED ALL 8 BOMBS"
+                                         : "YOU DESTROYED " + std::to_string(hits) + " BOMB";
+  why = "the marks were not the bombs";
+  return pty_screen_text(c.screen).find(expected) != std::string::npos;
+}
+
+}  // namespace
+
+bool call_and_blast(DoorServer& s, Caller& c, const std::string& handshake, int hits,
+                    std::string& why) {
+  why = "no start prompt came well within one second in five calls";
+  for (int call = 0; call < 5; ++call) {
+    if (call > 0) caller_hang_up(c);
+    c = Caller{};
+    if (!rlogin_call(s, c, handshake)) {
+      why = "no connection";
+      return false;
+    }
+    double absent = 0, seen = 0;
+    const int64_t end = now_ms() + 60000;
+    bool shown = false;
+    while (!shown && now_ms() < end && !c.closed) {
+      absent = wall_seconds();
+      shown = caller_wait_screen(c, "PRESS ANY KEY TO START", 20);
+      seen = wall_seconds();
+    }
+    if (!shown) {
+      why = "no start prompt";
+      return false;
+    }
+    if (static_cast<int64_t>(absent - 0.1) != static_cast<int64_t>(seen)) continue;
+    bool blasted = false;
+    const auto seed = static_cast<uint16_t>(static_cast<int64_t>(seen) & 0xFFFF);
+    if (blast_for_seed(c, seed, hits, blasted, why)) return true;
+    if (!blasted) return false;
+  }
+  return false;
 }
 
 bool play_and_quit(Caller& c, std::string& why) {

@@ -49,9 +49,11 @@ bool start_and_quit(Caller& c, std::string& why);
 // The same, then waits until the door has closed the line.
 bool play_and_quit(Caller& c, std::string& why);
 // Calls with the handshake and sets off a blast of eight marks, `hits` of them on bombs, the
-// others on free squares: "yes" to the door's question. The door seeds its bombs with the second of the clock it draws the start prompt in, a moment
-// before the prompt shows: a call whose prompt came well within one second is played, another
-// is hung up and made again. Ends at the result's line.
+// others on free squares: "yes" to the door's question. The door seeds its bombs with the second
+// of the clock it draws the start prompt in, a moment before the prompt shows: a call whose
+// prompt came well within one second is played, another is hung up and made again, and so is
+// one whose blast found the marks elsewhere (a prompt drawn late, on a loaded machine). Ends at
+// the result's line.
 bool call_and_blast(DoorServer& s, Caller& c, const std::string& handshake, int hits,
                     std::string& why);
 
