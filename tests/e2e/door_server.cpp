@@ -163,69 +163,70 @@ std::vector<int> bombs_of(uint16_t seed) {
   return bombs;
 }
 
-// From the start prompt, the marks for a seed and "yes": true when the result line is the one the
-// marks were chosen for. A seed guessed wrong (the door drew its prompt late, under load) gives
-// another result line; a door that does not get that far says why.
-bool blast_for_seed(Caller& c, uint16_t seed, int hits, bool& blasted, std::string& why) {
-  blasted = false;
-  caller_send(c, " ");
-  if (!caller_wait_screen(c, "ENTER ROW LETTER", 10000)) {
-    why = "no game";
-    return false;
+// Reads until text is among the bytes the door sent from `from` on; seen_at, when given, is the
+// time it was found.
+bool wait_text_from(Caller& c, const std::string& text, size_t from, int timeout_ms,
+                    double* seen_at = nullptr) {
+  const int64_t end = now_ms() + timeout_ms;
+  for (;;) {
+    if (seen_at) *seen_at = wall_seconds();
+    if (c.received.find(text, from) != std::string::npos) return true;
+    if (now_ms() >= end || c.closed) return false;
+    caller_wait_bytes(c, c.received.size() + 1, 20);
   }
-  const std::vector<int> bombs = bombs_of(seed);
-  std::vector<int> marks(bombs.begin(), bombs.begin() + hits);
-  for (int square = 0; marks.size() < 8; ++square)
-    if (std::find(bombs.begin(), bombs.end(), square) == bombs.end()) marks.push_back(square);
-  for (int square : marks)
-    caller_send(c, std::string{static_cast<char>('a' + square / 8),
-                               static_cast<char>('1' + square % 8), 'x'});
-  if (!caller_wait_screen(c, "ARE YOU READY", 10000)) {
-    why = "the eight marks were not taken";
-    return false;
-  }
-  caller_send(c, "y");
-  if (!caller_wait_screen(c, "DESTROYED", 10000)) {
-    why = "no result line after the blast";
-    return false;
-  }
-  blasted = true;
-  const std::string expected = hits == 8 ? "YOU DESTROYED ALL 8 BOMBS"
-                                         : "YOU DESTROYED " + std::to_string(hits) + " BOMB";
-  why = "the marks were not the bombs";
-  return pty_screen_text(c.screen).find(expected) != std::string::npos;
 }
 
 }  // namespace
 
 bool call_and_blast(DoorServer& s, Caller& c, const std::string& handshake, int hits,
                     std::string& why) {
-  why = "no start prompt came well within one second in five calls";
-  for (int call = 0; call < 5; ++call) {
-    if (call > 0) caller_hang_up(c);
-    c = Caller{};
-    if (!rlogin_call(s, c, handshake)) {
-      why = "no connection";
-      return false;
-    }
-    double absent = 0, seen = 0;
-    const int64_t end = now_ms() + 60000;
-    bool shown = false;
-    while (!shown && now_ms() < end && !c.closed) {
-      absent = wall_seconds();
-      shown = caller_wait_screen(c, "PRESS ANY KEY TO START", 20);
-      seen = wall_seconds();
-    }
-    if (!shown) {
+  c = Caller{};
+  if (!rlogin_call(s, c, handshake)) {
+    why = "no connection";
+    return false;
+  }
+  const std::string wanted = hits == 8 ? "YOU DESTROYED ALL 8 BOMBS"
+                                       : "YOU DESTROYED " + std::to_string(hits) + " BOMB";
+  size_t from = 0;  // where this game's bytes begin
+  for (int game = 0; game < 10; ++game) {
+    double seen = 0;
+    if (!wait_text_from(c, "PRESS ANY KEY TO START", from, 60000, &seen)) {
       why = "no start prompt";
       return false;
     }
-    if (static_cast<int64_t>(absent - 0.1) != static_cast<int64_t>(seen)) continue;
-    bool blasted = false;
+    // The prompt's own second: a prompt that came early in its second, or late on a loaded
+    // machine, may have been drawn in the second before, and then the game is played again.
     const auto seed = static_cast<uint16_t>(static_cast<int64_t>(seen) & 0xFFFF);
-    if (blast_for_seed(c, seed, hits, blasted, why)) return true;
-    if (!blasted) return false;
+    caller_send(c, " ");
+    if (!wait_text_from(c, "ENTER ROW LETTER", from, 10000)) {
+      why = "no game";
+      return false;
+    }
+    const std::vector<int> bombs = bombs_of(seed);
+    std::vector<int> marks(bombs.begin(), bombs.begin() + hits);
+    for (int square = 0; marks.size() < 8; ++square)
+      if (std::find(bombs.begin(), bombs.end(), square) == bombs.end()) marks.push_back(square);
+    for (int square : marks)
+      caller_send(c, std::string{static_cast<char>('a' + square / 8),
+                                 static_cast<char>('1' + square % 8), 'x'});
+    if (!wait_text_from(c, "ARE YOU READY", from, 10000)) {
+      why = "the eight marks were not taken";
+      return false;
+    }
+    caller_send(c, "y");
+    if (!wait_text_from(c, "DESTROYED", from, 10000)) {
+      why = "no result line after the blast";
+      return false;
+    }
+    if (c.received.find(wanted, from) != std::string::npos) return true;
+    if (!wait_text_from(c, "PLAY AGAIN", from, 10000)) {
+      why = "no question to play again";
+      return false;
+    }
+    from = c.received.size();
+    caller_send(c, "y");
   }
+  why = "ten games and the marks never where the bombs were";
   return false;
 }
 

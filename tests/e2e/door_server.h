@@ -50,10 +50,10 @@ bool start_and_quit(Caller& c, std::string& why);
 bool play_and_quit(Caller& c, std::string& why);
 // Calls with the handshake and sets off a blast of eight marks, `hits` of them on bombs, the
 // others on free squares: "yes" to the door's question. The door seeds its bombs with the second
-// of the clock it draws the start prompt in, a moment before the prompt shows: a call whose
-// prompt came well within one second is played, another is hung up and made again, and so is
-// one whose blast found the marks elsewhere (a prompt drawn late, on a loaded machine). Ends at
-// the result's line.
+// of the clock it draws the start prompt in, a moment before the prompt shows: the marks are
+// chosen for the second the prompt came in, and a blast that finds them elsewhere (the prompt
+// came early in its second, or late on a loaded machine) is played again. Ends at the result's
+// line.
 bool call_and_blast(DoorServer& s, Caller& c, const std::string& handshake, int hits,
                     std::string& why);
 
