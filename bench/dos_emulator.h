@@ -28,25 +28,11 @@ struct EmulatorFigures {
   double memory_mb = 0;     // each one's proportional set size
 };
 
-inline std::string emulator_on_path() {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "";
-  for (size_t start = 0; start <= dirs.size();) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    const std::string candidate = dirs.substr(start, end - start) + "/dosbox";
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return "";
-}
-
 // Starts `count` emulators, lets them settle, and measures them over `seconds`. Nothing is
 // measured (measured 0) when no emulator is installed or none stayed up.
 inline EmulatorFigures measure_dos_emulators(int count, int seconds) {
   EmulatorFigures figures;
-  const std::string emulator = emulator_on_path();
-  if (emulator.empty()) return figures;
+  if (std::system("command -v dosbox >/dev/null 2>&1") != 0) return figures;
   std::string folder = (std::filesystem::temp_directory_path() / "zidivozo-emu-XXXXXX").string();
   if (!mkdtemp(folder.data())) return figures;
   const std::string conf = folder + "/emulator.conf";
@@ -64,7 +50,7 @@ inline EmulatorFigures measure_dos_emulators(int count, int seconds) {
       if (!freopen("/dev/null", "r", stdin) || !freopen("/dev/null", "w", stdout) ||
           !freopen("/dev/null", "w", stderr))
         _exit(2);
-      execl(emulator.c_str(), emulator.c_str(), "-conf", conf.c_str(), static_cast<char*>(nullptr));
+      execlp("dosbox", "dosbox", "-conf", conf.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     if (pid > 0) emulators.push_back(pid);
@@ -78,15 +64,20 @@ inline EmulatorFigures measure_dos_emulators(int count, int seconds) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   int64_t cpu_ns = 0, wakeups = 0, memory_kb = 0;
   for (size_t i = 0; i < emulators.size(); ++i) {
-    if (waitpid(emulators[i], nullptr, WNOHANG) != 0) continue;  // it did not stay up
+    if (waitpid(emulators[i], nullptr, WNOHANG) != 0) {  // it did not stay up
+      emulators[i] = -1;
+      continue;
+    }
     const TaskSample after = task_sample(emulators[i]);
     cpu_ns += after.cpu_ns - before[i].cpu_ns;
     wakeups += after.wakeups - before[i].wakeups;
     memory_kb += task_memory_kb(emulators[i]);
     ++figures.measured;
   }
-  for (pid_t p : emulators) kill(p, SIGKILL);
-  for (pid_t p : emulators) waitpid(p, nullptr, 0);
+  for (pid_t p : emulators)
+    if (p > 0) kill(p, SIGKILL);
+  for (pid_t p : emulators)
+    if (p > 0) waitpid(p, nullptr, 0);
   std::filesystem::remove_all(folder);
   if (figures.measured == 0) return figures;
   const double n = figures.measured;
