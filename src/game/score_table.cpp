@@ -17,7 +17,6 @@
 #include "term/output.h"
 
 ScoreTable score_table;
-const char kScoreFile[] = "roravoro.scr";
 
 namespace {
 
@@ -167,8 +166,8 @@ ScoreRecordResult record_score(ScoreTable& table, int16_t k, const char* name, i
 void record_result(int16_t missed) {
   check_must_end();
   const auto k = static_cast<int16_t>(kBombs - missed);
-  switch (record_score(score_table, k, door_state.user_name, game_clock.minutes,
-                       game_clock.seconds)) {
+  switch (
+      record_score(score_table, k, door_state.user_name, game_clock.minutes, game_clock.seconds)) {
     case SCORE_TAKEN:
     case SCORE_KEPT:
       return;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/score_rows.h"
+#include "setting/score_file_name.h"
 
 extern ScoreTable score_table;
 
@@ -13,8 +14,6 @@ extern ScoreTable score_table;
 void score_table_to_bytes(const ScoreTable& table, uint8_t* bytes);
 void score_table_from_bytes(ScoreTable& table, const uint8_t* bytes, size_t n);
 
-// The score file's name.
-extern const char kScoreFile[];
 // The table as the score file holds it, into table (its rows beyond a short file's end as they
 // were); the DOS result of the open or of a read that failed.
 int read_score_table(ScoreTable& table);
@@ -32,8 +31,8 @@ enum ScoreRecordResult {
 // step under a lock every door process takes, so that nodes sharing one table through links
 // lose none of each other's results: the file read, row k given the result when it is at least
 // as fast, the whole file put back in place of the old one, the bulletins (game/bulletins.h)
-// made from it just before, while the lock still holds the other doors back. table holds the file's table afterwards, with the
-// result in it when taken. The DOS reason of a failure is in
+// made from it just before, while the lock still holds the other doors back. table holds the file's
+// table afterwards, with the result in it when taken. The DOS reason of a failure is in
 // pc::dos_last_error_text().
 ScoreRecordResult record_score(ScoreTable& table, int16_t k, const char* name, int16_t minutes,
                                int16_t seconds);

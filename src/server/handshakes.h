@@ -6,10 +6,8 @@
 
 namespace server {
 
-// Handshakes in flight have room for one more on a listener of this kind.
-bool room_for(const Server& s, Kind kind);
 // Takes every connection waiting on the listener, while handshakes in flight have room.
-void accept_on(Server& s, int listener, Kind kind);
+void accept_on(Server& s, const Listener& listener);
 // Reads what the caller sent and takes the next step: a node, a refusal, or waiting for more.
 void connection_readable(Server& s, Connection& c);
 // The name question, and the caller's bytes (in c.in) taken as its answer: a node, the question

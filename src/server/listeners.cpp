@@ -62,16 +62,22 @@ bool activated(Listeners& l, std::string& error) {
   if (!pid || !fds || std::atol(pid) != static_cast<long>(getpid())) return false;
   const int n = std::atoi(fds);
   const std::vector<std::string> names = split(getenv("LISTEN_FDNAMES"), ':');
+  const auto kinds = listener_kinds();
   for (int i = 0; i < n; ++i) {
     const int fd = kFirstActivatedFd + i;
     const std::string name =
         i < static_cast<int>(names.size()) ? names[static_cast<size_t>(i)] : "";
-    const bool telnet = name == "telnet" || (name.empty() && i == 1);
-    const bool web = name == "web" || (name.empty() && i == 2);
-    int& slot = telnet ? l.telnet : web ? l.web : l.rlogin;
-    if (slot >= 0) {
-      error = "the service manager passed two sockets for one listener";
-      return true;
+    // An unnamed socket (or one of a name no kind has) is the kind of its place; past the
+    // kinds, the first kind's.
+    const ListenerKind* kind = listener_kind_named(name);
+    if (!kind)
+      kind = static_cast<size_t>(i) < kinds.size() && name.empty() ? &kinds[static_cast<size_t>(i)]
+                                                                   : &kinds.front();
+    for (const Listener& taken : l.open) {
+      if (taken.kind == kind) {
+        error = "the service manager passed two sockets for one listener";
+        return true;
+      }
     }
     int listening = 0;
     socklen_t size = sizeof listening;
@@ -79,9 +85,9 @@ bool activated(Listeners& l, std::string& error) {
       error = "the service manager's descriptor " + std::to_string(fd) + " is no listening socket";
       return true;
     }
-    slot = fd;
     fcntl(fd, F_SETFD, FD_CLOEXEC);
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    l.open.push_back({kind, fd});
   }
   unsetenv("LISTEN_PID");
   unsetenv("LISTEN_FDS");
@@ -94,24 +100,25 @@ bool activated(Listeners& l, std::string& error) {
 
 bool listeners_open(const ServerConfig& config, Listeners& l, std::string& error) {
   if (activated(l, error)) return error.empty();
-  l.rlogin = listen_on(config.rlogin, error);
-  if (l.rlogin < 0) return false;
-  if (!config.telnet.text.empty()) {
-    l.telnet = listen_on(config.telnet, error);
-    if (l.telnet < 0) return false;
-  }
-  if (!config.web.text.empty()) {
-    l.web = listen_on(config.web, error);
-    if (l.web < 0) return false;
+  for (const ListenerKind& kind : listener_kinds()) {
+    const ListenAddress& address = config.*kind.address;
+    if (address.text.empty()) continue;
+    const int fd = listen_on(address, error);
+    if (fd < 0) return false;
+    l.open.push_back({&kind, fd});
   }
   return true;
 }
 
 void listeners_close(Listeners& l) {
-  if (l.rlogin >= 0) close(l.rlogin);
-  if (l.telnet >= 0) close(l.telnet);
-  if (l.web >= 0) close(l.web);
-  l.rlogin = l.telnet = l.web = -1;
+  for (const Listener& listener : l.open) close(listener.fd);
+  l.open.clear();
+}
+
+bool listeners_need_web_gate(const Listeners& l) {
+  for (const Listener& listener : l.open)
+    if (listener.kind->web_gate) return true;
+  return false;
 }
 
 std::string listen_text(int fd) {

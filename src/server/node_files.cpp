@@ -14,7 +14,6 @@ namespace server {
 namespace {
 
 constexpr const char* kGameName = "ZIDIVOZO! The bomb deduction game";
-constexpr const char* kTableLink = "../roravoro.scr";
 constexpr const char* kRecord = "node.who";
 
 std::string line(const std::string& text) {
@@ -60,14 +59,14 @@ bool folder_ready(const std::string& folder, std::string& error) {
 // The node's table is the server's: a link there, made when missing. A file of its own that a
 // sysop left there is kept (it may hold records), and said.
 bool table_linked(const std::string& folder, std::string& error) {
-  const std::string path = folder + "/roravoro.scr";
+  const std::string path = folder + "/" + kScoreFile;
   struct stat st {};
   if (lstat(path.c_str(), &st) == 0) {
     if (S_ISLNK(st.st_mode)) return true;
     error = path + " is a table of the node's own, not a link to the shared one";
     return false;
   }
-  if (symlink(kTableLink, path.c_str()) != 0) {
+  if (symlink((std::string("../") + kScoreFile).c_str(), path.c_str()) != 0) {
     error = "cannot link " + path + " to the shared table: " + std::strerror(errno);
     return false;
   }

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "server/server_config.h"
+#include "setting/score_file_name.h"
 
 namespace server {
 

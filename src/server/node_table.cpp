@@ -3,12 +3,13 @@
 #include <errno.h>
 #include <signal.h>
 #include <string.h>
-#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include "server/admission.h"
+#include "server/door_line.h"
 #include "server/door_process.h"
 
 namespace server {
@@ -30,9 +31,9 @@ int pidfd_open(pid_t pid) {
 void give_node(Server& s, Connection& c, const std::string& name, const Board* board) {
   const int k = free_node(s);
   if (k == 0) {
-    const std::string busy =
-        "All " + std::to_string(s.config.nodes) + " nodes are busy, please call again later.";
-    tell(s, c, std::string(c.kind == Kind::rlogin ? "\1" : "") + busy + "\r\n");
+    tell(s, c,
+         refusal_text(c, "All " + std::to_string(s.config.nodes) +
+                             " nodes are busy, please call again later."));
     say("refused " + who(c) + " (" + name + "): all nodes are busy");
     drop(s, c);
     return;
@@ -44,54 +45,38 @@ void give_node(Server& s, Connection& c, const std::string& name, const Board* b
   caller.board_name = board ? board->name : s.config.local_tag;
   caller.security = board ? board->security : 10;
   caller.address = who(c);
-  caller.telnet = c.kind == Kind::telnet;
-  // A browser's terminal takes UTF-8.
-  caller.utf8 = board ? board->utf8 : c.kind == Kind::web || s.config.telnet_utf8;
+  caller.telnet = c.kind->telnet_line;
+  caller.utf8 = caller_takes_utf8(s, c, board);
   caller.since = time(nullptr);
+  const std::string node_text = "node " + std::to_string(k);
   std::string error;
   if (!node_prepare(s.config, caller, error)) {
-    say("node " + std::to_string(k) + " cannot be given: " + error);
-    tell(s, c, std::string(c.kind == Kind::rlogin ? "\1" : "") +
-                   "The door cannot start, please call again later.\r\n");
+    say(node_text + " cannot be given: " + error);
+    tell(s, c, refusal_text(c, "The door cannot start, please call again later."));
     drop(s, c);
     return;
   }
-  // The rlogin server's answer: from here on the line is the caller's.
-  if (c.kind == Kind::rlogin) send_text(c.fd, std::string(1, '\0'));
-  // A web caller's door has a socket pair for its line, the server carrying the bytes between
-  // it and the browser's frames.
-  int pair[2] = {-1, -1};
-  if (c.web && socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair) != 0) {
-    say("node " + std::to_string(k) + " cannot be given: " + strerror(errno));
+  // From here on the line is the caller's.
+  if (!c.kind->caller_in.empty()) tell(s, c, std::string(c.kind->caller_in));
+  const int line = door_line_open(s, c, error);
+  if (line < 0) {
+    say(node_text + " cannot be given: " + error);
     drop(s, c);
     return;
   }
   const DoorCommand command{s.binary, node_folder(s.config, k), s.config.log};
-  caller.pid = door_start(command, caller, c.web ? pair[1] : c.fd, error);
-  if (c.web) close(pair[1]);
+  caller.pid = door_start(command, caller, line, error);
+  const bool counted = c.counted;
+  door_line_given(s, c, line, caller.pid > 0);
   if (caller.pid < 0) {
-    say("node " + std::to_string(k) + " cannot be given: " + error);
-    if (c.web) close(pair[0]);
+    say(node_text + " cannot be given: " + error);
     drop(s, c);
     return;
   }
-  if (!node_record_write(s.config, caller, error)) say("node " + std::to_string(k) + ": " + error);
-  Node& node = s.nodes[static_cast<size_t>(k - 1)];
-  node = Node{caller, c.peer, true, -1, !c.web};
-  say("node " + std::to_string(k) + " given to " + name + " from " + who(c) + ", door pid " +
+  if (!node_record_write(s.config, caller, error)) say(node_text + ": " + error);
+  s.nodes[static_cast<size_t>(k - 1)] = Node{caller, c.peer, true, -1, counted};
+  say(node_text + " given to " + name + " from " + who(c) + ", door pid " +
       std::to_string(caller.pid));
-  if (c.web) {
-    auto bridge = std::make_unique<Bridge>();
-    bridge->door_fd = pair[0];
-    bridge->web = c.web;
-    s.bridges.push_back(std::move(bridge));
-    c.web = nullptr;
-    return;
-  }
-  // The address's count goes with the node now, until the door ends.
-  c.counted = false;
-  close(c.fd);
-  c.fd = -1;
 }
 
 void node_freed(Server& s, Node& node, const std::string& how) {

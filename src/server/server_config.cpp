@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "host/wire/wire_name.h"
+#include "server/listener_kind.h"
 
 namespace server {
 
@@ -39,16 +40,23 @@ bool printable(const std::string& text) {
   return true;
 }
 
+// "address:port" as a listener's address; the port must be given (0 is not one).
+bool listen_address_parse(const std::string& text, ListenAddress& out) {
+  host::WireName name;
+  std::string why;
+  if (text.find(',') != std::string::npos || !host::wire_name_parse("listen:" + text, name, why) ||
+      name.port == "0")
+    return false;
+  out = {text, name.host, name.port};
+  return true;
+}
+
 bool take_listen(Refusal& r, const toml::node& n, const std::string& key, ListenAddress& out) {
   const auto* s = n.as_string();
   if (!s) return r.refuse(n.source(), key + " must be a string \"address:port\"");
-  host::WireName name;
-  std::string why;
-  if (s->get().find(',') != std::string::npos ||
-      !host::wire_name_parse("listen:" + s->get(), name, why) || name.port == "0")
+  if (!listen_address_parse(s->get(), out))
     return r.refuse(n.source(), key + " \"" + s->get() +
                                     "\" is not an address:port (\"0.0.0.0:513\", \"[::]:513\")");
-  out = {s->get(), name.host, name.port};
   return true;
 }
 
@@ -98,12 +106,8 @@ bool read_server(Refusal& r, const toml::table& t, ServerConfig& c) {
   for (const auto& [key_name, n] : t) {
     const std::string key(key_name.str());
     bool ok;
-    if (key == "rlogin") {
-      ok = take_listen(r, n, key, c.rlogin);
-    } else if (key == "telnet") {
-      ok = take_listen(r, n, key, c.telnet);
-    } else if (key == "web") {
-      ok = take_listen(r, n, key, c.web);
+    if (const ListenerKind* kind = listener_kind_named(key)) {
+      ok = take_listen(r, n, key, c.*kind->address);
     } else if (key == "telnet_utf8") {
       ok = take_bool(r, n, key, c.telnet_utf8);
     } else if (key == "local_tag") {
@@ -183,7 +187,8 @@ bool server_config_parse(const std::string& text, const std::string& path, Serve
                          std::string& error) {
   config = ServerConfig{};
   config.path = path;
-  config.rlogin = {"[::]:513", "::", "513"};
+  for (const ListenerKind& kind : listener_kinds())
+    if (*kind.default_address) listen_address_parse(kind.default_address, config.*kind.address);
   Refusal r{path, &error};
   toml::parse_result parsed = toml::parse(text, path);
   if (!parsed) {

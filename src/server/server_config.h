@@ -34,23 +34,30 @@ struct Board {
 constexpr int kMaxNodes = 999;  // the node number a DOOR32.SYS carries has three digits
 constexpr size_t kMaxTag = 8;
 
-struct ServerConfig {
+// What stays for the server's life: read at its start, never again (a reload leaves it be).
+struct ServerSetUp {
   std::string path;  // the file read
   ListenAddress rlogin;
   ListenAddress telnet;
   ListenAddress web;  // the web page and its WebSocket callers
-  bool telnet_utf8 = true;  // telnet callers' terminals take UTF-8
-  std::string local_tag = "LAN";
   int nodes = 16;
   std::string folder = "/var/lib/zidivozo";
+  std::string log;
+};
+
+// What a reload (SIGHUP) reads again: the callers who come after it meet the new rules.
+struct ServerRules {
+  bool telnet_utf8 = true;  // telnet callers' terminals take UTF-8
+  std::string local_tag = "LAN";
   int minutes = 30;
   std::string code = "zidivozo";
-  std::string log;
   int per_address = 8;                // connections at once from one address
   int handshakes = 64;                // handshakes in flight at once
   std::vector<AddressRange> proxies;  // who may send a PROXY header
   std::vector<Board> boards;
 };
+
+struct ServerConfig : ServerSetUp, ServerRules {};
 
 // Reads the file; false with "PATH:LINE: why" (or "PATH: why") when it is refused.
 bool server_config_read(const std::string& path, ServerConfig& config, std::string& error);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/report/run_log.h"
+#include "server/admission.h"
 #include "server/handshakes.h"
 #include "server/listeners.h"
 #include "server/node_table.h"
@@ -55,14 +56,7 @@ void reread(Server& s) {
     return;
   }
   // New callers meet the new boards and limits; the listeners, the nodes and their folder stay.
-  s.config.boards = fresh.boards;
-  s.config.code = fresh.code;
-  s.config.minutes = fresh.minutes;
-  s.config.per_address = fresh.per_address;
-  s.config.handshakes = fresh.handshakes;
-  s.config.proxies = fresh.proxies;
-  s.config.local_tag = fresh.local_tag;
-  s.config.telnet_utf8 = fresh.telnet_utf8;
+  static_cast<ServerRules&>(s.config) = std::move(static_cast<ServerRules&>(fresh));
   say("the configuration was read again: " + std::to_string(s.config.boards.size()) + " boards");
 }
 
@@ -109,17 +103,14 @@ bool start(Server& s, std::string& error) {
     return false;
   }
   if (!listeners_open(s.config, s.listeners, error)) return false;
-  if (s.listeners.web >= 0) {
-    s.gate = web_gate_load(s.binary, error);
-    if (!s.gate) return false;
-    s.web = s.gate->open(web_files(s.binary), web_hooks(s), error);
-    if (!s.web) return false;
+  std::string where;
+  for (const Listener& l : s.listeners.open) {
+    if (l.kind->web_gate && !web_callers_open(s, *l.kind, error)) return false;
+    where += (where.empty() ? "listening " : ", ") + std::string(l.kind->listening) + " on " +
+             listen_text(l.fd);
   }
   s.nodes.assign(static_cast<size_t>(s.config.nodes), Node{});
   adopt_running_doors(s);
-  std::string where = "listening for rlogin on " + listen_text(s.listeners.rlogin);
-  if (s.listeners.telnet >= 0) where += ", for telnet on " + listen_text(s.listeners.telnet);
-  if (s.listeners.web >= 0) where += ", the web page on " + listen_text(s.listeners.web);
   if (s.listeners.activated) where += " (passed by the service manager)";
   say(where + ", " + std::to_string(s.config.nodes) + " nodes in " + s.config.folder);
   return true;
@@ -133,7 +124,7 @@ int wait_ms(const Server& s) {
     const auto second = s.end_started + kDoorSecondSignal, kill_at = s.end_started + kDoorKill;
     next = std::min(next, Clock::now() < second ? second : kill_at);
   }
-  const int web = s.web ? s.gate->wait_ms(s.web) : -1;
+  const int web = web_wait_ms(s.web);
   if (next == Clock::time_point::max()) return web;
   const auto left = std::chrono::duration_cast<milliseconds>(next - Clock::now()).count();
   const int ours = left <= 0 ? 0 : static_cast<int>(std::min<long long>(left + 1, 1 << 30));
@@ -165,11 +156,9 @@ void run(Server& s) {
     adopted.clear();
     bridged.clear();
     fds.push_back({s.signal_fd, POLLIN, 0});
-    const bool room = static_cast<int>(s.connections.size()) < s.config.handshakes;
-    for (int l : {s.listeners.rlogin, s.listeners.telnet})
-      if (l >= 0) fds.push_back({room ? l : -1, POLLIN, 0});
-    if (s.listeners.web >= 0)
-      fds.push_back({room_for(s, Kind::web) ? s.listeners.web : -1, POLLIN, 0});
+    const size_t first_listener = fds.size();
+    for (const Listener& l : s.listeners.open)
+      fds.push_back({handshake_room(s, *l.kind) ? l.fd : -1, POLLIN, 0});
     const size_t first_connection = fds.size();
     for (auto& c : s.connections) {
       fds.push_back({c->stage == Stage::refusing ? -1 : c->fd, POLLIN, 0});
@@ -181,16 +170,14 @@ void run(Server& s) {
       fds.push_back({n.pidfd, POLLIN, 0});
       adopted.push_back(&n);
     }
-    const size_t first_bridge = fds.size();
-    bridges_poll_fds(s, fds, bridged);
-    if (s.web) s.gate->poll_fds(s.web, fds);
+    const size_t first_web = fds.size();
+    web_poll_fds(s, fds, bridged);
     if (poll(fds.data(), fds.size(), wait_ms(s)) < 0 && errno != EINTR) break;
 
     if (fds[0].revents) signals_came(s);
-    size_t i = 1;
-    if (s.listeners.rlogin >= 0 && fds[i++].revents) accept_on(s, s.listeners.rlogin, Kind::rlogin);
-    if (s.listeners.telnet >= 0 && fds[i++].revents) accept_on(s, s.listeners.telnet, Kind::telnet);
-    if (s.listeners.web >= 0 && fds[i++].revents) accept_on(s, s.listeners.web, Kind::web);
+    // A signal to end has closed the listeners: what waits on them is no longer taken.
+    for (size_t k = 0; k < s.listeners.open.size(); ++k)
+      if (fds[first_listener + k].revents) accept_on(s, s.listeners.open[k]);
     const auto now = Clock::now();
     for (size_t k = 0; k < polled.size(); ++k) {
       Connection& c = *polled[k];
@@ -201,11 +188,8 @@ void run(Server& s) {
     for (size_t k = 0; k < adopted.size(); ++k)
       if (fds[first_adopted + k].revents && adopted[k]->caller.pid != 0)
         node_freed(s, *adopted[k], "its door from before this server's start ended");
-    for (size_t k = 0; k < bridged.size(); ++k)
-      if (const short r = fds[first_bridge + k].revents) bridge_ready(s, *bridged[k], r);
-    if (s.web) s.gate->service(s.web);
+    web_ready(s, fds.data() + first_web, bridged);
     std::erase_if(s.connections, [](const auto& c) { return done(*c); });
-    std::erase_if(s.bridges, [](const auto& b) { return b->door_fd < 0; });
     if (s.ending) ending_due(s);
   }
 }
@@ -223,7 +207,7 @@ int server_run(const ServerConfig& config) {
     return 1;
   }
   run(s);
-  if (s.web) s.gate->close(s.web);
+  web_callers_close(s.web);
   say("ended");
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "host/report/run_log.h"
+#include "server/admission.h"
 
 namespace server {
 
@@ -29,33 +30,27 @@ void send_text(int fd, const std::string& text) {
 
 void tell(const Server& s, const Connection& c, const std::string& text) {
   if (c.web)
-    s.gate->send(c.web, text);
+    web_say(s.web, c.web, text);
   else
     send_text(c.fd, text);
+}
+
+std::string refusal_text(const Connection& c, const std::string& line) {
+  return std::string(c.kind->refusal_prefix) + line + "\r\n";
+}
+
+bool caller_takes_utf8(const Server& s, const Connection& c, const Board* board) {
+  if (board) return board->utf8;
+  return c.kind->utf8_always || s.config.telnet_utf8;
 }
 
 std::string who(const Connection& c) {
   return address_text(c.peer);
 }
 
-int connections_from(const Server& s, const Address& a) {
-  const auto it = s.per_address.find(a);
-  return it == s.per_address.end() ? 0 : it->second;
-}
-
-void count_in(Server& s, Connection& c) {
-  ++s.per_address[c.peer];
-  c.counted = true;
-}
-
-void count_out(Server& s, const Address& a) {
-  auto it = s.per_address.find(a);
-  if (it != s.per_address.end() && --it->second <= 0) s.per_address.erase(it);
-}
-
 void drop(Server& s, Connection& c) {
   if (c.counted) count_out(s, c.peer);
-  if (c.web) s.gate->close_caller(c.web);
+  if (c.web) web_hang_up(s.web, c.web);
   c.web = nullptr;
   if (c.fd >= 0) close(c.fd);
   c.fd = -1;

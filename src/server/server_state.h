@@ -9,26 +9,24 @@
 #include <vector>
 
 #include "server/address_range.h"
+#include "server/listener_kind.h"
 #include "server/listeners.h"
 #include "server/name_prompt.h"
 #include "server/node_files.h"
 #include "server/server_config.h"
-#include "server/web_gate.h"
+#include "server/web_callers.h"
 
 namespace server {
 
 using Clock = std::chrono::steady_clock;
 
-enum class Kind { rlogin, telnet, web };
-enum class Stage { proxy, handshake, name, refusing };
-
 struct Connection {
-  int fd = -1;               // a web caller's connection is the gate's: -1
-  WebCaller* web = nullptr;  // a web caller, until it has a node or is gone
-  Kind kind = Kind::rlogin;
+  int fd = -1;                         // a web caller's connection is the gate's: -1
+  WebCaller* web = nullptr;            // a web caller, until it has a node or is gone
+  const ListenerKind* kind = nullptr;  // the listener it came on
   Stage stage = Stage::handshake;
-  Address tcp{};   // who connected
-  Address peer{};  // whom it counts against: tcp, or whom a listed proxy names
+  Address tcp{};         // who connected
+  Address peer{};        // whom it counts against: tcp, or whom a listed proxy names
   bool counted = false;  // counted against its address's limit
   std::string in;        // bytes of the handshake so far
   NamePrompt prompt;     // a telnet caller's name, asked for
@@ -39,17 +37,9 @@ struct Connection {
 struct Node {
   NodeCaller caller;
   Address peer{};
-  bool child = false;  // a child of this server; otherwise a door from before its start
-  int pidfd = -1;      // a door from before: tells its end
+  bool child = false;   // a child of this server; otherwise a door from before its start
+  int pidfd = -1;       // a door from before: tells its end
   bool counted = true;  // its address's count goes with it (a web caller's stays with its link)
-};
-
-// A web caller's node: the door's end of a socket pair on one side, the browser on the other.
-struct Bridge {
-  int door_fd = -1;
-  WebCaller* web = nullptr;
-  std::string to_door;  // the browser's keys the door has not taken yet
-  bool held = false;    // the browser's bytes held back until the door takes these
 };
 
 struct Refusals {
@@ -64,9 +54,7 @@ struct Server {
   int signal_fd = -1;
   std::vector<std::unique_ptr<Connection>> connections;
   std::vector<Node> nodes;  // index node - 1; pid 0: free
-  const WebGateApi* gate = nullptr;  // the web page's, when the server has one
-  WebGate* web = nullptr;
-  std::vector<std::unique_ptr<Bridge>> bridges;
+  WebCallers web;
   std::map<Address, int> per_address;
   std::map<Address, Refusals> refusals;
   bool ending = false;
@@ -81,11 +69,13 @@ void say_on_stderr(bool on);
 void send_text(int fd, const std::string& text);
 // Text to a caller still in its handshake, on whatever line it came.
 void tell(const Server& s, const Connection& c, const std::string& text);
+// A line that refuses the caller, as its listener's kind says it.
+std::string refusal_text(const Connection& c, const std::string& line);
+// Whether the caller's terminal takes UTF-8: as its board says, else as its listener's kind and
+// the telnet callers' setting say.
+bool caller_takes_utf8(const Server& s, const Connection& c, const Board* board);
 // The connection's address as the log and the node's record show it.
 std::string who(const Connection& c);
-int connections_from(const Server& s, const Address& a);
-void count_in(Server& s, Connection& c);
-void count_out(Server& s, const Address& a);
 // The connection closed and no longer counted; the loop forgets it.
 void drop(Server& s, Connection& c);
 bool done(const Connection& c);

@@ -1,14 +1,18 @@
 #include "server/web_callers.h"
 
 #include <errno.h>
+#include <string.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "server/admission.h"
 #include "server/forwarded_for.h"
 #include "server/handshakes.h"
 #include "server/name_prompt.h"
+#include "server/node_files.h"
 #include "server/scores_json.h"
+#include "server/server_state.h"
 
 namespace server {
 
@@ -18,8 +22,8 @@ namespace {
 // the browser has taken them, as a socket's own buffer would hold the door back.
 constexpr size_t kWebQueueMost = 65536;
 
-void bridge_close(Server& s, Bridge& b) {
-  if (b.web) s.gate->close_caller(b.web);
+void bridge_close(WebCallers& w, Bridge& b) {
+  if (b.web) w.module->close_caller(b.web);
   b.web = nullptr;
   close(b.door_fd);
   b.door_fd = -1;
@@ -27,15 +31,31 @@ void bridge_close(Server& s, Bridge& b) {
 
 // The browser's keys to the door, as many as its line takes now; a browser far ahead of the
 // door waits, as a telnet caller's socket would make it wait.
-void bridge_flush(Server& s, Bridge& b) {
+void bridge_flush(WebCallers& w, Bridge& b) {
   if (b.door_fd < 0) return;
   if (!b.to_door.empty()) {
     const ssize_t n = send(b.door_fd, b.to_door.data(), b.to_door.size(), MSG_NOSIGNAL);
     if (n > 0) b.to_door.erase(0, static_cast<size_t>(n));
   }
   const bool hold = b.to_door.size() >= kWebQueueMost;
-  if (b.web && hold != b.held) s.gate->hold(b.web, hold);
+  if (b.web && hold != b.held) w.module->hold(b.web, hold);
   b.held = hold;
+}
+
+void bridge_ready(WebCallers& w, Bridge& b, short revents) {
+  if (b.door_fd < 0) return;
+  if (revents & POLLOUT) bridge_flush(w, b);
+  if (revents & (POLLIN | POLLHUP | POLLERR)) {
+    char buffer[16384];
+    const ssize_t n = recv(b.door_fd, buffer, sizeof buffer, 0);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    // The door has hung up (or ended): the browser is told by the connection's close.
+    if (n <= 0) {
+      bridge_close(w, b);
+      return;
+    }
+    w.module->send(b.web, std::string_view(buffer, static_cast<size_t>(n)));
+  }
 }
 
 Connection* web_connection(Server& s, const WebCaller* w) {
@@ -44,28 +64,10 @@ Connection* web_connection(Server& s, const WebCaller* w) {
   return nullptr;
 }
 
-Bridge* web_bridge(Server& s, const WebCaller* w) {
-  for (auto& b : s.bridges)
+Bridge* web_bridge(WebCallers& web, const WebCaller* w) {
+  for (auto& b : web.bridges)
     if (b->web == w) return b.get();
   return nullptr;
-}
-
-}  // namespace
-
-void bridge_ready(Server& s, Bridge& b, short revents) {
-  if (b.door_fd < 0) return;
-  if (revents & POLLOUT) bridge_flush(s, b);
-  if (revents & (POLLIN | POLLHUP | POLLERR)) {
-    char buffer[16384];
-    const ssize_t n = recv(b.door_fd, buffer, sizeof buffer, 0);
-    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
-    // The door has hung up (or ended): the browser is told by the connection's close.
-    if (n <= 0) {
-      bridge_close(s, b);
-      return;
-    }
-    s.gate->send(b.web, std::string_view(buffer, static_cast<size_t>(n)));
-  }
 }
 
 WebHooks web_hooks(Server& s) {
@@ -75,11 +77,8 @@ WebHooks web_hooks(Server& s) {
     Address named{};
     if (!address_in_any(tcp, s.config.proxies) || !forwarded_for(forwarded, named) || named == peer)
       return true;
-    if (connections_from(s, named) >= s.config.per_address) {
-      say("closed " + address_text(named) + " through the proxy " + address_text(tcp) + ": " +
-          std::to_string(s.config.per_address) + " connections from there already");
+    if (!address_room(s, named, address_text(named) + " through the proxy " + address_text(tcp)))
       return false;
-    }
     say("connection from " + address_text(named) + " through the proxy " + address_text(tcp));
     count_out(s, peer);
     ++s.per_address[named];
@@ -89,13 +88,13 @@ WebHooks web_hooks(Server& s) {
   h.ended = [&s](const Address& from) { count_out(s, from); };
   h.caller_in = [&s](WebCaller* w) {
     if (s.ending) {
-      s.gate->close_caller(w);
+      s.web.module->close_caller(w);
       return;
     }
     auto c = std::make_unique<Connection>();
     c->web = w;
-    c->kind = Kind::web;
-    c->peer = s.gate->peer(w);
+    c->kind = s.web.kind;
+    c->peer = s.web.module->peer(w);
     c->stage = Stage::name;
     c->deadline = Clock::now() + kNameTime;
     say("caller from " + who(*c) + " on the web page's WebSocket");
@@ -103,9 +102,9 @@ WebHooks web_hooks(Server& s) {
     s.connections.push_back(std::move(c));
   };
   h.caller_bytes = [&s](WebCaller* w, std::string_view bytes) {
-    if (Bridge* b = web_bridge(s, w)) {
+    if (Bridge* b = web_bridge(s.web, w)) {
       b->to_door.append(bytes);
-      bridge_flush(s, *b);
+      bridge_flush(s.web, *b);
       return;
     }
     Connection* c = web_connection(s, w);
@@ -116,9 +115,9 @@ WebHooks web_hooks(Server& s) {
   };
   h.caller_gone = [&s](WebCaller* w) {
     // A closed tab is a hang-up: the door finds its line gone and ends as it does then.
-    if (Bridge* b = web_bridge(s, w)) {
+    if (Bridge* b = web_bridge(s.web, w)) {
       b->web = nullptr;
-      bridge_close(s, *b);
+      bridge_close(s.web, *b);
     }
     if (Connection* c = web_connection(s, w)) {
       if (c->stage != Stage::refusing)
@@ -127,11 +126,12 @@ WebHooks web_hooks(Server& s) {
     }
   };
   h.scores_json = [&s](std::string& json, std::string& why) {
-    return scores_json_run(s.binary, s.config.folder + "/roravoro.scr", json, why);
+    return scores_json_run(s.binary, s.config.folder + "/" + kScoreFile, json, why);
   };
   return h;
 }
 
+// The web page's files: beside the binary in a build folder, in share/ of an installed one.
 std::string web_files(const std::string& binary) {
   const std::string dir = binary.substr(0, binary.rfind('/'));
   const std::string beside = dir + "/share/zidivozo/web";
@@ -140,13 +140,87 @@ std::string web_files(const std::string& binary) {
   return dir + "/../share/zidivozo/web";
 }
 
-void bridges_poll_fds(Server& s, std::vector<pollfd>& fds, std::vector<Bridge*>& polled) {
-  for (auto& b : s.bridges) {
-    const short events = static_cast<short>((s.gate->queued(b->web) < kWebQueueMost ? POLLIN : 0) |
-                                            (b->to_door.empty() ? 0 : POLLOUT));
+}  // namespace
+
+bool web_callers_open(Server& s, const ListenerKind& kind, std::string& error) {
+  s.web.module = web_gate_load(s.binary, error);
+  if (!s.web.module) return false;
+  s.web.kind = &kind;
+  s.web.page = s.web.module->open(web_files(s.binary), web_hooks(s), error);
+  return s.web.page != nullptr;
+}
+
+void web_callers_close(WebCallers& w) {
+  if (w.page) w.module->close(w.page);
+  w.page = nullptr;
+}
+
+int web_in_flight(const WebCallers& w) {
+  return w.page ? static_cast<int>(w.module->connections(w.page) - w.bridges.size()) : 0;
+}
+
+void web_adopt(Server& s, Connection& c) {
+  s.web.module->adopt(s.web.page, c.fd, c.tcp, c.peer, c.in);
+  c.fd = -1;
+  c.counted = false;  // the page's link counts it now
+  c.in.clear();
+}
+
+void web_say(const WebCallers& w, WebCaller* caller, std::string_view text) {
+  w.module->send(caller, text);
+}
+
+void web_hang_up(const WebCallers& w, WebCaller* caller) {
+  w.module->close_caller(caller);
+}
+
+int web_door_line(Server& s, Connection& c, std::string& error) {
+  int pair[2] = {-1, -1};
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair) != 0) {
+    error = strerror(errno);
+    return -1;
+  }
+  auto bridge = std::make_unique<Bridge>();
+  bridge->door_fd = pair[0];
+  bridge->web = c.web;
+  s.web.bridges.push_back(std::move(bridge));
+  return pair[1];
+}
+
+void web_door_started(Server& s, Connection& c, int line, bool started) {
+  close(line);
+  Bridge* b = web_bridge(s.web, c.web);
+  if (!b) return;
+  if (started) {
+    c.web = nullptr;  // the bridge's now
+    return;
+  }
+  b->web = nullptr;  // still the connection's, which is dropped
+  bridge_close(s.web, *b);
+}
+
+void web_poll_fds(Server& s, std::vector<pollfd>& fds, std::vector<Bridge*>& polled) {
+  if (!s.web.page) return;
+  for (auto& b : s.web.bridges) {
+    const short events =
+        static_cast<short>((s.web.module->queued(b->web) < kWebQueueMost ? POLLIN : 0) |
+                           (b->to_door.empty() ? 0 : POLLOUT));
     fds.push_back({b->door_fd, events, 0});
     polled.push_back(b.get());
   }
+  s.web.module->poll_fds(s.web.page, fds);
+}
+
+void web_ready(Server& s, const pollfd* fds, const std::vector<Bridge*>& polled) {
+  if (!s.web.page) return;
+  for (size_t k = 0; k < polled.size(); ++k)
+    if (const short r = fds[k].revents) bridge_ready(s.web, *polled[k], r);
+  s.web.module->service(s.web.page);
+  std::erase_if(s.web.bridges, [](const auto& b) { return b->door_fd < 0; });
+}
+
+int web_wait_ms(const WebCallers& w) {
+  return w.page ? w.module->wait_ms(w.page) : -1;
 }
 
 }  // namespace server

@@ -1,0 +1,62 @@
+#include "server/admission.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace server {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// Refused attempts from one address: after a few, each refusal waits longer before it is said.
+constexpr double kRefusalsFree = 3;
+constexpr milliseconds kRefusalDelayMost{8000};
+constexpr size_t kRefusalMemory = 4096;
+
+}  // namespace
+
+bool handshake_room(const Server& s, const ListenerKind& kind) {
+  return static_cast<int>(s.connections.size()) < s.config.handshakes &&
+         (!kind.web_gate || web_in_flight(s.web) < s.config.handshakes);
+}
+
+bool address_room(const Server& s, const Address& a, const std::string& who) {
+  if (connections_from(s, a) < s.config.per_address) return true;
+  say("closed " + who + ": " + std::to_string(s.config.per_address) +
+      " connections from there already");
+  return false;
+}
+
+int connections_from(const Server& s, const Address& a) {
+  const auto it = s.per_address.find(a);
+  return it == s.per_address.end() ? 0 : it->second;
+}
+
+void count_in(Server& s, Connection& c) {
+  ++s.per_address[c.peer];
+  c.counted = true;
+}
+
+void count_out(Server& s, const Address& a) {
+  auto it = s.per_address.find(a);
+  if (it != s.per_address.end() && --it->second <= 0) s.per_address.erase(it);
+}
+
+void refuse(Server& s, Connection& c, const std::string& line, const std::string& why) {
+  say("refused " + who(c) + ": " + why);
+  if (s.refusals.size() >= kRefusalMemory) s.refusals.clear();
+  Refusals& r = s.refusals[c.peer];
+  const auto now = Clock::now();
+  const double seconds = std::chrono::duration<double>(now - r.last).count();
+  r.score = r.score / (1 + seconds / 60) + 1;
+  r.last = now;
+  c.refusal = refusal_text(c, line);
+  c.stage = Stage::refusing;
+  const double over = r.score - kRefusalsFree;
+  c.deadline =
+      now + (over > 0 ? std::min(milliseconds(static_cast<int>(over * 1000)), kRefusalDelayMost)
+                      : milliseconds(0));
+}
+
+}  // namespace server
