@@ -32,6 +32,9 @@ std::string read_now(int fd);
 bool reads_eof(int fd);
 // A loopback TCP port nobody listens on just now.
 int free_port();
+// The port of the one socket this process listens on now (a wire listening on port 0, which lets
+// the system choose), or 0 when there is none.
+int listening_port();
 
 std::string bytes(std::initializer_list<int> values);
 

@@ -52,19 +52,21 @@ struct WaitHooks : ::testing::Test {
 using ListenWire = WaitHooks;
 
 TEST_F(ListenWire, TakesOneCallerAndStopsListening) {
-  int port = free_port();
+  int port = 0;
   int caller = -1;
   bool ended = false;
-  // The caller rings while the wire waits.
-  host::wire_wait_hooks([&] { caller = connect_to(port); }, [&] { ended = true; });
-  auto w = make_wire("listen:127.0.0.1:" + std::to_string(port), "ZIDIVOZO_COM1");
+  // The caller rings while the wire waits, on the port the system chose for it.
+  host::wire_wait_hooks([&] { caller = connect_to(port = listening_port()); },
+                        [&] { ended = true; });
+  auto w = make_wire("listen:127.0.0.1:0", "ZIDIVOZO_COM1");
   ::testing::internal::CaptureStderr();
   bool opened = w->open();
   std::string said = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(opened);
+  ASSERT_NE(port, 0);
   EXPECT_TRUE(ended);
-  EXPECT_EQ(said, "zidivozo: ZIDIVOZO_COM1=listen:127.0.0.1:" + std::to_string(port) +
-                      ": waiting for a caller on 127.0.0.1:" + std::to_string(port) + "\n");
+  EXPECT_EQ(said, "zidivozo: ZIDIVOZO_COM1=listen:127.0.0.1:0: waiting for a caller on 127.0.0.1:" +
+                      std::to_string(port) + "\n");
   EXPECT_TRUE(refused(port));  // the listening socket is closed once the caller is in
   EXPECT_TRUE(w->inputs().dcd);
 
@@ -85,16 +87,16 @@ TEST_F(ListenWire, TakesOneCallerAndStopsListening) {
 // An empty host is every address: the door says it waits on the wildcard address, not on
 // loopback, and a caller on loopback gets in.
 TEST_F(ListenWire, AnEmptyHostListensOnEveryAddress) {
-  int port = free_port();
+  int port = 0;
   int caller = -1;
-  host::wire_wait_hooks([&] { caller = connect_to(port); }, {});
-  auto w = make_wire("listen::" + std::to_string(port), "ZIDIVOZO_COM1");
+  host::wire_wait_hooks([&] { caller = connect_to(port = listening_port()); }, {});
+  auto w = make_wire("listen::0", "ZIDIVOZO_COM1");
   ::testing::internal::CaptureStderr();
   bool opened = w->open();
   std::string said = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(opened);
-  const std::string waiting = "zidivozo: ZIDIVOZO_COM1=listen::" + std::to_string(port) +
-                              ": waiting for a caller on ";
+  ASSERT_NE(port, 0);
+  const std::string waiting = "zidivozo: ZIDIVOZO_COM1=listen::0: waiting for a caller on ";
   const std::string p = ":" + std::to_string(port) + "\n";
   EXPECT_TRUE(said == waiting + "0.0.0.0" + p || said == waiting + "[::]" + p) << said;
   write_all(caller, "in");
@@ -104,10 +106,9 @@ TEST_F(ListenWire, AnEmptyHostListensOnEveryAddress) {
 }
 
 TEST_F(ListenWire, TheCallerHangingUpDropsTheCarrier) {
-  int port = free_port();
   int caller = -1;
-  host::wire_wait_hooks([&] { caller = connect_to(port); }, {});
-  auto w = make_wire("listen:127.0.0.1:" + std::to_string(port) + ",telnet");
+  host::wire_wait_hooks([&] { caller = connect_to(listening_port()); }, {});
+  auto w = make_wire("listen:127.0.0.1:0,telnet");
   ::testing::internal::CaptureStderr();
   ASSERT_TRUE(w->open());
   ::testing::internal::GetCapturedStderr();
@@ -120,12 +121,11 @@ TEST_F(ListenWire, TheCallerHangingUpDropsTheCarrier) {
 // In a child process, since a break stays for the process's life: a SIGTERM while the wire
 // waits for its caller ends the wait, the wire is not opened and the break is still the door's.
 TEST(ListenWireSignal, SigtermEndsTheWait) {
-  int port = free_port();
   pid_t pid = fork();
   if (pid == 0) {
     host::signals_install();
     host::wire_wait_hooks([] { raise(SIGTERM); }, {});
-    auto w = make_wire("listen:127.0.0.1:" + std::to_string(port));
+    auto w = make_wire("listen:127.0.0.1:0");
     bool opened = w->open();
     bool carrier = w->inputs().dcd;
     _exit(!opened && !carrier && host::signals_break_pending() ? 0 : 1);
