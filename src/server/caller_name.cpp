@@ -31,10 +31,13 @@ std::string caller_name_clean(const std::string& raw, bool utf8) {
   return trimmed(out);
 }
 
+size_t caller_name_room(const std::string& tag) {
+  const size_t suffix = tag.size() + 3;
+  return kDoorNameMax > suffix ? kDoorNameMax - suffix : 0;
+}
+
 std::string caller_name_tagged(const std::string& name, const std::string& tag) {
-  const std::string suffix = " [" + tag + "]";
-  const size_t room = kDoorNameMax > suffix.size() ? kDoorNameMax - suffix.size() : 0;
-  return trimmed(name.substr(0, room)) + suffix;
+  return trimmed(name.substr(0, caller_name_room(tag))) + " [" + tag + "]";
 }
 
 }  // namespace server

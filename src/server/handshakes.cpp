@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "server/admission.h"
@@ -88,7 +89,9 @@ void proxy_bytes(Server& s, Connection& c) {
 }  // namespace
 
 void ask_name(const Server& s, Connection& c, const std::string& before) {
-  tell(s, c, before + kNamePrompt);
+  // The name is given the server's own tag: it may be as long as fits beside it.
+  c.prompt.most = std::min(kNameMax, caller_name_room(s.config.local_tag));
+  tell(s, c, before + name_prompt_question(c.prompt));
 }
 
 void name_bytes(Server& s, Connection& c) {
@@ -106,10 +109,11 @@ void name_bytes(Server& s, Connection& c) {
       give_node(s, c, caller_name_tagged(name, s.config.local_tag), nullptr);
       return;
     case NameAnswer::again:
-      ask_name(s, c, kNameAgain);
+      ask_name(s, c, name_prompt_again(c.prompt));
       return;
     case NameAnswer::given_up:
-      refuse(s, c, "No name, no game.", "no name of 1 to 20 characters given");
+      refuse(s, c, "No name, no game.",
+             "no name of 1 to " + std::to_string(c.prompt.most) + " characters given");
       return;
   }
 }

@@ -5,8 +5,13 @@
 
 namespace server {
 
-const char kNamePrompt[] = "Your name for the table (1 to 20 characters): ";
-const char kNameAgain[] = "A name is 1 to 20 printable characters.\r\n";
+std::string name_prompt_question(const NamePrompt& p) {
+  return "Your name for the table (1 to " + std::to_string(p.most) + " characters): ";
+}
+
+std::string name_prompt_again(const NamePrompt& p) {
+  return "A name is 1 to " + std::to_string(p.most) + " printable characters.\r\n";
+}
 
 NameAnswer name_prompt_take(NamePrompt& p, const uint8_t* in, size_t n, bool utf8,
                             std::string& name, std::string& replies) {
@@ -24,7 +29,7 @@ NameAnswer name_prompt_take(NamePrompt& p, const uint8_t* in, size_t n, bool utf
     if (p.line.empty()) continue;  // the LF of a CR LF, or an empty line
     name = caller_name_clean(p.line, utf8);
     p.line.clear();
-    if (!name.empty() && name.size() <= kNameMax) return NameAnswer::named;
+    if (!name.empty() && name.size() <= p.most) return NameAnswer::named;
     return ++p.tries >= kNameTries ? NameAnswer::given_up : NameAnswer::again;
   }
   return NameAnswer::waiting;

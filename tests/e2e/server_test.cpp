@@ -318,10 +318,12 @@ TEST(DoorServer, DebiansRloginAndTelnetClientsPlay) {
   ASSERT_TRUE(e2e::pty_start_command(
       telnet, {"/usr/bin/telnet", "127.0.0.1", std::to_string(s.telnet_port)}, s.dir));
 
-  ASSERT_TRUE(e2e::pty_wait_screen(telnet, "Your name for the table (1 to 20 characters):", 10000))
+  // A name as long as fits the door's name field beside " [LAN]": a longer one is asked again,
+  // never cut.
+  ASSERT_TRUE(e2e::pty_wait_screen(telnet, "Your name for the table (1 to 19 characters):", 10000))
       << e2e::pty_screen_text(telnet.screen);
-  e2e::pty_send(telnet, std::string(21, 'z') + "\r");
-  ASSERT_TRUE(e2e::pty_wait_screen(telnet, "A name is 1 to 20 printable characters.", 5000));
+  e2e::pty_send(telnet, std::string(20, 'z') + "\r");
+  ASSERT_TRUE(e2e::pty_wait_screen(telnet, "A name is 1 to 19 printable characters.", 5000));
   e2e::pty_send(telnet, "Zoe\r");
 
   for (e2e::PtyRun* client : {&rlogin, &telnet}) {

@@ -257,6 +257,21 @@ TEST(ScoresText, EveryFormatWhole) {
   EXPECT_FALSE(scores_text(table, "html", text));
 }
 
+// A name's own characters stay the name's: a backslash is escaped in JSON (or the page that reads
+// it breaks), and a box line a caller put in a name is a line in the plain text, which a name
+// shows as a blank as it does every '|', never a corner.
+TEST(ScoresText, ANamesBackslashAndBoxLinesStayItsOwn) {
+  std::string file = score_file_row("Back\\slash \xBA\xB3!", 0, 7, 1);
+  for (int k = 2; k <= 8; ++k) file += score_file_row("NONE", 0, 0, 0);
+  ScoreTable table;
+  score_table_from_bytes(table, reinterpret_cast<const uint8_t*>(file.data()), file.size());
+  std::string json, asc;
+  ASSERT_TRUE(scores_text(table, "json", json));
+  ASSERT_TRUE(scores_text(table, "asc", asc));
+  EXPECT_NE(json.find("\"name\":\"Back\\\\slash \u2551\u2502!\""), std::string::npos) << json;
+  EXPECT_NE(asc.find("Back\\slash   !"), std::string::npos) << asc;
+}
+
 // The UTF-8 form is the ANSI one to whoever decodes it: nothing lost, nothing added.
 TEST(ScoresText, Utf8DecodesToTheAnsiText) {
   const ScoreTable table = fixture_table();

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "server/caller_name.h"
 #include "support/byte_splits.h"
 
 namespace {
@@ -68,6 +69,32 @@ TEST(NamePrompt, AsksAgainThenGivesUp) {
   EXPECT_EQ(server::name_prompt_take(p, b, bad.size(), true, name, replies), NameAnswer::again);
   EXPECT_EQ(server::name_prompt_take(p, b, bad.size(), true, name, replies), NameAnswer::again);
   EXPECT_EQ(server::name_prompt_take(p, b, bad.size(), true, name, replies), NameAnswer::given_up);
+}
+
+// A name is recorded with its tag in the door's 25-character field: the question asks for as many
+// characters as fit beside the tag, and a name of that many is kept whole.
+TEST(NamePrompt, AsksForWhatFitsBesideTheTag) {
+  for (const std::string tag : {"LAN", "ABCDEFGH", "X"}) {
+    SCOPED_TRACE(tag);
+    server::NamePrompt p;
+    p.most = std::min(server::kNameMax, server::caller_name_room(tag));
+    const std::string most = std::to_string(p.most);
+    EXPECT_EQ(server::name_prompt_question(p),
+              "Your name for the table (1 to " + most + " characters): ");
+    EXPECT_EQ(server::name_prompt_again(p),
+              "A name is 1 to " + most + " printable characters.\r\n");
+    std::string name, replies;
+    const std::string longest = std::string(p.most, 'z') + "\r";
+    const auto* b = reinterpret_cast<const uint8_t*>(longest.data());
+    ASSERT_EQ(server::name_prompt_take(p, b, longest.size(), true, name, replies),
+              NameAnswer::named);
+    EXPECT_EQ(server::caller_name_tagged(name, tag), std::string(p.most, 'z') + " [" + tag + "]");
+    EXPECT_LE(server::caller_name_tagged(name, tag).size(), server::kDoorNameMax);
+    const std::string more = std::string(p.most + 1, 'z') + "\r";
+    b = reinterpret_cast<const uint8_t*>(more.data());
+    EXPECT_EQ(server::name_prompt_take(p, b, more.size(), true, name, replies), NameAnswer::again);
+  }
+  EXPECT_EQ(server::caller_name_room("LAN"), 19u);
 }
 
 }  // namespace
