@@ -1,10 +1,10 @@
 # What `cmake --install` puts where: the program among the games (Debian's /usr/games, on an
 # ordinary user's PATH there though not on root's or a service's; -DZIDIVOZO_INSTALL_BINDIR=bin
-# for another system), the manual page in section 6 (games), and the documentation with the
-# sample files, the door commands among them executable and naming the installed program
-# (install_door_commands.cmake). `make deb` packs the same with CPack. The manual page and the
-# changelog are compressed as Debian has them, without a name or a time stamp inside, so that
-# two builds of one source give the same package.
+# for another system), the manual page in section 6 (games), and the documentation (the README
+# with its pages in doc/) with the sample files, the door commands among them executable and
+# naming the installed program (install_door_commands.cmake). `make deb` packs the same with
+# CPack. The manual page and the changelog are compressed as Debian has them, without a name or a
+# time stamp inside, so that two builds of one source give the same package.
 include(GNUInstallDirs)
 set(ZIDIVOZO_INSTALL_BINDIR games CACHE STRING "Where the program is installed, under the prefix")
 # Installing builds only what it installs, not the tests.
@@ -35,6 +35,9 @@ install(TARGETS zidivozo RUNTIME DESTINATION ${ZIDIVOZO_INSTALL_BINDIR})
 install(FILES ${zidivozo_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/doc/copyright
   ${zidivozo_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README's pages keep their place beside it, so that its links hold installed too.
+install(FILES ${PROJECT_SOURCE_DIR}/doc/sending-boards.md ${PROJECT_SOURCE_DIR}/doc/design.md
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
   PATTERN "door-*.sh" EXCLUDE)
 install(CODE "

@@ -29,6 +29,31 @@ std::string quoted(const fs::path& p) {
   return "'" + p.string() + "'";
 }
 
+// The documentation's Markdown pages as the source tree has them: the README and doc/*.md.
+std::vector<fs::path> doc_pages() {
+  std::vector<fs::path> pages{"README.md"};
+  for (const auto& e : fs::directory_iterator(fs::path(ZIDIVOZO_SOURCE_DIR) / "doc"))
+    if (e.path().extension() == ".md") pages.push_back("doc" / e.path().filename());
+  return pages;
+}
+
+// Every link from one page to another file ([text](path), a web address or an anchor aside)
+// leads to a file beside it, in the folder `top` that holds the pages.
+void expect_links_hold(const fs::path& top) {
+  const std::regex link(R"(\]\(([^()#\s]+)(#[^()\s]*)?\))");
+  for (const fs::path& page : doc_pages()) {
+    const std::string text = testing_pc::read_file((top / page).string());
+    ASSERT_FALSE(text.empty()) << top / page;
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), link); m != std::sregex_iterator();
+         ++m) {
+      const std::string target = (*m)[1];
+      if (target.find("://") != std::string::npos) continue;
+      EXPECT_TRUE(fs::is_regular_file(top / page.parent_path() / target))
+          << top / page << " links " << target;
+    }
+  }
+}
+
 // Under root/usr: the program among the games runs --version, the manual page in section 6
 // (compressed, as man reads it), the copyright, the changelog and every example, the door
 // commands executable and naming the program where it is once installed, under named_usr.
@@ -42,6 +67,7 @@ void expect_installed(const fs::path& usr, const fs::path& named_usr) {
   EXPECT_EQ(unpacked.text.rfind(".TH ZIDIVOZO 6 ", 0), 0u) << page;
   fs::path doc = usr / "share" / "doc" / "zidivozo";
   EXPECT_TRUE(fs::is_regular_file(doc / "copyright"));
+  expect_links_hold(doc);
   // The changelog's latest entry is this version's.
   Output changes = shell("gzip -dc " + quoted(doc / "changelog.gz"));
   EXPECT_EQ(changes.text.rfind("zidivozo (" ZIDIVOZO_VERSION ") ", 0), 0u) << changes.text;
@@ -59,14 +85,16 @@ void expect_installed(const fs::path& usr, const fs::path& named_usr) {
   }
 }
 
-// Every path under /usr that the installed documentation names (the README, the samples' README,
-// the manual page, the door commands) is one the package installs under root.
+// Every path under /usr that the installed documentation names (the README and its pages, the
+// samples' README, the manual page, the door commands) is one the package installs under root.
 void expect_named_paths_installed(const fs::path& root) {
   const fs::path doc = root / "usr" / "share" / "doc" / "zidivozo";
+  std::vector<fs::path> names = doc_pages();
+  for (const char* name : {"examples/README.md", "examples/door-stdio.sh", "examples/door-tcp.sh",
+                           "examples/door-door32.sh", "examples/door-serial.sh"})
+    names.emplace_back(name);
   std::vector<std::pair<fs::path, std::string>> texts;
-  for (const char* name :
-       {"README.md", "examples/README.md", "examples/door-stdio.sh", "examples/door-tcp.sh",
-        "examples/door-door32.sh", "examples/door-serial.sh"})
+  for (const fs::path& name : names)
     texts.emplace_back(doc / name, testing_pc::read_file((doc / name).string()));
   // The manual page's hyphens are "\-" in its source.
   fs::path page = root / "usr" / "share" / "man" / "man6" / "zidivozo.6.gz";
@@ -88,6 +116,10 @@ void expect_named_paths_installed(const fs::path& root) {
 
 bool have(const char* tool) {
   return shell(std::string("command -v ") + tool).status == 0;
+}
+
+TEST(Package, DocumentationLinksHoldInTheSource) {
+  expect_links_hold(ZIDIVOZO_SOURCE_DIR);
 }
 
 TEST(Package, InstallIntoAPrefix) {
