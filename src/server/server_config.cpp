@@ -3,6 +3,7 @@
 #define TOML_EXCEPTIONS 0
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -17,11 +18,13 @@ namespace server {
 
 namespace {
 
+// Every fault of the file is kept, one line each, so that a sysop mends them all at once.
 struct Refusal {
   std::string path;
-  std::string* error;
+  std::vector<std::pair<toml::source_index, std::string>> faults;  // by line
   bool refuse(const toml::source_region& where, const std::string& why) {
-    *error = path + ":" + std::to_string(where.begin.line) + ": " + why;
+    faults.emplace_back(where.begin.line,
+                        path + ":" + std::to_string(where.begin.line) + ": " + why);
     return false;
   }
 };
@@ -103,6 +106,7 @@ bool take_ranges(Refusal& r, const toml::node& n, const std::string& key,
 }
 
 bool read_server(Refusal& r, const toml::table& t, ServerConfig& c) {
+  bool all = true;
   for (const auto& [key_name, n] : t) {
     const std::string key(key_name.str());
     bool ok;
@@ -136,13 +140,13 @@ bool read_server(Refusal& r, const toml::table& t, ServerConfig& c) {
     } else {
       ok = r.refuse(n.source(), "[server] has no key " + key);
     }
-    if (!ok) return false;
+    all = all && ok;
   }
-  return true;
+  return all;
 }
 
 bool read_board(Refusal& r, const toml::table& t, Board& b) {
-  bool from_given = false;
+  bool from_given = false, all = true;
   for (const auto& [key_name, n] : t) {
     const std::string key(key_name.str());
     bool ok;
@@ -165,15 +169,14 @@ bool read_board(Refusal& r, const toml::table& t, Board& b) {
     } else {
       ok = r.refuse(n.source(), "[[board]] has no key " + key);
     }
-    if (!ok) return false;
+    all = all && ok;
   }
   if (b.tag.empty()) return r.refuse(t.source(), "a [[board]] needs a tag");
-  if (b.name.empty()) return r.refuse(t.source(), "board " + b.tag + " needs a name");
+  if (b.name.empty()) all = r.refuse(t.source(), "board " + b.tag + " needs a name");
   if (!from_given || b.from.empty())
-    return r.refuse(
-        t.source(),
-        "board " + b.tag + " needs the addresses it calls from (from = [\"203.0.113.7\"])");
-  return true;
+    all = r.refuse(t.source(), "board " + b.tag +
+                                   " needs the addresses it calls from (from = [\"203.0.113.7\"])");
+  return all;
 }
 
 std::string upper(std::string s) {
@@ -189,7 +192,7 @@ bool server_config_parse(const std::string& text, const std::string& path, Serve
   config.path = path;
   for (const ListenerKind& kind : listener_kinds())
     if (*kind.default_address) listen_address_parse(kind.default_address, config.*kind.address);
-  Refusal r{path, &error};
+  Refusal r{path, {}};
   toml::parse_result parsed = toml::parse(text, path);
   if (!parsed) {
     const toml::parse_error& e = parsed.error();
@@ -202,27 +205,37 @@ bool server_config_parse(const std::string& text, const std::string& path, Serve
   for (const auto& [key_name, n] : root) {
     const std::string key(key_name.str());
     if (key == "server") {
-      const auto* t = n.as_table();
-      if (!t) return r.refuse(n.source(), "server must be a table [server]");
-      if (!read_server(r, *t, config)) return false;
+      config.server_table = true;
+      if (const auto* t = n.as_table())
+        read_server(r, *t, config);
+      else
+        r.refuse(n.source(), "server must be a table [server]");
     } else if (key == "board") {
       const auto* list = n.as_array();
-      if (!list || !list->is_array_of_tables())
-        return r.refuse(n.source(), "boards are written [[board]]");
+      if (!list || !list->is_array_of_tables()) {
+        r.refuse(n.source(), "boards are written [[board]]");
+        continue;
+      }
       for (const toml::node& item : *list) {
         Board b;
-        if (!read_board(r, *item.as_table(), b)) return false;
+        if (!read_board(r, *item.as_table(), b)) continue;
         if (!tags.insert(upper(b.tag)).second)
-          return r.refuse(item.source(), "a second board with the tag " + b.tag);
-        config.boards.push_back(b);
+          r.refuse(item.source(), "a second board with the tag " + b.tag);
+        else
+          config.boards.push_back(b);
       }
     } else {
-      return r.refuse(n.source(), "no section " + key + " (there are [server] and [[board]])");
+      r.refuse(n.source(), "no section " + key + " (there are [server] and [[board]])");
     }
   }
   if (tags.count(upper(config.local_tag)))
-    return r.refuse(root.source(), "local_tag " + config.local_tag + " is also a board's tag");
-  return true;
+    r.refuse(root.source(), "local_tag " + config.local_tag + " is also a board's tag");
+  // In the order they stand in the file (the tables are read in the order of their names).
+  std::stable_sort(r.faults.begin(), r.faults.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  error.clear();
+  for (const auto& fault : r.faults) error += (error.empty() ? "" : "\n") + fault.second;
+  return r.faults.empty();
 }
 
 bool server_config_read(const std::string& path, ServerConfig& config, std::string& error) {

@@ -36,7 +36,8 @@ constexpr size_t kMaxTag = 8;
 
 // What stays for the server's life: read at its start, never again (a reload leaves it be).
 struct ServerSetUp {
-  std::string path;  // the file read
+  std::string path;           // the file read
+  bool server_table = false;  // the file has a [server] table
   ListenAddress rlogin;
   ListenAddress telnet;
   ListenAddress web;  // the web page and its WebSocket callers
@@ -59,7 +60,8 @@ struct ServerRules {
 
 struct ServerConfig : ServerSetUp, ServerRules {};
 
-// Reads the file; false with "PATH:LINE: why" (or "PATH: why") when it is refused.
+// Reads the file; false with "PATH:LINE: why" (or "PATH: why") when it is refused, a line for
+// each fault the file has.
 bool server_config_read(const std::string& path, ServerConfig& config, std::string& error);
 // The same from text, for the tests and the fuzz target; the path names it in errors.
 bool server_config_parse(const std::string& text, const std::string& path, ServerConfig& config,

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <sstream>
 #include <vector>
 
 #include "host/report/run_log.h"
@@ -31,6 +32,8 @@ using std::chrono::milliseconds;
 // line give up after 10 s; a second SIGTERM ends it at once) before it is killed.
 constexpr milliseconds kDoorSecondSignal{12000};
 constexpr milliseconds kDoorKill{20000};
+// The faults of a file that a reload names in the log, a line each.
+constexpr int kReloadFaultsShown = 20;
 
 void start_end(Server& s, const char* signal_name) {
   ++s.end_signals;
@@ -48,11 +51,26 @@ void start_end(Server& s, const char* signal_name) {
   signal_doors(s, SIGTERM);
 }
 
+// A file with any fault, or one that says nothing (emptied by mistake, or cut short), changes
+// nothing: the running configuration stays, and each fault has a line of its own.
 void reread(Server& s) {
   ServerConfig fresh;
   std::string error;
   if (!server_config_read(s.config.path, fresh, error)) {
-    say("the configuration was not read again: " + error);
+    std::istringstream faults(error);
+    int shown = 0;
+    for (std::string fault; std::getline(faults, fault);) {
+      if (++shown > kReloadFaultsShown) continue;
+      say("the configuration was not read again: " + fault);
+    }
+    if (shown > kReloadFaultsShown)
+      say("the configuration was not read again: and " +
+          std::to_string(shown - kReloadFaultsShown) + " faults more");
+    return;
+  }
+  if (!fresh.server_table && fresh.boards.empty()) {
+    say("the configuration was not read again: " + s.config.path +
+        " has no [server] table and no board; the running one is kept");
     return;
   }
   // New callers meet the new boards and limits; the listeners, the nodes and their folder stay.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <sstream>
 #include <string>
 
 #include "host/report/run_log.h"
@@ -25,7 +26,9 @@ bool read_config(int argc, char** argv, const char* command, ServerConfig& confi
   }
   std::string error;
   if (!server_config_read(argv[2], config, error)) {
-    std::fprintf(stderr, "zidivozo: %s\n", error.c_str());
+    std::istringstream faults(error);
+    for (std::string fault; std::getline(faults, fault);)
+      std::fprintf(stderr, "zidivozo: %s\n", fault.c_str());
     return false;
   }
   return true;

@@ -141,6 +141,31 @@ TEST(ServerLimits, AReloadReadsTheLimitsAgain) {
   EXPECT_EQ(after.received[0], '\0');
 }
 
+// A reload of a file with faults, or of an emptied one, changes nothing: every fault is named,
+// and the limits stay as they were.
+TEST(ServerLimits, AReloadOfAFaultyOrEmptyFileChangesNothing) {
+  DoorServer s;
+  e2e::server_configure(s, "per_address = 1", kBoard);
+  ASSERT_TRUE(e2e::server_start(s));
+  e2e::server_configure(s, "per_address = 2\nnodes = 0\nspeed = 4\nminutes = \"x\"", kBoard);
+  kill(s.pid, SIGHUP);
+  ASSERT_TRUE(e2e::server_log_wait(s, "the configuration was not read again: ", 5000, 3))
+      << e2e::server_log(s);
+  for (const char* fault : {":5: nodes must", ":6: [server] has no key speed", ":7: minutes must"})
+    EXPECT_NE(e2e::server_log(s).find(fault), std::string::npos) << fault;
+  testing_pc::write_file(s.conf, "");
+  kill(s.pid, SIGHUP);
+  ASSERT_TRUE(
+      e2e::server_log_wait(s, "has no [server] table and no board; the running one is kept", 5000))
+      << e2e::server_log(s);
+  Caller held, second;
+  ASSERT_TRUE(e2e::rlogin_call(s, held, ""));
+  ASSERT_TRUE(e2e::server_log_wait(s, "connection from 127.0.0.1", 2000));
+  ASSERT_TRUE(e2e::rlogin_call(s, second, e2e::rlogin_bytes("", "[CD]Ada", "ansi")));
+  EXPECT_TRUE(e2e::caller_wait_closed(second, 5000));
+  EXPECT_EQ(second.received, "");
+}
+
 // What a server before this one left in its folder: a node's record naming a live process that
 // is no door (a process number used again) does not keep the node, and a node folder left at
 // another mode is made the server's own again (0700) when it is given.

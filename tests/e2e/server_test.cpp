@@ -285,7 +285,11 @@ TEST(DoorServer, ABadConfigurationIsRefusedAtStart) {
   const e2e::ShellOutput out =
       e2e::shell(std::string("'") + ZIDIVOZO_BINARY + "' --serve bad.conf 2>&1");
   EXPECT_EQ(out.status, 1);
-  EXPECT_EQ(out.text, "zidivozo: bad.conf:4: board AB needs a name\n");
+  // Every fault of the file, a line each.
+  EXPECT_EQ(out.text,
+            "zidivozo: bad.conf:4: board AB needs a name\n"
+            "zidivozo: bad.conf:4: board AB needs the addresses it calls from (from = "
+            "[\"203.0.113.7\"])\n");
 
   // An address another program holds; without a run log the line is on standard error.
   DoorServer taken;

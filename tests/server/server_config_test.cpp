@@ -113,6 +113,19 @@ TEST(ServerConfig, RefusesBadKeysAndValuesWithTheLine) {
   }
 }
 
+// A file's faults are all named, a line each, in the order they stand.
+TEST(ServerConfig, NamesEveryFaultOfAFile) {
+  ServerConfig c;
+  std::string error;
+  EXPECT_FALSE(server::server_config_parse(
+      "[server]\nnodes = 0\nspeed = 4\n\n[[board]]\ntag = \"AB\"\nname = \"x\"\n", "s.conf", c,
+      error));
+  EXPECT_EQ(error,
+            "s.conf:2: nodes must be a whole number from 1 to 999\n"
+            "s.conf:3: [server] has no key speed\n"
+            "s.conf:5: board AB needs the addresses it calls from (from = [\"203.0.113.7\"])");
+}
+
 TEST(ServerConfig, AMissingFileIsRefusedWithTheReason) {
   ServerConfig c;
   std::string error;
