@@ -5,6 +5,7 @@
 #include "game/exit_cause.h"
 #include "game/score_formats.h"
 #include "pc/dos.h"
+#include "setting/score_files.h"
 
 namespace {
 
@@ -13,8 +14,8 @@ struct Bulletin {
   ScoreFormat format;
 };
 
-constexpr Bulletin kBulletins[] = {{"SCORES.ANS", ScoreFormat::ans},
-                                   {"SCORES.ASC", ScoreFormat::asc}};
+constexpr Bulletin kBulletins[] = {{kBulletinAnsi, ScoreFormat::ans},
+                                   {kBulletinPlain, ScoreFormat::asc}};
 
 // The folder the bulletins go to; false when they are turned off.
 bool bulletin_folder(const char* table_file, std::string& folder) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "game/score_rows.h"
-#include "setting/score_file_name.h"
+#include "setting/score_files.h"
 
 extern ScoreTable score_table;
 

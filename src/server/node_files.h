@@ -15,7 +15,7 @@
 #include <string>
 
 #include "server/server_config.h"
-#include "setting/score_file_name.h"
+#include "setting/score_files.h"
 
 namespace server {
 

@@ -16,6 +16,7 @@
 
 #include "host/report/run_log.h"
 #include "server/admission.h"
+#include "server/folder_safety.h"
 #include "server/handshakes.h"
 #include "server/listeners.h"
 #include "server/node_table.h"
@@ -110,6 +111,7 @@ bool start(Server& s, std::string& error) {
     error = "cannot make the folder " + s.config.folder + ": " + strerror(errno);
     return false;
   }
+  if (!server_folder_safe(s.config, error)) return false;
   sigset_t set;
   sigemptyset(&set);
   for (int sig : {SIGCHLD, SIGHUP, SIGTERM, SIGINT}) sigaddset(&set, sig);
