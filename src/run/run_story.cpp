@@ -4,6 +4,7 @@
 #include "game/exit_cause.h"
 #include "game/run_events.h"
 #include "host/process/signals.h"
+#include "host/report/log_text.h"
 #include "host/report/run_log.h"
 #include "host/report/stderr_report.h"
 #include "pc/dos.h"
@@ -22,7 +23,7 @@ const host::WireSet* wires = nullptr;
 void log_door_opened() {
   host::run_log_set_node(door_state.node_text);
   std::string text = std::string("open: drop file ") + drop_file_as_written + ", caller " +
-                     door_state.user_name + ", ";
+                     host::log_name(door_state.user_name) + ", ";
   if (door_state.local_mode) {
     host::run_log_write((text + "a local run").c_str());
     return;

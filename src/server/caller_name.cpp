@@ -31,6 +31,12 @@ std::string caller_name_clean(const std::string& raw, bool utf8) {
   return trimmed(out);
 }
 
+std::string caller_name_shown(const std::string& name) {
+  std::string shown;
+  text::utf8_encode(reinterpret_cast<const uint8_t*>(name.data()), name.size(), shown);
+  return shown;
+}
+
 size_t caller_name_room(const std::string& tag) {
   const size_t suffix = tag.size() + 3;
   return kDoorNameMax > suffix ? kDoorNameMax - suffix : 0;

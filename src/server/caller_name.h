@@ -13,6 +13,8 @@ constexpr size_t kDoorNameMax = 25;
 // The name as printable code page 437, taken as UTF-8 when the board passes UTF-8: control
 // bytes, DEL and 255 dropped, blanks around it trimmed. Empty when nothing printable is left.
 std::string caller_name_clean(const std::string& raw, bool utf8);
+// The name (code page 437, as the door and its table keep it) as the log and --who show it: UTF-8.
+std::string caller_name_shown(const std::string& name);
 // The most characters of a name that fit the door's name field beside " [TAG]".
 size_t caller_name_room(const std::string& tag);
 // "name [TAG]", the name cut so that the whole fits the door's name field.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "server/admission.h"
+#include "server/caller_name.h"
 #include "server/door_line.h"
 #include "server/door_process.h"
 
@@ -34,7 +35,7 @@ void give_node(Server& s, Connection& c, const std::string& name, const Board* b
     tell(s, c,
          refusal_text(c, "All " + std::to_string(s.config.nodes) +
                              " nodes are busy, please call again later."));
-    say("refused " + who(c) + " (" + name + "): all nodes are busy");
+    say("refused " + who(c) + " (" + caller_name_shown(name) + "): all nodes are busy");
     drop(s, c);
     return;
   }
@@ -75,12 +76,13 @@ void give_node(Server& s, Connection& c, const std::string& name, const Board* b
   }
   if (!node_record_write(s.config, caller, error)) say(node_text + ": " + error);
   s.nodes[static_cast<size_t>(k - 1)] = Node{caller, c.peer, true, -1, counted};
-  say(node_text + " given to " + name + " from " + who(c) + ", door pid " +
+  say(node_text + " given to " + caller_name_shown(name) + " from " + who(c) + ", door pid " +
       std::to_string(caller.pid));
 }
 
 void node_freed(Server& s, Node& node, const std::string& how) {
-  say("node " + std::to_string(node.caller.node) + " freed: " + node.caller.name + ", " + how);
+  say("node " + std::to_string(node.caller.node) +
+      " freed: " + caller_name_shown(node.caller.name) + ", " + how);
   node_record_remove(s.config, node.caller.node);
   if (node.counted) count_out(s, node.peer);
   if (node.pidfd >= 0) close(node.pidfd);
@@ -127,7 +129,7 @@ void adopt_running_doors(Server& s) {
     address_parse(c.address, node.peer);
     ++s.per_address[node.peer];
     say("node " + std::to_string(k) + " stays taken: its door (pid " + std::to_string(c.pid) +
-        ", " + c.name + ") still runs");
+        ", " + caller_name_shown(c.name) + ") still runs");
   }
 }
 

@@ -10,7 +10,9 @@
 #include <sstream>
 #include <string>
 
+#include "host/report/log_text.h"
 #include "host/report/run_log.h"
+#include "server/caller_name.h"
 #include "server/node_files.h"
 #include "server/server_config.h"
 #include "server/server_loop.h"
@@ -64,8 +66,11 @@ int who(int argc, char** argv) {
     std::tm local{};
     localtime_r(&c.since, &local);
     std::strftime(since, sizeof since, "%Y-%m-%d %H:%M:%S", &local);
-    std::printf("%-5d %-25s %-8s %-39s %s\n", k, c.name.c_str(), c.tag.c_str(), c.address.c_str(),
-                since);
+    // The name's UTF-8 is padded by its characters, so that the columns stay.
+    const std::string name = caller_name_shown(c.name);
+    const size_t pad = c.name.size() < 25 ? 25 - c.name.size() : 0;
+    std::printf("%-5d %s%*s %-8s %-39s %s\n", k, host::log_text(name).c_str(),
+                static_cast<int>(pad), "", c.tag.c_str(), c.address.c_str(), since);
   }
   return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "host/report/log_text.h"
 #include "host/report/run_log.h"
 #include "server/admission.h"
 
@@ -19,7 +20,7 @@ bool lines_on_stderr = false;
 
 void say(const std::string& text) {
   host::run_log_write(text.c_str());
-  if (lines_on_stderr) std::fprintf(stderr, "zidivozo: %s\n", text.c_str());
+  if (lines_on_stderr) std::fprintf(stderr, "zidivozo: %s\n", host::log_text(text).c_str());
 }
 
 void send_text(int fd, const std::string& text) {

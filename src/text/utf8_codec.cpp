@@ -77,6 +77,32 @@ void utf8_decode(Utf8Decoder& d, const uint8_t* in, size_t n, std::string& out) 
   for (size_t i = 0; i < n; ++i) step(d, in[i], out);
 }
 
+size_t utf8_char_length(const uint8_t* in, size_t n, char32_t& cp) {
+  Utf8State state = Utf8State::ground;
+  for (size_t i = 0; i < n; ++i) {
+    const Rule& r = rule_for(state, in[i]);
+    switch (r.act) {
+      case Act::ascii:
+        cp = in[i];
+        return 1;
+      case Act::start:
+        cp = in[i] & (in[i] < 0xE0 ? 0x1F : in[i] < 0xF0 ? 0x0F : 0x07);
+        break;
+      case Act::more:
+        cp = (cp << 6) | (in[i] & 0x3F);
+        break;
+      case Act::last:
+        cp = (cp << 6) | (in[i] & 0x3F);
+        return i + 1;
+      case Act::again:
+      case Act::drop:
+        return 0;
+    }
+    state = r.next;
+  }
+  return 0;
+}
+
 void utf8_encode(const uint8_t* in, size_t n, std::string& out) {
   for (size_t i = 0; i < n; ++i) {
     if (in[i] < 0x80) {

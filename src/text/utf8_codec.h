@@ -32,6 +32,9 @@ struct Utf8Decoder {
 void utf8_decode(Utf8Decoder& d, const uint8_t* in, size_t n, std::string& out);
 // The door's code page 437 as UTF-8, appended to out.
 void utf8_encode(const uint8_t* in, size_t n, std::string& out);
+// The length of the well-formed UTF-8 character at the start of in, with its code point in cp;
+// 0 when the bytes there are none (malformed, overlong, a surrogate, cut short).
+size_t utf8_char_length(const uint8_t* in, size_t n, char32_t& cp);
 // The most bytes utf8_encode makes of one.
 constexpr size_t kUtf8MaxPerByte = 3;
 

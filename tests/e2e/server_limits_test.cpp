@@ -14,6 +14,7 @@
 
 #include "caller.h"
 #include "door_server.h"
+#include "host/report/log_text.h"
 #include "shell_run.h"
 #include "support/scratch_folder.h"
 
@@ -164,6 +165,36 @@ TEST(ServerLimits, AReloadOfAFaultyOrEmptyFileChangesNothing) {
   ASSERT_TRUE(e2e::rlogin_call(s, second, e2e::rlogin_bytes("", "[CD]Ada", "ansi")));
   EXPECT_TRUE(e2e::caller_wait_closed(second, 5000));
   EXPECT_EQ(second.received, "");
+}
+
+// What callers send reaches the run log as UTF-8 text: a door code with an 8-bit control sequence
+// is shown by its bytes' values, a board's code page 437 name as its characters, in the server's
+// lines and the door's alike.
+TEST(ServerLimits, WhatCallersSendReachesTheLogAsText) {
+  DoorServer s;
+  e2e::server_configure(s, "nodes = 1", kBoard);
+  ASSERT_TRUE(e2e::server_start(s));
+  Caller coded, named;
+  ASSERT_TRUE(e2e::rlogin_call(s, coded, e2e::rlogin_bytes("", "[CD]Ada", "xtrn=\x9b[2J")));
+  EXPECT_TRUE(e2e::caller_wait_closed(coded, 5000));
+  ASSERT_TRUE(e2e::rlogin_call(s, named,
+                               e2e::rlogin_bytes("",
+                                                 "[CD]Ren\x82"
+                                                 "e",
+                                                 "ansi")));
+  ASSERT_TRUE(e2e::caller_wait_screen(named, kPresents, 20000)) << e2e::server_log(s);
+  ASSERT_TRUE(e2e::server_log_wait(s,
+                                   "caller Ren\xc3\xa9"
+                                   "e [CD]",
+                                   5000))
+      << e2e::server_log(s);
+  const std::string log = e2e::server_log(s);
+  EXPECT_NE(log.find("xtrn=<9B>[2j"), std::string::npos) << log;
+  EXPECT_NE(log.find("node 1 given to Ren\xc3\xa9"
+                     "e [CD]"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(host::log_text(log), log) << "the log holds bytes that are no UTF-8 text";
 }
 
 // What a server before this one left in its folder: a node's record naming a live process that

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "host/report/folder_rights.h"
+#include "host/report/log_text.h"
 
 namespace host {
 namespace {
@@ -170,7 +171,7 @@ void run_log_set_node(const char* node) {
 void run_log_write(const char* text) {
   if (log_fd < 0) return;
   find_zone_offset();
-  append(nullptr, text);
+  append(nullptr, log_text(text).c_str());
 }
 
 void run_log_end(const char* why, int exit_code) {
