@@ -28,6 +28,23 @@ bool address_room(const Server& s, const Address& a, const std::string& who) {
   return false;
 }
 
+bool anonymous_room(const Server& s, const Connection& c) {
+  int held = 0;
+  for (const auto& other : s.connections)
+    held += other.get() != &c && !done(*other) && other->kind->anonymous && other->peer == c.peer;
+  for (const Node& n : s.nodes) held += n.caller.pid != 0 && n.anonymous && n.peer == c.peer;
+  if (held < s.config.anonymous_per_address) return true;
+  say("closed " + who(c) + ": " + std::to_string(s.config.anonymous_per_address) +
+      " callers without a board from there already");
+  return false;
+}
+
+bool anonymous_node_room(const Server& s) {
+  int held = 0;
+  for (const Node& n : s.nodes) held += n.caller.pid != 0 && n.anonymous;
+  return held < anonymous_nodes_most(s.config);
+}
+
 int connections_from(const Server& s, const Address& a) {
   const auto it = s.per_address.find(a);
   return it == s.per_address.end() ? 0 : it->second;

@@ -10,9 +10,15 @@ namespace server {
 
 // One more connection may be taken in on a listener of this kind now.
 bool handshake_room(const Server& s, const ListenerKind& kind);
-// The address holds fewer connections than it may; otherwise the connection is closed unheard
-// and the log says so of `who` (the address, and how it came).
+// The address holds fewer connections than per_address; otherwise the connection is closed
+// unheard and the log says so of `who` (the address, and how it came).
 bool address_room(const Server& s, const Address& a, const std::string& who);
+// A caller without a board (a telnet connection, a web page's WebSocket) from the connection's
+// address is one more than it holds already, in their handshakes and nodes, and fewer than
+// anonymous_per_address; otherwise the log says so. A web page's own requests are no callers.
+bool anonymous_room(const Server& s, const Connection& c);
+// A node may be given to a caller without a board: they hold fewer than anonymous_nodes.
+bool anonymous_node_room(const Server& s);
 int connections_from(const Server& s, const Address& a);
 void count_in(Server& s, Connection& c);
 void count_out(Server& s, const Address& a);

@@ -47,6 +47,10 @@ void address_known(Server& s, Connection& c) {
     web_adopt(s, c);
     return;
   }
+  if (c.kind->anonymous && !anonymous_room(s, c)) {
+    drop(s, c);
+    return;
+  }
   c.stage = c.kind->first_stage;
   if (c.stage == Stage::name) ask_name(s, c, "\r\n");
 }

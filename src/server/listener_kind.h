@@ -22,6 +22,7 @@ struct ListenerKind {
   std::chrono::milliseconds handshake_time;  // to say who the caller is
   Stage first_stage;  // once the connection's address is known (and, on the web, its WebSocket)
   bool web_gate;      // the web page's gate takes the connection once its address is known
+  bool anonymous;     // its callers come without a board, held to the anonymous limits
   std::string_view refusal_prefix;  // before a line that refuses a caller
   std::string_view caller_in;       // sent when the caller has a node, before the door's first byte
   bool telnet_line;                 // the door speaks telnet on the caller's line

@@ -30,7 +30,17 @@ int pidfd_open(pid_t pid) {
 }  // namespace
 
 void give_node(Server& s, Connection& c, const std::string& name, const Board* board) {
-  const int k = free_node(s);
+  const int k = board || anonymous_node_room(s) ? free_node(s) : 0;
+  if (k == 0 && !board && free_node(s) != 0) {
+    tell(s, c,
+         refusal_text(c, "All " + std::to_string(anonymous_nodes_most(s.config)) +
+                             " nodes for callers without a board are busy, please call "
+                             "again later."));
+    say("refused " + who(c) + " (" + caller_name_shown(name) +
+        "): all nodes for callers without a board are busy");
+    drop(s, c);
+    return;
+  }
   if (k == 0) {
     tell(s, c,
          refusal_text(c, "All " + std::to_string(s.config.nodes) +
@@ -75,7 +85,7 @@ void give_node(Server& s, Connection& c, const std::string& name, const Board* b
     return;
   }
   if (!node_record_write(s.config, caller, error)) say(node_text + ": " + error);
-  s.nodes[static_cast<size_t>(k - 1)] = Node{caller, c.peer, true, -1, counted};
+  s.nodes[static_cast<size_t>(k - 1)] = Node{caller, c.peer, true, -1, counted, board == nullptr};
   say(node_text + " given to " + caller_name_shown(name) + " from " + who(c) + ", door pid " +
       std::to_string(caller.pid));
 }
@@ -125,6 +135,7 @@ void adopt_running_doors(Server& s) {
     Node& node = s.nodes[static_cast<size_t>(k - 1)];
     node.caller = c;
     node.child = false;
+    node.anonymous = c.tag == s.config.local_tag;
     node.pidfd = fd;
     address_parse(c.address, node.peer);
     ++s.per_address[node.peer];

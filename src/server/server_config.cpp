@@ -133,6 +133,10 @@ bool read_server(Refusal& r, const toml::table& t, ServerConfig& c) {
       ok = take_text(r, n, key, 200, c.log);
     } else if (key == "per_address") {
       ok = take_int(r, n, key, 1, 10000, c.per_address);
+    } else if (key == "anonymous_per_address") {
+      ok = take_int(r, n, key, 1, 10000, c.anonymous_per_address);
+    } else if (key == "anonymous_nodes") {
+      ok = take_int(r, n, key, 1, kMaxNodes, c.anonymous_nodes);
     } else if (key == "handshakes") {
       ok = take_int(r, n, key, 1, 10000, c.handshakes);
     } else if (key == "proxies") {
@@ -247,6 +251,11 @@ bool server_config_read(const std::string& path, ServerConfig& config, std::stri
   std::stringstream text;
   text << in.rdbuf();
   return server_config_parse(text.str(), path, config, error);
+}
+
+int anonymous_nodes_most(const ServerConfig& config) {
+  if (config.anonymous_nodes > 0) return std::min(config.anonymous_nodes, config.nodes);
+  return std::max(1, config.nodes / 2);
 }
 
 std::string node_folder(const ServerConfig& config, int node) {

@@ -1,7 +1,7 @@
 // The door server's configuration: a TOML file the sysop edits by hand.
 //
 //   [server]   rlogin, telnet, web, telnet_utf8, local_tag, nodes, folder, minutes, code, log,
-//              per_address, handshakes, proxies
+//              per_address, anonymous_per_address, anonymous_nodes, handshakes, proxies
 //   [[board]]  tag, name, password, from, security, utf8
 //
 // Every key is checked when the file is read: an unknown key, a value of the wrong type or out
@@ -53,12 +53,17 @@ struct ServerRules {
   int minutes = 30;
   std::string code = "zidivozo";
   int per_address = 8;                // connections at once from one address
+  int anonymous_per_address = 2;      // the same for callers without a board (telnet, web)
+  int anonymous_nodes = 0;            // the most nodes they hold at once; 0: half the nodes
   int handshakes = 64;                // handshakes in flight at once
   std::vector<AddressRange> proxies;  // who may send a PROXY header
   std::vector<Board> boards;
 };
 
 struct ServerConfig : ServerSetUp, ServerRules {};
+
+// The most nodes callers without a board may hold at once.
+int anonymous_nodes_most(const ServerConfig& config);
 
 // Reads the file; false with "PATH:LINE: why" (or "PATH: why") when it is refused, a line for
 // each fault the file has.

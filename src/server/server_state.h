@@ -37,9 +37,10 @@ struct Connection {
 struct Node {
   NodeCaller caller;
   Address peer{};
-  bool child = false;   // a child of this server; otherwise a door from before its start
-  int pidfd = -1;       // a door from before: tells its end
-  bool counted = true;  // its address's count goes with it (a web caller's stays with its link)
+  bool child = false;      // a child of this server; otherwise a door from before its start
+  int pidfd = -1;          // a door from before: tells its end
+  bool counted = true;     // its address's count goes with it (a web caller's stays with its link)
+  bool anonymous = false;  // its caller came without a board
 };
 
 struct Refusals {

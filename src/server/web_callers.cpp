@@ -98,6 +98,10 @@ WebHooks web_hooks(Server& s) {
     c->stage = Stage::name;
     c->deadline = Clock::now() + kNameTime;
     say("caller from " + who(*c) + " on the web page's WebSocket");
+    if (!anonymous_room(s, *c)) {
+      drop(s, *c);
+      return;
+    }
     ask_name(s, *c, "");
     s.connections.push_back(std::move(c));
   };

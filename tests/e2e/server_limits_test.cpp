@@ -123,6 +123,35 @@ TEST(ServerLimits, ABurstIsTakenInNoFurtherThanTheHandshakesInFlight) {
   EXPECT_EQ(times_in(log.substr(0, out_of_time), "connection from 127.0.0.1"), 2u) << log;
 }
 
+// Callers without a board (telnet, the web page) have limits of their own: a few at once from one
+// address, in their handshakes and nodes together, and a part of the nodes, so that a board's
+// caller always finds one.
+TEST(ServerLimits, CallersWithoutABoardHaveLimitsOfTheirOwn) {
+  DoorServer s;
+  e2e::server_configure(s, "nodes = 3\nanonymous_per_address = 2\nanonymous_nodes = 1", kBoard);
+  ASSERT_TRUE(e2e::server_start(s));
+  Caller ann, bob, cy, dee, board;
+  for (auto [c, name] : {std::pair{&ann, "Ann"}, std::pair{&bob, "Bob"}}) {
+    ASSERT_TRUE(e2e::caller_connect(*c, s.telnet_port, 2000));
+    ASSERT_TRUE(e2e::caller_wait_screen(*c, "Your name for the table", 5000)) << e2e::server_log(s);
+    e2e::caller_send(*c, std::string(name) + "\r\n");
+  }
+  ASSERT_TRUE(e2e::server_log_wait(s, "node 1 given to Ann [LAN]", 5000)) << e2e::server_log(s);
+  EXPECT_TRUE(e2e::caller_wait_closed(bob, 5000));
+  EXPECT_NE(bob.received.find("All 1 nodes for callers without a board are busy"),
+            std::string::npos)
+      << bob.received;
+  ASSERT_TRUE(e2e::caller_connect(cy, s.telnet_port, 2000));
+  ASSERT_TRUE(e2e::caller_wait_screen(cy, "Your name for the table", 5000)) << e2e::server_log(s);
+  ASSERT_TRUE(e2e::caller_connect(dee, s.telnet_port, 2000));
+  EXPECT_TRUE(e2e::caller_wait_closed(dee, 5000));
+  EXPECT_TRUE(e2e::server_log_wait(
+      s, "closed 127.0.0.1: 2 callers without a board from there already", 1000))
+      << e2e::server_log(s);
+  ASSERT_TRUE(e2e::rlogin_call(s, board, e2e::rlogin_bytes("", "[CD]Eve", "ansi")));
+  EXPECT_TRUE(e2e::caller_wait_screen(board, kPresents, 20000)) << e2e::server_log(s);
+}
+
 // SIGHUP reads the limits again: a second connection the old per_address closed is heard.
 TEST(ServerLimits, AReloadReadsTheLimitsAgain) {
   DoorServer s;

@@ -11,18 +11,18 @@ using std::chrono::seconds;
 
 // What each kind of listener promises its callers: a program's handshake has 5 seconds, a person
 // typing a name at a telnet client has a minute; an rlogin client's refusal and welcome are its
-// protocol's bytes; a browser's terminal takes UTF-8.
+// protocol's bytes; a browser's terminal takes UTF-8; telnet and web callers come without a board.
 TEST(ListenerKind, EachKeepsItsCallersPromises) {
   struct Case {
     const char* name;
     seconds time;
     const char* refusal_prefix;
     std::string caller_in;
-    bool telnet_line, utf8_always, web_gate;
+    bool telnet_line, utf8_always, web_gate, anonymous;
   } cases[] = {
-      {"rlogin", seconds(5), "\1", std::string(1, '\0'), false, false, false},
-      {"telnet", seconds(60), "", "", true, false, false},
-      {"web", seconds(5), "", "", false, true, true},
+      {"rlogin", seconds(5), "\1", std::string(1, '\0'), false, false, false, false},
+      {"telnet", seconds(60), "", "", true, false, false, true},
+      {"web", seconds(5), "", "", false, true, true, true},
   };
   ASSERT_EQ(server::listener_kinds().size(), std::size(cases));
   for (const Case& c : cases) {
@@ -35,6 +35,7 @@ TEST(ListenerKind, EachKeepsItsCallersPromises) {
     EXPECT_EQ(k->telnet_line, c.telnet_line);
     EXPECT_EQ(k->utf8_always, c.utf8_always);
     EXPECT_EQ(k->web_gate, c.web_gate);
+    EXPECT_EQ(k->anonymous, c.anonymous);
   }
   EXPECT_EQ(server::listener_kind_named("ssh"), nullptr);
 }
