@@ -8,6 +8,7 @@ node.
     python3 web_page_test.py BINARY [unittest arguments]
 """
 
+import fcntl
 import os
 import shutil
 import signal
@@ -59,10 +60,12 @@ return text;
 """
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+def loopback_listener():
+    """A listening socket on loopback, on a port the system chose."""
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    s.listen(64)
+    return s
 
 
 def wait_for(what, check, timeout=30.0, step=0.05):
@@ -88,25 +91,59 @@ def bombs_of(seed):
     return bombs
 
 
+# The servers the running test has started, to show what each said when the test fails.
+STARTED = []
+
+
 class DoorServer:
-    def __init__(self, nodes=4, proxies=""):
+    # The listeners' kinds, as their sockets are handed over from descriptor 3 on.
+    KINDS = ("rlogin", "telnet", "web")
+
+    def __init__(self, nodes=4, proxies="", per_address=16, keys=""):
         self.dir = tempfile.mkdtemp(prefix="web-page-")
         self.log = os.path.join(self.dir, "server.log")
-        self.web_port, self.telnet_port, self.rlogin_port = free_port(), free_port(), free_port()
+        self.said, self.stopped = "", False
+        # The listeners are bound here and handed to the server as a service manager hands them
+        # over: their ports are known before it starts, and nobody else can take them meanwhile.
+        listeners = [loopback_listener() for _ in self.KINDS]
+        self.rlogin_port, self.telnet_port, self.web_port = (
+            listener.getsockname()[1] for listener in listeners)
         conf = os.path.join(self.dir, "server.conf")
         with open(conf, "w") as f:
             f.write(
                 "[server]\n"
-                f'rlogin = "127.0.0.1:{self.rlogin_port}"\n'
-                f'telnet = "127.0.0.1:{self.telnet_port}"\n'
-                f'web = "127.0.0.1:{self.web_port}"\n'
                 f"nodes = {nodes}\n"
                 f'folder = "{self.dir}/doors"\n'
                 f'log = "{self.log}"\n'
-                "per_address = 16\n"
-                + (f"proxies = [{proxies}]\n" if proxies else ""))
-        self.process = subprocess.Popen([BINARY, "--serve", conf], stdin=subprocess.DEVNULL)
-        wait_for("the server to listen", lambda: "listening" in self.log_text(), 20)
+                f"per_address = {per_address}\n"
+                + (f"proxies = [{proxies}]\n" if proxies else "")
+                + keys)
+        # Above the three descriptors the server takes them on, so none is overwritten there.
+        above = [fcntl.fcntl(listener.fileno(), fcntl.F_DUPFD_CLOEXEC, 10)
+                 for listener in listeners]
+
+        def hand_over():
+            for k, fd in enumerate(above):
+                os.dup2(fd, 3 + k)
+
+        env = dict(os.environ, LISTEN_FDS=str(len(above)), LISTEN_FDNAMES=":".join(self.KINDS))
+        self.process = subprocess.Popen(
+            ["/bin/sh", "-c", 'LISTEN_PID=$$ exec "$0" "$@"', BINARY, "--serve", conf],
+            stdin=subprocess.DEVNULL, env=env, close_fds=False, preexec_fn=hand_over)
+        for fd in above:
+            os.close(fd)
+        for listener in listeners:
+            listener.close()
+        STARTED.append(self)
+        try:
+            wait_for("the server to listen",
+                     lambda: "listening" in self.log_text() or self.process.poll() is not None,
+                     60)
+            if self.process.poll() is not None:
+                raise AssertionError("the server ended before it listened")
+        except AssertionError:
+            self.stop()
+            raise
 
     def log_text(self):
         try:
@@ -119,13 +156,25 @@ class DoorServer:
         return f"http://127.0.0.1:{self.web_port}{path}"
 
     def stop(self):
-        self.process.send_signal(signal.SIGTERM)
+        if self.stopped:
+            return
+        self.stopped = True
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
         try:
             self.process.wait(30)
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
+        self.said = self.log_text()
         shutil.rmtree(self.dir, ignore_errors=True)
+
+    def report(self):
+        """What the server said and how it ended, for a test that failed."""
+        said = self.said if self.stopped else self.log_text()
+        status = self.process.poll()
+        ended = "still running" if status is None else f"exit status {status}"
+        return f"--- the server ({ended}) said:\n{said}--- (end of the server's log)\n"
 
 
 class TelnetCaller:
@@ -399,6 +448,33 @@ class Forwarding(unittest.TestCase):
                     server.stop()
 
 
+class ServersReported(unittest.TextTestResult):
+    """A test that fails shows what the servers it started said, and how each ended."""
+
+    def report(self):
+        for server in STARTED:
+            self.stream.write(server.report())
+        STARTED.clear()
+
+    def startTest(self, test):
+        STARTED.clear()
+        super().startTest(test)
+
+    def addError(self, test, err):
+        super().addError(test, err)
+        self.report()
+
+    def addFailure(self, test, err):
+        super().addFailure(test, err)
+        self.report()
+
+    def addSubTest(self, test, subtest, err):
+        super().addSubTest(test, subtest, err)
+        if err is not None:
+            self.report()
+        STARTED.clear()
+
+
 if __name__ == "__main__":
     BINARY = sys.argv.pop(1)
-    unittest.main()
+    unittest.main(testRunner=unittest.TextTestRunner(resultclass=ServersReported))
