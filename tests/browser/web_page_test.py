@@ -13,6 +13,7 @@ import os
 import shutil
 import signal
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -235,6 +236,16 @@ def strip_telnet(raw):
     return out
 
 
+def score_table(rows):
+    """The door's score file: row k from rows[k] (name, minutes, seconds, ...), else empty."""
+    table = b""
+    for k in range(1, 9):
+        name, minutes, seconds = rows[k][:3] if k in rows else ("NONE", 0, 0)
+        table += struct.pack("<37shhh", name.encode("cp437"), minutes, seconds,
+                             k if k in rows else 0)
+    return table
+
+
 def chromium():
     options = webdriver.ChromeOptions()
     options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
@@ -364,6 +375,26 @@ class WebPage(unittest.TestCase):
         wait_for("the table's rows", lambda: self.driver.find_elements(By.CSS_SELECTOR, "td"))
         names = [td.text for td in self.driver.find_elements(By.CSS_SELECTOR, "td.name")]
         self.assertIn("Winner [LAN]", names)
+
+    def test_the_table_page_shows_names_as_text_and_seconds_in_two_digits(self):
+        # bombs: name, minutes, seconds, the time cell; the other rows are empty
+        rows = {
+            1: ("<b>x</b>", 1, 7, "1:07"),
+            2: ("<img src=x onerror=window.xss=1>", 12, 30, "12:30"),
+            8: ("Al & Bo", 0, 0, "0:00"),
+        }
+        with open(os.path.join(self.server.dir, "doors", "roravoro.scr"), "wb") as f:
+            f.write(score_table(rows))
+        self.driver.get(self.server.url("/scores"))
+        wait_for("the table's rows", lambda: len(self.driver.find_elements(By.CSS_SELECTOR, "td")))
+        shown = self.driver.execute_script("""
+            return [...document.querySelectorAll('#table tbody tr')].map(tr =>
+                [...tr.cells].map(td => [td.className, td.textContent, td.children.length]));
+        """)
+        self.maxDiff = None
+        expected = [[["bombs", str(k), 0], ["name", rows[k][0] if k in rows else "NONE", 0],
+                     ["time", rows[k][3] if k in rows else "", 0]] for k in range(1, 9)]
+        self.assertEqual(shown, expected)
 
     def test_a_closed_tab_is_a_hang_up_that_frees_the_node(self):
         self.call("Leaver")
