@@ -479,6 +479,41 @@ class Forwarding(unittest.TestCase):
                     server.stop()
 
 
+def http_get(port, path, headers="", preamble=b""):
+    """One request on a connection of its own: the answer's status, headers and body, or None
+    when the connection was closed unanswered."""
+    answer = b""
+    with socket.create_connection(("127.0.0.1", port), timeout=30) as s:
+        s.sendall(preamble + (f"GET {path} HTTP/1.1\r\nHost: door\r\nConnection: close\r\n"
+                              + headers + "\r\n").encode("ascii"))
+        try:
+            while chunk := s.recv(65536):
+                answer += chunk
+        except ConnectionResetError:
+            pass
+    if not answer:
+        return None
+    head, _, body = answer.partition(b"\r\n\r\n")
+    return int(head.split()[1]), head.decode("latin-1"), body
+
+
+class TableJson(unittest.TestCase):
+    def test_a_table_that_cannot_be_read_is_unavailable_and_its_path_unsaid(self):
+        server = DoorServer()
+        try:
+            table = os.path.join(server.dir, "doors", "roravoro.scr")
+            with open(table, "wb") as f:
+                f.write(b"abc")
+            status, head, body = http_get(server.web_port, "/scores.json")
+            self.assertEqual(status, 503, body)
+            self.assertIn("content-type: text/plain", head.lower())
+            self.assertIn(b"cannot be read", body)
+            self.assertNotIn(server.dir.encode(), body)
+            self.assertIn(table + ": cut short", server.log_text())
+        finally:
+            server.stop()
+
+
 class ServersReported(unittest.TextTestResult):
     """A test that fails shows what the servers it started said, and how each ended."""
 
