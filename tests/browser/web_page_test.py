@@ -497,6 +497,42 @@ def http_get(port, path, headers="", preamble=b""):
     return int(head.split()[1]), head.decode("latin-1"), body
 
 
+class ProxyCounts(unittest.TestCase):
+    """A request a listed proxy names a caller for counts against that caller, and against the
+    proxy no longer."""
+
+    def test_the_proxys_own_connections_are_heard_after_the_callers_it_named(self):
+        server = DoorServer(proxies='"127.0.0.1"', per_address=2)
+        try:
+            for caller in range(1, 5):
+                answer = http_get(server.web_port, "/",
+                                  f"X-Forwarded-For: 203.0.113.{caller}\r\n")
+                self.assertEqual(answer and answer[0], 200, f"caller {caller}")
+            # A health check: the proxy's own connection, so said by its PROXY header.
+            answer = http_get(server.web_port, "/", preamble=b"PROXY UNKNOWN\r\n")
+            self.assertEqual(answer and answer[0], 200, "the proxy's own connection")
+        finally:
+            server.stop()
+
+    def test_a_named_caller_holds_per_address_connections_and_no_more(self):
+        server = DoorServer(proxies='"127.0.0.1"', per_address=2)
+        named = "X-Forwarded-For: 203.0.113.9\r\n"
+        try:
+            held = [websocket_call(server.web_port, headers=named)[0] for _ in range(2)]
+            answer = http_get(server.web_port, "/", named)
+            self.assertIsNone(answer and answer[0], "a third connection from 203.0.113.9")
+            self.assertIn("closed 203.0.113.9 through the proxy 127.0.0.1: 2 connections",
+                          server.log_text())
+            answer = http_get(server.web_port, "/", "X-Forwarded-For: 203.0.113.10\r\n")
+            self.assertEqual(answer and answer[0], 200, "another caller through the proxy")
+            held[0].close()
+            wait_for("a connection from 203.0.113.9 heard again",
+                     lambda: http_get(server.web_port, "/", named))
+            held[1].close()
+        finally:
+            server.stop()
+
+
 class TableJson(unittest.TestCase):
     def test_a_table_that_cannot_be_read_is_unavailable_and_its_path_unsaid(self):
         server = DoorServer()
