@@ -2,8 +2,10 @@
 
 The page loads, a name is typed, the title and the board appear; after scripted moves the
 terminal's 2,000 cells (glyph, foreground, background) equal those a telnet caller's screen shows
-for the same moves; a game won in the browser is listed by the table page; a closed tab frees its
-node.
+for the same moves; a game won in the browser is listed by the table page, which shows every name
+as text; a closed tab frees its node. By hand, on the page's HTTP and WebSocket: whom a listed
+proxy's requests count against, the table's JSON when the table cannot be read, and the UTF-8 a
+web caller takes where telnet callers take code page 437.
 
     python3 web_page_test.py BINARY [unittest arguments]
 """
@@ -497,6 +499,38 @@ def http_get(port, path, headers="", preamble=b""):
     return int(head.split()[1]), head.decode("latin-1"), body
 
 
+def websocket_until(s, data, wanted, timeout=60.0):
+    """The payload of the server's frames (`data` came with the handshake), read until it holds
+    `wanted`."""
+    raw, payload = bytearray(data), bytearray()
+    end = time.monotonic() + timeout
+    while True:
+        while len(raw) >= 2:
+            size, at = raw[1] & 0x7F, 2
+            if size >= 126:
+                at = 4 if size == 126 else 10
+                if len(raw) < at:
+                    break
+                size = int.from_bytes(raw[2:at], "big")
+            if len(raw) < at + size:
+                break
+            payload += raw[at:at + size]
+            del raw[:at + size]
+        if wanted in payload:
+            return bytes(payload)
+        left = end - time.monotonic()
+        if left <= 0:
+            raise AssertionError(f"timed out waiting for {wanted!r}; the door sent {payload!r}")
+        s.settimeout(left)
+        try:
+            chunk = s.recv(65536)
+        except socket.timeout:
+            continue
+        if not chunk:
+            raise AssertionError(f"the line closed before {wanted!r}; the door sent {payload!r}")
+        raw += chunk
+
+
 class ProxyCounts(unittest.TestCase):
     """A request a listed proxy names a caller for counts against that caller, and against the
     proxy no longer."""
@@ -546,6 +580,22 @@ class TableJson(unittest.TestCase):
             self.assertIn(b"cannot be read", body)
             self.assertNotIn(server.dir.encode(), body)
             self.assertIn(table + ": cut short", server.log_text())
+        finally:
+            server.stop()
+
+
+class WebSocketCaller(unittest.TestCase):
+    def test_a_browser_takes_utf8_where_telnet_callers_take_code_page_437(self):
+        server = DoorServer(keys="telnet_utf8 = false\n")
+        try:
+            s, data = websocket_call(server.web_port)
+            websocket_send(s, "J\u00fcrgen\r".encode("utf-8"))
+            # The title's box characters, after the presents screen's pause.
+            title = websocket_until(s, data, b"A game of nerve")
+            self.assertIn("\u2550\u2550\u2550\u2557".encode("utf-8"), title)
+            with open(server.log, "rb") as f:
+                self.assertIn(b"node 1 given to J\x81rgen [LAN]", f.read())
+            s.close()
         finally:
             server.stop()
 
