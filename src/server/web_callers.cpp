@@ -129,8 +129,13 @@ WebHooks web_hooks(Server& s) {
       c->web = nullptr;
     }
   };
+  // A visitor is told only that the table cannot be read: the reason names the server's own
+  // path, and goes to the log.
   h.scores_json = [&s](std::string& json, std::string& why) {
-    return scores_json_run(s.binary, s.config.folder + "/" + kScoreFile, json, why);
+    if (scores_json_run(s.binary, s.config.folder + "/" + kScoreFile, json, why)) return true;
+    say("the web page is not given the table: " + why);
+    why = "The table cannot be read.";
+    return false;
   };
   return h;
 }

@@ -32,7 +32,7 @@ struct WebHooks {
   std::function<void(WebCaller*, std::string_view bytes)> caller_bytes;
   // Gone: the pointer is no longer valid after this call.
   std::function<void(WebCaller*)> caller_gone;
-  // The table as `--scores json` prints it; false with the reason.
+  // The table as `--scores json` prints it; false with what a visitor is told instead.
   std::function<bool(std::string& json, std::string& why)> scores_json;
 };
 

@@ -2,16 +2,20 @@
 
 The page loads, a name is typed, the title and the board appear; after scripted moves the
 terminal's 2,000 cells (glyph, foreground, background) equal those a telnet caller's screen shows
-for the same moves; a game won in the browser is listed by the table page; a closed tab frees its
-node.
+for the same moves; a game won in the browser is listed by the table page, which shows every name
+as text; a closed tab frees its node. By hand, on the page's HTTP and WebSocket: whom a listed
+proxy's requests count against, the table's JSON when the table cannot be read, and the UTF-8 a
+web caller takes where telnet callers take code page 437.
 
     python3 web_page_test.py BINARY [unittest arguments]
 """
 
+import fcntl
 import os
 import shutil
 import signal
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -59,10 +63,12 @@ return text;
 """
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+def loopback_listener():
+    """A listening socket on loopback, on a port the system chose."""
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    s.listen(64)
+    return s
 
 
 def wait_for(what, check, timeout=30.0, step=0.05):
@@ -88,25 +94,59 @@ def bombs_of(seed):
     return bombs
 
 
+# The servers the running test has started, to show what each said when the test fails.
+STARTED = []
+
+
 class DoorServer:
-    def __init__(self, nodes=4, proxies=""):
+    # The listeners' kinds, as their sockets are handed over from descriptor 3 on.
+    KINDS = ("rlogin", "telnet", "web")
+
+    def __init__(self, nodes=4, proxies="", per_address=16, keys=""):
         self.dir = tempfile.mkdtemp(prefix="web-page-")
         self.log = os.path.join(self.dir, "server.log")
-        self.web_port, self.telnet_port, self.rlogin_port = free_port(), free_port(), free_port()
+        self.said, self.stopped = "", False
+        # The listeners are bound here and handed to the server as a service manager hands them
+        # over: their ports are known before it starts, and nobody else can take them meanwhile.
+        listeners = [loopback_listener() for _ in self.KINDS]
+        self.rlogin_port, self.telnet_port, self.web_port = (
+            listener.getsockname()[1] for listener in listeners)
         conf = os.path.join(self.dir, "server.conf")
         with open(conf, "w") as f:
             f.write(
                 "[server]\n"
-                f'rlogin = "127.0.0.1:{self.rlogin_port}"\n'
-                f'telnet = "127.0.0.1:{self.telnet_port}"\n'
-                f'web = "127.0.0.1:{self.web_port}"\n'
                 f"nodes = {nodes}\n"
                 f'folder = "{self.dir}/doors"\n'
                 f'log = "{self.log}"\n'
-                "per_address = 16\n"
-                + (f"proxies = [{proxies}]\n" if proxies else ""))
-        self.process = subprocess.Popen([BINARY, "--serve", conf], stdin=subprocess.DEVNULL)
-        wait_for("the server to listen", lambda: "listening" in self.log_text(), 20)
+                f"per_address = {per_address}\n"
+                + (f"proxies = [{proxies}]\n" if proxies else "")
+                + keys)
+        # Above the three descriptors the server takes them on, so none is overwritten there.
+        above = [fcntl.fcntl(listener.fileno(), fcntl.F_DUPFD_CLOEXEC, 10)
+                 for listener in listeners]
+
+        def hand_over():
+            for k, fd in enumerate(above):
+                os.dup2(fd, 3 + k)
+
+        env = dict(os.environ, LISTEN_FDS=str(len(above)), LISTEN_FDNAMES=":".join(self.KINDS))
+        self.process = subprocess.Popen(
+            ["/bin/sh", "-c", 'LISTEN_PID=$$ exec "$0" "$@"', BINARY, "--serve", conf],
+            stdin=subprocess.DEVNULL, env=env, close_fds=False, preexec_fn=hand_over)
+        for fd in above:
+            os.close(fd)
+        for listener in listeners:
+            listener.close()
+        STARTED.append(self)
+        try:
+            wait_for("the server to listen",
+                     lambda: "listening" in self.log_text() or self.process.poll() is not None,
+                     60)
+            if self.process.poll() is not None:
+                raise AssertionError("the server ended before it listened")
+        except AssertionError:
+            self.stop()
+            raise
 
     def log_text(self):
         try:
@@ -119,13 +159,25 @@ class DoorServer:
         return f"http://127.0.0.1:{self.web_port}{path}"
 
     def stop(self):
-        self.process.send_signal(signal.SIGTERM)
+        if self.stopped:
+            return
+        self.stopped = True
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
         try:
             self.process.wait(30)
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
+        self.said = self.log_text()
         shutil.rmtree(self.dir, ignore_errors=True)
+
+    def report(self):
+        """What the server said and how it ended, for a test that failed."""
+        said = self.said if self.stopped else self.log_text()
+        status = self.process.poll()
+        ended = "still running" if status is None else f"exit status {status}"
+        return f"--- the server ({ended}) said:\n{said}--- (end of the server's log)\n"
 
 
 class TelnetCaller:
@@ -184,6 +236,16 @@ def strip_telnet(raw):
         else:
             i += 2
     return out
+
+
+def score_table(rows):
+    """The door's score file: row k from rows[k] (name, minutes, seconds, ...), else empty."""
+    table = b""
+    for k in range(1, 9):
+        name, minutes, seconds = rows[k][:3] if k in rows else ("NONE", 0, 0)
+        table += struct.pack("<37shhh", name.encode("cp437"), minutes, seconds,
+                             k if k in rows else 0)
+    return table
 
 
 def chromium():
@@ -316,6 +378,26 @@ class WebPage(unittest.TestCase):
         names = [td.text for td in self.driver.find_elements(By.CSS_SELECTOR, "td.name")]
         self.assertIn("Winner [LAN]", names)
 
+    def test_the_table_page_shows_names_as_text_and_seconds_in_two_digits(self):
+        # bombs: name, minutes, seconds, the time cell; the other rows are empty
+        rows = {
+            1: ("<b>x</b>", 1, 7, "1:07"),
+            2: ("<img src=x onerror=window.xss=1>", 12, 30, "12:30"),
+            8: ("Al & Bo", 0, 0, "0:00"),
+        }
+        with open(os.path.join(self.server.dir, "doors", "roravoro.scr"), "wb") as f:
+            f.write(score_table(rows))
+        self.driver.get(self.server.url("/scores"))
+        wait_for("the table's rows", lambda: len(self.driver.find_elements(By.CSS_SELECTOR, "td")))
+        shown = self.driver.execute_script("""
+            return [...document.querySelectorAll('#table tbody tr')].map(tr =>
+                [...tr.cells].map(td => [td.className, td.textContent, td.children.length]));
+        """)
+        self.maxDiff = None
+        expected = [[["bombs", str(k), 0], ["name", rows[k][0] if k in rows else "NONE", 0],
+                     ["time", rows[k][3] if k in rows else "", 0]] for k in range(1, 9)]
+        self.assertEqual(shown, expected)
+
     def test_a_closed_tab_is_a_hang_up_that_frees_the_node(self):
         self.call("Leaver")
         self.assertIn("node 1 given to Leaver [LAN]", self.server.log_text())
@@ -399,6 +481,152 @@ class Forwarding(unittest.TestCase):
                     server.stop()
 
 
+def http_get(port, path, headers="", preamble=b""):
+    """One request on a connection of its own: the answer's status, headers and body, or None
+    when the connection was closed unanswered."""
+    answer = b""
+    with socket.create_connection(("127.0.0.1", port), timeout=30) as s:
+        s.sendall(preamble + (f"GET {path} HTTP/1.1\r\nHost: door\r\nConnection: close\r\n"
+                              + headers + "\r\n").encode("ascii"))
+        try:
+            while chunk := s.recv(65536):
+                answer += chunk
+        except ConnectionResetError:
+            pass
+    if not answer:
+        return None
+    head, _, body = answer.partition(b"\r\n\r\n")
+    return int(head.split()[1]), head.decode("latin-1"), body
+
+
+def websocket_until(s, data, wanted, timeout=60.0):
+    """The payload of the server's frames (`data` came with the handshake), read until it holds
+    `wanted`."""
+    raw, payload = bytearray(data), bytearray()
+    end = time.monotonic() + timeout
+    while True:
+        while len(raw) >= 2:
+            size, at = raw[1] & 0x7F, 2
+            if size >= 126:
+                at = 4 if size == 126 else 10
+                if len(raw) < at:
+                    break
+                size = int.from_bytes(raw[2:at], "big")
+            if len(raw) < at + size:
+                break
+            payload += raw[at:at + size]
+            del raw[:at + size]
+        if wanted in payload:
+            return bytes(payload)
+        left = end - time.monotonic()
+        if left <= 0:
+            raise AssertionError(f"timed out waiting for {wanted!r}; the door sent {payload!r}")
+        s.settimeout(left)
+        try:
+            chunk = s.recv(65536)
+        except socket.timeout:
+            continue
+        if not chunk:
+            raise AssertionError(f"the line closed before {wanted!r}; the door sent {payload!r}")
+        raw += chunk
+
+
+class ProxyCounts(unittest.TestCase):
+    """A request a listed proxy names a caller for counts against that caller, and against the
+    proxy no longer."""
+
+    def test_the_proxys_own_connections_are_heard_after_the_callers_it_named(self):
+        server = DoorServer(proxies='"127.0.0.1"', per_address=2)
+        try:
+            for caller in range(1, 5):
+                answer = http_get(server.web_port, "/",
+                                  f"X-Forwarded-For: 203.0.113.{caller}\r\n")
+                self.assertEqual(answer and answer[0], 200, f"caller {caller}")
+            # A health check: the proxy's own connection, so said by its PROXY header.
+            answer = http_get(server.web_port, "/", preamble=b"PROXY UNKNOWN\r\n")
+            self.assertEqual(answer and answer[0], 200, "the proxy's own connection")
+        finally:
+            server.stop()
+
+    def test_a_named_caller_holds_per_address_connections_and_no_more(self):
+        server = DoorServer(proxies='"127.0.0.1"', per_address=2)
+        named = "X-Forwarded-For: 203.0.113.9\r\n"
+        try:
+            held = [websocket_call(server.web_port, headers=named)[0] for _ in range(2)]
+            answer = http_get(server.web_port, "/", named)
+            self.assertIsNone(answer and answer[0], "a third connection from 203.0.113.9")
+            self.assertIn("closed 203.0.113.9 through the proxy 127.0.0.1: 2 connections",
+                          server.log_text())
+            answer = http_get(server.web_port, "/", "X-Forwarded-For: 203.0.113.10\r\n")
+            self.assertEqual(answer and answer[0], 200, "another caller through the proxy")
+            held[0].close()
+            wait_for("a connection from 203.0.113.9 heard again",
+                     lambda: http_get(server.web_port, "/", named))
+            held[1].close()
+        finally:
+            server.stop()
+
+
+class TableJson(unittest.TestCase):
+    def test_a_table_that_cannot_be_read_is_unavailable_and_its_path_unsaid(self):
+        server = DoorServer()
+        try:
+            table = os.path.join(server.dir, "doors", "roravoro.scr")
+            with open(table, "wb") as f:
+                f.write(b"abc")
+            status, head, body = http_get(server.web_port, "/scores.json")
+            self.assertEqual(status, 503, body)
+            self.assertIn("content-type: text/plain", head.lower())
+            self.assertIn(b"cannot be read", body)
+            self.assertNotIn(server.dir.encode(), body)
+            self.assertIn(table + ": cut short", server.log_text())
+        finally:
+            server.stop()
+
+
+class WebSocketCaller(unittest.TestCase):
+    def test_a_browser_takes_utf8_where_telnet_callers_take_code_page_437(self):
+        server = DoorServer(keys="telnet_utf8 = false\n")
+        try:
+            s, data = websocket_call(server.web_port)
+            websocket_send(s, "J\u00fcrgen\r".encode("utf-8"))
+            # The title's box characters, after the presents screen's pause.
+            title = websocket_until(s, data, b"A game of nerve")
+            self.assertIn("\u2550\u2550\u2550\u2557".encode("utf-8"), title)
+            with open(server.log, "rb") as f:
+                self.assertIn(b"node 1 given to J\x81rgen [LAN]", f.read())
+            s.close()
+        finally:
+            server.stop()
+
+
+class ServersReported(unittest.TextTestResult):
+    """A test that fails shows what the servers it started said, and how each ended."""
+
+    def report(self):
+        for server in STARTED:
+            self.stream.write(server.report())
+        STARTED.clear()
+
+    def startTest(self, test):
+        STARTED.clear()
+        super().startTest(test)
+
+    def addError(self, test, err):
+        super().addError(test, err)
+        self.report()
+
+    def addFailure(self, test, err):
+        super().addFailure(test, err)
+        self.report()
+
+    def addSubTest(self, test, subtest, err):
+        super().addSubTest(test, subtest, err)
+        if err is not None:
+            self.report()
+        STARTED.clear()
+
+
 if __name__ == "__main__":
     BINARY = sys.argv.pop(1)
-    unittest.main()
+    unittest.main(testRunner=unittest.TextTestRunner(resultclass=ServersReported))
