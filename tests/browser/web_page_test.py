@@ -593,8 +593,10 @@ class WebSocketCaller(unittest.TestCase):
             # The title's box characters, after the presents screen's pause.
             title = websocket_until(s, data, b"A game of nerve")
             self.assertIn("\u2550\u2550\u2550\u2557".encode("utf-8"), title)
+            # The name taken as UTF-8 (code page 437's 81h, the log's UTF-8 of it); taken as
+            # code page 437 bytes it would be two characters here.
             with open(server.log, "rb") as f:
-                self.assertIn(b"node 1 given to J\x81rgen [LAN]", f.read())
+                self.assertIn("node 1 given to J\u00fcrgen [LAN]".encode("utf-8"), f.read())
             s.close()
         finally:
             server.stop()
