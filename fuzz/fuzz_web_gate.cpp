@@ -34,6 +34,9 @@ server::WebGate* gate() {
     server::WebHooks hooks;
     hooks.request = [](const server::Address&, server::Address&, std::string_view) { return true; };
     hooks.ended = [](const server::Address&) {};
+    hooks.origin = [](const server::Address&, std::string_view origin) {
+      return origin.empty() || origin.size() % 2 == 0;  // some pages refused, some not
+    };
     hooks.caller_in = [](server::WebCaller* c) { api().send(c, "Your name: "); };
     hooks.caller_bytes = [](server::WebCaller* c, std::string_view bytes) {
       api().send(c, bytes);

@@ -105,6 +105,33 @@ bool take_ranges(Refusal& r, const toml::node& n, const std::string& key,
   return true;
 }
 
+// An origin as a browser sends it: scheme://host, or scheme://host:port, and nothing more.
+bool origin_valid(const std::string& origin) {
+  const size_t scheme = origin.find("://");
+  if (scheme == std::string::npos || scheme == 0 || !printable(origin)) return false;
+  const std::string rest = origin.substr(scheme + 3);
+  return !rest.empty() && rest.find_first_of("/?# ") == std::string::npos;
+}
+
+bool take_origins(Refusal& r, const toml::node& n, const std::string& key,
+                  std::vector<std::string>& out) {
+  const auto* list = n.as_array();
+  if (!list)
+    return r.refuse(n.source(), key + " must be a list of origins [\"https://bbs.example\"]");
+  out.clear();
+  bool all = true;
+  for (const toml::node& item : *list) {
+    const auto* s = item.as_string();
+    if (!s || !origin_valid(s->get())) {
+      all = r.refuse(item.source(),
+                     key + ": not an origin scheme://host[:port] (\"https://bbs.example\")");
+      continue;
+    }
+    out.push_back(s->get());
+  }
+  return all;
+}
+
 bool read_server(Refusal& r, const toml::table& t, ServerConfig& c) {
   bool all = true;
   for (const auto& [key_name, n] : t) {
@@ -141,6 +168,8 @@ bool read_server(Refusal& r, const toml::table& t, ServerConfig& c) {
       ok = take_int(r, n, key, 1, 10000, c.handshakes);
     } else if (key == "proxies") {
       ok = take_ranges(r, n, key, c.proxies);
+    } else if (key == "origins") {
+      ok = take_origins(r, n, key, c.origins);
     } else {
       ok = r.refuse(n.source(), "[server] has no key " + key);
     }

@@ -1,7 +1,8 @@
 // The door server's configuration: a TOML file the sysop edits by hand.
 //
 //   [server]   rlogin, telnet, web, telnet_utf8, local_tag, nodes, folder, minutes, code, log,
-//              per_address, anonymous_per_address, anonymous_nodes, handshakes, proxies
+//              per_address, anonymous_per_address, anonymous_nodes, handshakes, proxies,
+//              origins
 //   [[board]]  tag, name, password, from, security, utf8
 //
 // Every key is checked when the file is read: an unknown key, a value of the wrong type or out
@@ -57,6 +58,7 @@ struct ServerRules {
   int anonymous_nodes = 0;            // the most nodes they hold at once; 0: half the nodes
   int handshakes = 64;                // handshakes in flight at once
   std::vector<AddressRange> proxies;  // who may send a PROXY header
+  std::vector<std::string> origins;   // web pages that may open the WebSocket; empty: any
   std::vector<Board> boards;
 };
 

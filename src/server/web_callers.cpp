@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
+
 #include "server/admission.h"
 #include "server/forwarded_for.h"
 #include "server/handshakes.h"
@@ -58,6 +60,15 @@ void bridge_ready(WebCallers& w, Bridge& b, short revents) {
   }
 }
 
+bool same_origin(const std::string& a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
 Connection* web_connection(Server& s, const WebCaller* w) {
   for (auto& c : s.connections)
     if (c->web == w) return c.get();
@@ -86,6 +97,17 @@ WebHooks web_hooks(Server& s) {
     return true;
   };
   h.ended = [&s](const Address& from) { count_out(s, from); };
+  // Boards put the terminal in pages of their own: any page may open it, unless origins lists
+  // the ones that may (scheme and host in any case, as browsers send them in lower case).
+  h.origin = [&s](const Address& peer, std::string_view origin) {
+    if (s.config.origins.empty()) return true;
+    for (const std::string& allowed : s.config.origins)
+      if (same_origin(allowed, origin)) return true;
+    say("closed " + address_text(peer) + ": a WebSocket from the page " +
+        (origin.empty() ? std::string("of no origin") : std::string(origin)) +
+        ", which origins does not list");
+    return false;
+  };
   h.caller_in = [&s](WebCaller* w) {
     if (s.ending) {
       s.web.module->close_caller(w);

@@ -28,6 +28,9 @@ struct WebHooks {
   std::function<bool(const Address& tcp, Address& peer, std::string_view forwarded)> request;
   // A connection the server handed over has ended (its address counts one less).
   std::function<void(const Address& peer)> ended;
+  // A WebSocket is asked for by a page of this origin (the header as sent, empty when none):
+  // false, it is refused.
+  std::function<bool(const Address& peer, std::string_view origin)> origin;
   std::function<void(WebCaller*)> caller_in;
   std::function<void(WebCaller*, std::string_view bytes)> caller_bytes;
   // Gone: the pointer is no longer valid after this call.

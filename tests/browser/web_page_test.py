@@ -453,6 +453,34 @@ def websocket_send(s, data):
               bytes(b ^ mask[i % 4] for i, b in enumerate(data)))
 
 
+class Origins(unittest.TestCase):
+    """Which pages may open the terminal's WebSocket: any, or those origins lists."""
+
+    def test_only_a_listed_page_opens_the_websocket(self):
+        cases = [
+            # origins, the request's Origin header, whether the WebSocket opens
+            ("", "Origin: https://anywhere.example\r\n", True),
+            ('origins = ["https://bbs.example"]\n', "Origin: https://bbs.example\r\n", True),
+            ('origins = ["https://bbs.example"]\n', "Origin: HTTPS://BBS.example\r\n", True),
+            ('origins = ["https://bbs.example"]\n', "Origin: https://evil.example\r\n", False),
+            ('origins = ["https://bbs.example"]\n', "", False),
+        ]
+        for keys, header, opens in cases:
+            with self.subTest(keys=keys, header=header):
+                server = DoorServer(keys=keys)
+                try:
+                    if opens:
+                        s, _ = websocket_call(server.web_port, headers=header)
+                        s.close()
+                    else:
+                        with self.assertRaises(AssertionError):
+                            websocket_call(server.web_port, headers=header)
+                        wait_for("the refusal in the log",
+                                 lambda: "which origins does not list" in server.log_text(), 10)
+                finally:
+                    server.stop()
+
+
 class Forwarding(unittest.TestCase):
     """Whose address a web caller's node is: a listed proxy's word (a PROXY header or
     X-Forwarded-For) is believed, anyone else's is not."""

@@ -104,6 +104,8 @@ TEST(ServerConfig, RefusesBadKeysAndValuesWithTheLine) {
       {"[[board]]\ntag = \"LAN\"\nname = \"x\"\nfrom = [\"1.2.3.4\"]\n",
        "local_tag LAN is also a board's tag"},
       {"[sever]\n", "s.conf:1: no section sever"},
+      {"[server]\norigins = [\"bbs.example\"]\n", "s.conf:2: origins: not an origin"},
+      {"[server]\norigins = [\"https://bbs.example/door\"]\n", "s.conf:2: origins: not an origin"},
   };
   for (const Case& k : cases) {
     ServerConfig c;

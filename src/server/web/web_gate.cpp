@@ -189,6 +189,7 @@ int callback(lws* wsi, lws_callback_reasons reason, void*, void* in, size_t len)
     case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION:
       // Only /ws takes callers, and only from an address that may have one more.
       if (!c || header(wsi, WSI_TOKEN_GET_URI) != "/ws") return 1;
+      if (!c->gate->hooks.origin(c->peer, header(wsi, WSI_TOKEN_ORIGIN))) return 1;
       return request_from(*c, wsi) ? 0 : 1;
     case LWS_CALLBACK_ESTABLISHED:
       if (!c) return -1;
