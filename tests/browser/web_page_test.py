@@ -6,6 +6,9 @@ for the same moves; a game won in the browser is listed by the table page; a clo
 node.
 
     python3 web_page_test.py BINARY [unittest arguments]
+
+BINARY is the door's build on the fast clock, as the whole-program tests run it: its doors' pauses
+pass twenty times as fast.
 """
 
 import os
@@ -89,7 +92,7 @@ def bombs_of(seed):
 
 
 class DoorServer:
-    def __init__(self, nodes=4, proxies=""):
+    def __init__(self, nodes=4, proxies="", real_clock=False):
         self.dir = tempfile.mkdtemp(prefix="web-page-")
         self.log = os.path.join(self.dir, "server.log")
         self.web_port, self.telnet_port, self.rlogin_port = free_port(), free_port(), free_port()
@@ -105,7 +108,10 @@ class DoorServer:
                 f'log = "{self.log}"\n'
                 "per_address = 16\n"
                 + (f"proxies = [{proxies}]\n" if proxies else ""))
-        self.process = subprocess.Popen([BINARY, "--serve", conf], stdin=subprocess.DEVNULL)
+        # FAST_CLOCK_RATE=1: the doors on real time.
+        env = dict(os.environ, FAST_CLOCK_RATE="1") if real_clock else None
+        self.process = subprocess.Popen([BINARY, "--serve", conf], stdin=subprocess.DEVNULL,
+                                        env=env)
         wait_for("the server to listen", lambda: "listening" in self.log_text(), 20)
 
     def log_text(self):
@@ -290,6 +296,9 @@ class WebPage(unittest.TestCase):
 
     def test_a_game_won_in_the_browser_is_on_the_table_page(self):
         """Played with the field for a phone's keyboard; the table page then lists it."""
+        # On real time: the bombs' places are worked out from the wall clock's second.
+        self.server.stop()
+        self.server = DoorServer(real_clock=True)
         # The door seeds its bombs with the second it draws the start prompt in (a moment
         # before the prompt shows): a prompt seen well within the second it was last not there
         # in tells which. Otherwise the caller hangs up and calls again.

@@ -28,7 +28,7 @@ struct PtyGame : e2e::SampleDoorTest {
 
 TEST_F(PtyGame, SysopRunsALocalGameInATerminal) {
   ASSERT_TRUE(e2e::pty_start(run, {"game.cfg"}, dir));
-  // The presents and title screens take 15 seconds of real time.
+  // The presents and title screens take 15 seconds of the door's clock.
   ASSERT_TRUE(e2e::pty_wait_screen(run, "PRESS ANY KEY TO START", 60000))
       << e2e::pty_screen_text(run.screen);
   EXPECT_TRUE(exists("doorbusy.fil"));
