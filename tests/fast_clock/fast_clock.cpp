@@ -1,10 +1,11 @@
 // The clock the whole-program tests run the door on: this machine's, running FAST_CLOCK_RATE
-// times as fast (kDefaultRate unless set) from its first reading, so that a game
-// played through its pauses takes a second or two. It defines the clock room's functions and is
+// times as fast (kDefaultRate unless set) from its first reading, so that a game played through
+// its pauses takes a second or two. It defines the clock room's functions and is
 // linked ahead of that room into the tests' binary alone, whose linker then never takes the real
 // clock's object: the door's own binary knows of no rate. The monotonic clock and the local time
 // are one reading, so that the time limits, worked out from the date and time, fall due when
-// the PC's clock says they do.
+// the PC's clock says they do. The setting's name is none of the door's ZIDIVOZO_ ones, which a
+// server gives each door afresh: a server of this build passes it on to its doors.
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
