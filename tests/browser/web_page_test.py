@@ -158,13 +158,6 @@ class TelnetCaller:
             return text.encode("utf-8") in self.data
         wait_for(f"{text!r} on the telnet caller's line", seen, timeout, 0)
 
-    def settle(self, quiet=1.0):
-        last, since = len(self.raw), time.monotonic()
-        while time.monotonic() - since < quiet:
-            self.read()
-            if len(self.raw) != last:
-                last, since = len(self.raw), time.monotonic()
-
     def send(self, text):
         self.socket.sendall(text.encode("ascii"))
 
@@ -251,13 +244,15 @@ class WebPage(unittest.TestCase):
         self.wait_screen("p r e s e n t s")
         self.wait_screen("PRESS ANY KEY TO START", 60)
 
-    def settle(self, quiet=1.0):
-        last, since = self.screen(), time.monotonic()
-        while time.monotonic() - since < quiet:
-            time.sleep(0.1)
-            now = self.screen()
-            if now != last:
-                last, since = now, time.monotonic()
+    def telnet_cells(self, telnet):
+        """The telnet caller's screen: its bytes so far, drawn by a terminal like the page's."""
+        self.driver.execute_script(
+            "window.telnetTerminal = new Terminal({cols: 80, rows: 25, scrollback: 0});"
+            "window.telnetTerminal.write(new Uint8Array(arguments[0]), arguments[1]);",
+            list(telnet.data), None)
+        self.driver.execute_async_script(
+            "window.telnetTerminal.write('', arguments[arguments.length - 1]);")
+        return self.driver.execute_script(CELLS_JS, "telnet")
 
     def test_the_board_shows_cell_for_cell_as_a_telnet_callers(self):
         telnet = TelnetCaller(self.server.telnet_port)
@@ -273,14 +268,24 @@ class WebPage(unittest.TestCase):
             if move == " ":
                 telnet.wait_text("ENTER ROW LETTER")
                 self.wait_screen("ENTER ROW LETTER")
-        telnet.settle()
-        self.settle()
-        self.driver.execute_script(
-            "window.telnetTerminal = new Terminal({cols: 80, rows: 25, scrollback: 0});"
-            "window.telnetTerminal.write(new Uint8Array(arguments[0]), arguments[1]);",
-            list(telnet.data), None)
-        self.driver.execute_async_script(
-            "window.telnetTerminal.write('', arguments[arguments.length - 1]);")
+        # The last move's mark, on D5 (row 9, columns 41 to 43), is the last thing each door
+        # draws: once both screens show it, both have drawn every move.
+        def last_mark(cells):
+            return "".join(cell[0] for cell in cells[8][40:43]) == " X "
+
+        def telnet_done():
+            telnet.read()
+            return last_mark(self.telnet_cells(telnet))
+
+        try:
+            wait_for("the last mark on the telnet caller's screen", telnet_done)
+        except AssertionError as e:
+            raise AssertionError(f"{e}; its bytes:\n{bytes(telnet.data)!r}") from None
+        try:
+            wait_for("the last mark on the page",
+                     lambda: last_mark(self.driver.execute_script(CELLS_JS, "page")))
+        except AssertionError as e:
+            raise AssertionError(f"{e}; the screen:\n{self.screen()}") from None
         page = self.driver.execute_script(CELLS_JS, "page")
         reference = self.driver.execute_script(CELLS_JS, "telnet")
         self.assertEqual(len(page) * len(page[0]), 2000)
