@@ -139,7 +139,7 @@ void HostLoop::idle_until(int64_t deadline_us) {
   fds.push_back(pollfd{signals_wake_fd(), POLLIN, 0});
   for (Wire* w : wires_) w->poll_add(fds);
   display_->poll_add(fds);
-  int64_t wait_us = deadline_us - real_monotonic_us();
+  int64_t wait_us = poll_timeout_us(deadline_us - real_monotonic_us());
   if (wait_us < 0) wait_us = 0;
   timespec ts{static_cast<time_t>(wait_us / 1'000'000),
               static_cast<long>(wait_us % 1'000'000) * 1000};

@@ -8,6 +8,9 @@ proxy's requests count against, the table's JSON when the table cannot be read, 
 web caller takes where telnet callers take code page 437.
 
     python3 web_page_test.py BINARY [unittest arguments]
+
+BINARY is the door's build on the fast clock, as the whole-program tests run it: its doors' pauses
+pass twenty times as fast.
 """
 
 import fcntl
@@ -102,7 +105,7 @@ class DoorServer:
     # The listeners' kinds, as their sockets are handed over from descriptor 3 on.
     KINDS = ("rlogin", "telnet", "web")
 
-    def __init__(self, nodes=4, proxies="", per_address=16, keys=""):
+    def __init__(self, nodes=4, proxies="", per_address=16, keys="", real_clock=False):
         self.dir = tempfile.mkdtemp(prefix="web-page-")
         self.log = os.path.join(self.dir, "server.log")
         self.said, self.stopped = "", False
@@ -130,6 +133,8 @@ class DoorServer:
                 os.dup2(fd, 3 + k)
 
         env = dict(os.environ, LISTEN_FDS=str(len(above)), LISTEN_FDNAMES=":".join(self.KINDS))
+        if real_clock:
+            env["FAST_CLOCK_RATE"] = "1"  # the doors on real time
         self.process = subprocess.Popen(
             ["/bin/sh", "-c", 'LISTEN_PID=$$ exec "$0" "$@"', BINARY, "--serve", conf],
             stdin=subprocess.DEVNULL, env=env, close_fds=False, preexec_fn=hand_over)
@@ -203,13 +208,6 @@ class TelnetCaller:
             self.read()
             return text.encode("utf-8") in self.data
         wait_for(f"{text!r} on the telnet caller's line", seen, timeout, 0)
-
-    def settle(self, quiet=1.0):
-        last, since = len(self.raw), time.monotonic()
-        while time.monotonic() - since < quiet:
-            self.read()
-            if len(self.raw) != last:
-                last, since = len(self.raw), time.monotonic()
 
     def send(self, text):
         self.socket.sendall(text.encode("ascii"))
@@ -307,13 +305,15 @@ class WebPage(unittest.TestCase):
         self.wait_screen("p r e s e n t s")
         self.wait_screen("PRESS ANY KEY TO START", 60)
 
-    def settle(self, quiet=1.0):
-        last, since = self.screen(), time.monotonic()
-        while time.monotonic() - since < quiet:
-            time.sleep(0.1)
-            now = self.screen()
-            if now != last:
-                last, since = now, time.monotonic()
+    def telnet_cells(self, telnet):
+        """The telnet caller's screen: its bytes so far, drawn by a terminal like the page's."""
+        self.driver.execute_script(
+            "window.telnetTerminal = new Terminal({cols: 80, rows: 25, scrollback: 0});"
+            "window.telnetTerminal.write(new Uint8Array(arguments[0]), arguments[1]);",
+            list(telnet.data), None)
+        self.driver.execute_async_script(
+            "window.telnetTerminal.write('', arguments[arguments.length - 1]);")
+        return self.driver.execute_script(CELLS_JS, "telnet")
 
     def test_the_board_shows_cell_for_cell_as_a_telnet_callers(self):
         telnet = TelnetCaller(self.server.telnet_port)
@@ -329,14 +329,24 @@ class WebPage(unittest.TestCase):
             if move == " ":
                 telnet.wait_text("ENTER ROW LETTER")
                 self.wait_screen("ENTER ROW LETTER")
-        telnet.settle()
-        self.settle()
-        self.driver.execute_script(
-            "window.telnetTerminal = new Terminal({cols: 80, rows: 25, scrollback: 0});"
-            "window.telnetTerminal.write(new Uint8Array(arguments[0]), arguments[1]);",
-            list(telnet.data), None)
-        self.driver.execute_async_script(
-            "window.telnetTerminal.write('', arguments[arguments.length - 1]);")
+        # The last move's mark, on D5 (row 9, columns 41 to 43), is the last thing each door
+        # draws: once both screens show it, both have drawn every move.
+        def last_mark(cells):
+            return "".join(cell[0] for cell in cells[8][40:43]) == " X "
+
+        def telnet_done():
+            telnet.read()
+            return last_mark(self.telnet_cells(telnet))
+
+        try:
+            wait_for("the last mark on the telnet caller's screen", telnet_done)
+        except AssertionError as e:
+            raise AssertionError(f"{e}; its bytes:\n{bytes(telnet.data)!r}") from None
+        try:
+            wait_for("the last mark on the page",
+                     lambda: last_mark(self.driver.execute_script(CELLS_JS, "page")))
+        except AssertionError as e:
+            raise AssertionError(f"{e}; the screen:\n{self.screen()}") from None
         page = self.driver.execute_script(CELLS_JS, "page")
         reference = self.driver.execute_script(CELLS_JS, "telnet")
         self.assertEqual(len(page) * len(page[0]), 2000)
@@ -352,6 +362,9 @@ class WebPage(unittest.TestCase):
 
     def test_a_game_won_in_the_browser_is_on_the_table_page(self):
         """Played with the field for a phone's keyboard; the table page then lists it."""
+        # On real time: the bombs' places are worked out from the wall clock's second.
+        self.server.stop()
+        self.server = DoorServer(real_clock=True)
         # The door seeds its bombs with the second it draws the start prompt in (a moment
         # before the prompt shows): a prompt seen well within the second it was last not there
         # in tells which. Otherwise the caller hangs up and calls again.

@@ -50,11 +50,15 @@ struct DoorCommand : ::testing::Test {
     testing_pc::copy_example(name, dir + "/" + name);
     return dir + "/" + name;
   }
-  // The BBS finds the program on its path.
+  // The BBS finds the program on its path, as zidivozo: the door these tests run, in a folder
+  // of the BBS's own.
   std::vector<std::string> environment(std::vector<std::string> more = {}) {
+    const std::string programs = dir + "/bbs-bin";
+    fs::create_directories(programs);
+    if (!fs::exists(programs + "/zidivozo"))
+      fs::create_symlink(ZIDIVOZO_BINARY, programs + "/zidivozo");
     const char* path = getenv("PATH");
-    more.push_back("PATH=" + fs::path(ZIDIVOZO_BINARY).parent_path().string() + ":" +
-                   (path ? path : "/usr/bin:/bin"));
+    more.push_back("PATH=" + programs + ":" + (path ? path : "/usr/bin:/bin"));
     return more;
   }
 
@@ -99,7 +103,7 @@ TEST_F(DoorCommand, StandardIoOnAPseudoTerminalWithTelnet) {
 
 // Installed, and copied into the door's folder as its opening comment says, a door command runs
 // under a BBS whose PATH holds no games folder (root's, a service's), and keeps a run log beside
-// the door.
+// the door. On real time: what is installed is the door's own binary, which knows no other.
 TEST_F(DoorCommand, AnInstalledCopyRunsWhateverThePathAndKeepsALog) {
   const std::string usr = dir + "/usr";
   e2e::ShellOutput install = e2e::shell(

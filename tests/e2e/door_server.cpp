@@ -66,12 +66,12 @@ void server_configure(DoorServer& s, const std::string& server_keys, const std::
                                      "\"\n" + server_keys + "\n" + boards);
 }
 
-bool server_start(DoorServer& s) {
+bool server_start(DoorServer& s, const std::vector<std::string>& env) {
   const std::string command = "LISTEN_PID=$$ LISTEN_FDS=2 LISTEN_FDNAMES=rlogin:telnet exec '" +
                               std::string(ZIDIVOZO_BINARY) + "' --serve '" + s.conf + "'";
   const size_t freed_before = count_of(server_log(s), "listening for rlogin");
   ChildCommand child;
-  child_program(child, {"/bin/sh", "-c", command}, {});
+  child_program(child, {"/bin/sh", "-c", command}, env);
   s.pid = fork();
   if (s.pid < 0) return false;
   if (s.pid == 0) {

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 #include "caller.h"
 #include "support/scratch_folder.h"
@@ -30,8 +31,9 @@ struct DoorServer {
 
 // The configuration: these lines under [server] (folder and log are added), then the rest.
 void server_configure(DoorServer& s, const std::string& server_keys, const std::string& boards);
-// Starts `zidivozo --serve` on the listeners and waits until it says it listens.
-bool server_start(DoorServer& s);
+// Starts `zidivozo --serve` on the listeners, with these NAME=VALUE settings added to the
+// environment it and its doors get, and waits until it says it listens.
+bool server_start(DoorServer& s, const std::vector<std::string>& env = {});
 // SIGTERM, then waits for its end (exit_code); false when it did not end in time.
 bool server_stop(DoorServer& s, int timeout_ms);
 std::string server_log(const DoorServer& s);

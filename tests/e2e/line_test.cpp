@@ -43,10 +43,11 @@ struct Line : ::testing::Test {
     for (int r = 1; r <= 23; ++r) text += e2e::pty_screen_row(s, r) + "\n";
     return text;
   }
-  // Both screens are painted in pieces: they are read until they agree, or for two seconds.
+  // Both screens are painted in pieces: they are read until they agree, or for ten seconds.
   void expect_same_rows_as_the_sysop() {
-    for (int i = 0; i < 40 && rows_1_to_23(caller.screen) != rows_1_to_23(sysop.screen); ++i)
-      e2e::caller_settle(caller, 50, &sysop);
+    const int64_t end = e2e::now_ms() + 10000;
+    while (rows_1_to_23(caller.screen) != rows_1_to_23(sysop.screen) && e2e::now_ms() < end)
+      e2e::caller_wait_bytes(caller, caller.received.size() + 1, 50, &sysop);
     EXPECT_EQ(rows_1_to_23(caller.screen), rows_1_to_23(sysop.screen));
   }
 };
@@ -85,13 +86,15 @@ TEST_F(Line, ACallerOnASocketPlaysAGameToTheEndAndSeesWhatTheSysopSees) {
 }
 
 // A caller who sent XOFF and never XON holds the door's goodbye: SIGTERM still ends the run once
-// the line has taken nothing for ten seconds, with the goodbye offered to the line.
+// the line has taken nothing for ten seconds, with the goodbye offered to the line. On real time:
+// the end's ten seconds are held against the wall clock, where minutes would show.
 TEST_F(Line, SigtermEndsARunWhoseCallerHoldsXoffWithTheGoodbyeOffered) {
-  ASSERT_TRUE(e2e::pty_start(sysop, {"game.cfg"}, dir, {listen_wire()}));
+  ASSERT_TRUE(e2e::pty_start(sysop, {"game.cfg"}, dir, {listen_wire(), e2e::kRealClock}));
   ASSERT_TRUE(e2e::caller_connect(caller, port, 10000, &sysop));
   ASSERT_TRUE(e2e::caller_wait_screen(caller, "PRESS ANY KEY TO START", 60000, &sysop));
+  // The XOFF is at the door's end of the line before the signal is sent, and the door takes in
+  // what its wires hold before it acts on a break.
   e2e::caller_send(caller, "\x13");
-  e2e::caller_settle(caller, 200, &sysop);
   const int64_t ended = e2e::now_ms();
   kill(sysop.pid, SIGTERM);
   // Ten seconds of no progress and the hang-up; a stalled end that waits on the caller takes
@@ -114,13 +117,14 @@ std::string remote_pcboard_sys() {
   return image;
 }
 
+// On real time: the carrier watch's five seconds are held against the wall clock.
 TEST_F(Line, ACallerWhoHangsUpEndsTheRunAsALostCarrier) {
   testing_pc::write_file("game.cfg", "ZIDIVOZO!\r\nPCBOARD.SYS\r\nTEST BBS\r\nTHE SYSOP\r\n");
   testing_pc::write_file("PCBOARD.SYS", remote_pcboard_sys());
   fs::last_write_time(fs::path(dir) / "PCBOARD.SYS",
                       fs::file_time_type::clock::now() - std::chrono::hours(1));
   auto written_before = fs::last_write_time(fs::path(dir) / "PCBOARD.SYS");
-  ASSERT_TRUE(e2e::pty_start(sysop, {"game.cfg"}, dir, {listen_wire()}));
+  ASSERT_TRUE(e2e::pty_start(sysop, {"game.cfg"}, dir, {listen_wire(), e2e::kRealClock}));
   ASSERT_TRUE(e2e::caller_connect(caller, port, 10000, &sysop));
   ASSERT_TRUE(e2e::caller_wait_screen(caller, "PRESS ANY KEY TO START", 60000, &sysop));
   e2e::caller_send(caller, " ");
@@ -145,10 +149,12 @@ TEST_F(Line, ACallerWhoHangsUpEndsTheRunAsALostCarrier) {
 }
 
 // A BBS that runs native doors hands the caller over on standard I/O, a pseudo-terminal; the door
-// reaches it through a FOSSIL port on that wire. The pty's master side is the caller.
+// reaches it through a FOSSIL port on that wire. The pty's master side is the caller. On real
+// time: how soon the door ends once the caller is gone is held against the wall clock.
 TEST_F(Line, AFossilPortOnStandardIoOfAPseudoTerminal) {
   PtyRun& bbs = sysop;
-  ASSERT_TRUE(e2e::pty_start(bbs, {"game.cfg", "PORT:F:1"}, dir, {"ZIDIVOZO_FOSSIL0=stdio,utf8"}));
+  ASSERT_TRUE(e2e::pty_start(bbs, {"game.cfg", "PORT:F:1"}, dir,
+                             {"ZIDIVOZO_FOSSIL0=stdio,utf8", e2e::kRealClock}));
   ASSERT_TRUE(e2e::pty_wait_screen(bbs, "PRESS ANY KEY TO START", 60000))
       << e2e::pty_screen_text(bbs.screen);
   EXPECT_TRUE(exists("doorbusy.fil"));

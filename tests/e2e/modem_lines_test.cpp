@@ -28,6 +28,10 @@ struct ModemLines : ::testing::Test {
     testing_pc::copy_example("DOOR-COM1.SYS", dir + "/DOOR.SYS");
     std::vector<std::string> env = modem.environment();
     env.push_back("ZIDIVOZO_COM1=" + modem.device());
+    // On real time: the lines' timings (ten checks half a second apart, DTR down for two
+    // seconds) are held against the wall clock, and the tests act while the presents and title
+    // screens stand.
+    env.push_back(e2e::kRealClock);
     ASSERT_TRUE(e2e::pty_start(sysop, {"game.cfg"}, dir, env));
   }
   void TearDown() override { e2e::pty_close(sysop); }

@@ -28,7 +28,7 @@ struct PtyGame : e2e::SampleDoorTest {
 
 TEST_F(PtyGame, SysopRunsALocalGameInATerminal) {
   ASSERT_TRUE(e2e::pty_start(run, {"game.cfg"}, dir));
-  // The presents and title screens take 15 seconds of real time.
+  // The presents and title screens take 15 seconds of the door's clock.
   ASSERT_TRUE(e2e::pty_wait_screen(run, "PRESS ANY KEY TO START", 60000))
       << e2e::pty_screen_text(run.screen);
   EXPECT_TRUE(exists("doorbusy.fil"));
@@ -112,6 +112,28 @@ TEST_F(PtyGame, QuitAtTheRowStepEndsWithTheFarewell) {
   EXPECT_FALSE(exists("doorbusy.fil"));
   EXPECT_FALSE(run.screen.alternate);
   EXPECT_TRUE(e2e::pty_same_modes(run.modes_at_start, e2e::pty_modes(run)));
+}
+
+// A caller with a minute left who sits at the board is returned to the system once the clock has
+// passed it, the limit worked out from the date and time and waited for on the monotonic clock.
+TEST_F(PtyGame, ACallerWhoseTimeRunsOutIsReturnedToTheSystem) {
+  std::string door_sys = testing_pc::read_file(fs::path(dir) / "DOOR.SYS");
+  const size_t minutes = door_sys.find("\r\n999\r\n");
+  ASSERT_NE(minutes, std::string::npos) << door_sys;
+  door_sys.replace(minutes, 7, "\r\n1\r\n");
+  testing_pc::write_file(fs::path(dir) / "DOOR.SYS", door_sys);
+  ASSERT_TRUE(e2e::pty_start(run, {"game.cfg"}, dir));
+  ASSERT_TRUE(e2e::pty_wait_screen(run, "PRESS ANY KEY TO START", 60000))
+      << e2e::pty_screen_text(run.screen);
+  e2e::pty_send(run, " ");
+  ASSERT_TRUE(e2e::pty_wait_screen(run, "ENTER ROW LETTER", 5000))
+      << e2e::pty_screen_text(run.screen);
+  // Two minutes at most on the door's clock: a few seconds on the tests'.
+  EXPECT_TRUE(e2e::pty_wait_screen(run, "Returning to system, time Expired!", 60000))
+      << e2e::pty_screen_text(run.screen);
+  ASSERT_TRUE(e2e::pty_wait_exit(run, 15000));
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_FALSE(exists("doorbusy.fil"));
 }
 
 // The sysop's terminal going away ends the run like a break: nobody is left to play.

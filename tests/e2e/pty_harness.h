@@ -1,5 +1,9 @@
 // Runs the door's binary in a pseudo-terminal, as a sysop's terminal would: keys in, screen
 // bytes out, the exit code, and the terminal's modes before and after.
+//
+// The whole-program tests run the door's build on the fast clock (zidivozo-fast-clock): its
+// clocks run twenty times as fast, so that the presents, title and farewell pauses pass in about
+// a second. Servers they start run doors of the same build, which inherit its rate.
 #pragma once
 #include <sys/types.h>
 #include <termios.h>
@@ -11,6 +15,11 @@
 #include "pty_screen.h"
 
 namespace e2e {
+
+// The setting that puts the door on real time, for a test whose assertions hold the door's own
+// times against the wall clock (how long an end or a pause takes, which second a game was
+// seeded in): each that gives it says why.
+inline constexpr const char* kRealClock = "FAST_CLOCK_RATE=1";
 
 struct PtyRun {
   pid_t pid = -1;

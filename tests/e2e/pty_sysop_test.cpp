@@ -53,7 +53,7 @@ TEST_F(PtySysop, StatusLineChatShellAndExitInATerminal) {
   ASSERT_TRUE(e2e::pty_start(run, {"game.cfg"}, dir, {"COMSPEC=" + shell}));
   ASSERT_TRUE(e2e::pty_wait_screen(run, "ALT-H=Help", 10000)) << e2e::pty_screen_text(run.screen);
   expect_caller_page(run);
-  // The presents and title screens take 15 seconds of real time.
+  // The presents and title screens take 15 seconds of the door's clock.
   ASSERT_TRUE(e2e::pty_wait_screen(run, "PRESS ANY KEY TO START", 60000))
       << e2e::pty_screen_text(run.screen);
 

@@ -54,8 +54,10 @@ struct RunEnd : ::testing::Test {
 
   // A caller on the line, past the title, with the sysop's Printer toggle and next-caller flag
   // changed.
-  void start(const std::string& comspec) {
-    start_with({"ZIDIVOZO_COM1=listen:127.0.0.1:" + std::to_string(port), "COMSPEC=" + comspec});
+  void start(const std::string& comspec, std::vector<std::string> env = {}) {
+    env.push_back("ZIDIVOZO_COM1=listen:127.0.0.1:" + std::to_string(port));
+    env.push_back("COMSPEC=" + comspec);
+    start_with(env);
     press_toggles(sysop);
   }
   void start_with(const std::vector<std::string>& env) {
@@ -95,9 +97,12 @@ struct RunEnd : ::testing::Test {
   }
 };
 
+// On real time: the second signal comes while the door gives the shell its half second after the
+// hang-up, and the end is held against the wall clock.
 TEST_F(RunEnd, TwoSignalsDuringTheShellEndItsProcessesAndTheRun) {
   // A shell that ignores the hang-up, and a child of its own that does too.
-  start(shell("trap '' HUP\nsleep 1000 &\necho $! > child.pid\necho SHELL UP\nwait\n"));
+  start(shell("trap '' HUP\nsleep 1000 &\necho $! > child.pid\necho SHELL UP\nwait\n"),
+        {e2e::kRealClock});
   e2e::pty_send(sysop, kF5);
   ASSERT_TRUE(e2e::pty_read_until(sysop, "SHELL UP", 10000)) << sysop.output;
   // What the door sent before the shell has reached the caller while the shell runs.
@@ -125,10 +130,12 @@ struct StuckEnd : RunEnd, ::testing::WithParamInterface<bool> {
   bool headless() const { return GetParam(); }
 };
 
+// On real time: the second signal comes a second after the first, while the goodbye's ten
+// seconds of waiting on the line last, and the end is held against the wall clock.
 TEST_P(StuckEnd, ASecondSignalEndsARunWhoseCallerHoldsXoffAndReadsNothing) {
   const std::string socket = dir + "/node.sock";
-  std::vector<std::string> env = {"ZIDIVOZO_COM1=listen:127.0.0.1:" + std::to_string(port) +
-                                  ",telnet"};
+  std::vector<std::string> env = {
+      "ZIDIVOZO_COM1=listen:127.0.0.1:" + std::to_string(port) + ",telnet", e2e::kRealClock};
   if (headless()) env.push_back("ZIDIVOZO_DISPLAY=unix:" + socket);
   start_with(env);
   e2e::PtyRun console;

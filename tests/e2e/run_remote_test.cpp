@@ -20,7 +20,8 @@
 namespace {
 
 // make run-remote with the door of this build, on this port and in this folder, without building
-// anything, in a process group of its own so that a run that never ends can be ended whole.
+// anything, in a process group of its own so that a run that never ends can be ended whole. The
+// target runs the door's own binary, so these runs keep real time.
 struct Make {
   pid_t pid = -1;
   int out = -1;

@@ -138,10 +138,12 @@ TEST(DoorServer, TheDropFileHoldsTheTaggedNameAndTheBoardsLevel) {
 }
 
 // Ada of [AB] wins, Ada of [CD] destroys seven bombs: the one table holds them as two players.
+// On real time: the marks are chosen for the wall clock's second the start prompt came in, the
+// second the door seeds its bombs with.
 TEST(DoorServer, TwoBoardsAdaAreTwoRowsOfTheTable) {
   DoorServer s;
   e2e::server_configure(s, "nodes = 3", kBoards);
-  ASSERT_TRUE(e2e::server_start(s));
+  ASSERT_TRUE(e2e::server_start(s, {e2e::kRealClock}));
   Caller ab, cd;
   std::string why;
   ASSERT_TRUE(e2e::call_and_blast(s, ab, e2e::rlogin_bytes("s3cret", "[AB]Ada", "ansi"), 8, why))

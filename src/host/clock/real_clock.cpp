@@ -10,6 +10,12 @@ int64_t real_monotonic_us() {
   return static_cast<int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
 }
 
+int64_t real_rough_monotonic_us() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
+}
+
 int64_t real_rough_clock_lag_us() {
   // Its step, twice over: an interrupt handled late still falls within.
   static const int64_t lag = [] {
@@ -32,6 +38,10 @@ pc::LocalTime real_local_time() {
   }
   return pc::local_time_of(t, static_cast<int>(ts.tv_nsec / 10'000'000),
                            static_cast<int64_t>(ts.tv_sec));
+}
+
+int64_t poll_timeout_us(int64_t clock_us) {
+  return clock_us;
 }
 
 }  // namespace host

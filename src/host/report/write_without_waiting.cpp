@@ -41,7 +41,7 @@ long write_without_waiting(int fd, const void* data, size_t n, int timeout_ms) {
   while (done < n) {
     if (!regular) {
       int64_t left_ms = (give_up_us - real_monotonic_us()) / 1000;
-      if (!room(fd, left_ms > 0 ? static_cast<int>(left_ms) : 0)) break;
+      if (!room(fd, left_ms > 0 ? poll_timeout_ms(left_ms) : 0)) break;
     }
     size_t piece = n - done;
     if (!regular && piece > most) piece = most;

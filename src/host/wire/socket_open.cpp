@@ -33,7 +33,7 @@ bool wait_for(int fd, short events, int timeout_ms, std::string& reason) {
         reason = "no answer within " + std::to_string(timeout_ms / 1000) + " seconds";
         return false;
       }
-      wait = static_cast<int>(left);
+      wait = poll_timeout_ms(left);
     }
     pollfd fds[2] = {{fd, events, 0}, {wait_break.wake_fd, POLLIN, 0}};
     int r = poll(fds, 2, wait);

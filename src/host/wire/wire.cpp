@@ -213,7 +213,7 @@ void Wire::close() {
     int64_t left = deadline - real_monotonic_ms();
     if (!up_ || !output_waiting() || left <= 0) break;
     pollfd p{out_fd_, POLLOUT, 0};
-    if (poll(&p, 1, static_cast<int>(left)) == 0) break;
+    if (poll(&p, 1, poll_timeout_ms(left)) == 0) break;
   }
   disconnect();
   in_fd_ = out_fd_ = -1;
