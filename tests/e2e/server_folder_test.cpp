@@ -88,7 +88,8 @@ tag = "CD"
 name = "Charlie Delta"
 from = ["127.0.0.1"]
 )");
-  ASSERT_TRUE(e2e::server_start(s)) << e2e::server_log(s);
+  // On real time: the blast's marks are foreseen from the wall clock's second the bombs are laid.
+  ASSERT_TRUE(e2e::server_start(s, {e2e::kRealClock})) << e2e::server_log(s);
   Caller c;
   std::string why;
   ASSERT_TRUE(e2e::call_and_blast(s, c, e2e::rlogin_bytes("", "[CD]Ada", "ansi"), 8, why)) << why;
