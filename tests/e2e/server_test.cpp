@@ -59,7 +59,7 @@ void one_node_taken_by_ada(DoorServer& s, Caller& ada) {
 
 TEST(DoorServer, EveryClientFormPlaysAGameAndQuits) {
   DoorServer s;
-  e2e::server_configure(s, "nodes = 4", kBoards);
+  e2e::server_configure(s, "nodes = 5", kBoards);
   ASSERT_TRUE(e2e::server_start(s)) << e2e::server_log(s);
   struct Form {
     const char* what;
@@ -73,8 +73,10 @@ TEST(DoorServer, EveryClientFormPlaysAGameAndQuits) {
       {"the client user empty", e2e::rlogin_bytes("", "[CD]Cy", "xtrn=zidivozo"),
        "C h a r l i e   D e l t a"},
       {"the name first", e2e::rlogin_bytes("[AB]Di", "s3cret", "ansi"), nullptr},
+      {"the local login, the password in the brackets",
+       e2e::rlogin_bytes("root", "[AB:s3cret]Ed", "xterm/38400"), nullptr},
   };
-  // All four at once, each on a node of its own.
+  // All at once, each on a node of its own.
   std::vector<std::unique_ptr<Caller>> callers;
   for (const Form& f : forms) {
     callers.push_back(std::make_unique<Caller>());
@@ -93,9 +95,10 @@ TEST(DoorServer, EveryClientFormPlaysAGameAndQuits) {
   }
   for (size_t i = 0; i < callers.size(); ++i)
     EXPECT_TRUE(e2e::caller_wait_closed(*callers[i], 30000)) << forms[i].what;
-  EXPECT_TRUE(e2e::server_log_wait(s, "the door ended, exit code 0 (a normal end)", 20000, 4))
+  EXPECT_TRUE(e2e::server_log_wait(s, "the door ended, exit code 0 (a normal end)", 20000,
+                                   static_cast<int>(callers.size())))
       << e2e::server_log(s);
-  for (int node = 1; node <= 4; ++node) {
+  for (int node = 1; node <= static_cast<int>(callers.size()); ++node) {
     EXPECT_EQ(e2e::node_file(s, node, "node.who"), "") << node;
     EXPECT_EQ(e2e::node_file(s, node, "doorbusy.fil"), "") << node;
   }
