@@ -110,8 +110,10 @@ Admission rlogin_admit(const RloginFields& fields, const Address& peer,
                : server_tagged ? fields.client_user
                                : fields.server_user;
   } else {
-    name = fields.server_user;
-    password = fields.client_user;
+    // With one user field empty, the other is the name, and there is no password.
+    const bool server_named = !fields.server_user.empty();
+    name = server_named ? fields.server_user : fields.client_user;
+    password = server_named ? fields.client_user : "";
     // A bracket that opens no [TAG]name may hold a password: it is never taken as a name.
     if (name.starts_with('['))
       return refused(address_text(peer) + " is not a board of this server.",

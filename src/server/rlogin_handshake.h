@@ -6,7 +6,7 @@
 //   a field of the form [TAG]name or [TAG:PASSWORD]name gives the board and the name, and the
 //   password is the one in the brackets, or else the other field; with no tag, the board is the
 //   one whose addresses hold the caller's address, the name is the server user and the password
-//   the client user.
+//   the client user, and with one of them empty the other is the name, with no password.
 //
 // A terminal type xtrn=CODE names the door the board meant: another code is refused; any other
 // terminal type is the caller's terminal.

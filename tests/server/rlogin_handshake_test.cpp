@@ -115,6 +115,9 @@ TEST(RloginHandshake, EveryClientFormAdmitsItsCaller) {
        "]Bo[ [CD]"},
       {"an empty password for a board without one", handshake("root", "[CD:]Ada", "ansi"),
        "198.51.100.9", "Ada [CD]"},
+      // With one user field empty, the other is the name.
+      {"the name as the client user, the server user empty",
+       handshake("Ada", "", "ansi-bbs/115200"), "198.51.100.9", "Ada [CD]"},
   };
   for (const Case& k : cases) {
     const server::Admission a = admit(k.bytes, k.from);
@@ -174,6 +177,9 @@ TEST(RloginHandshake, RefusesOtherBoardsWrongPasswordsAndAddresses) {
        "198.51.100.9 is not a board of this server."},
       {"an empty tag", handshake("root", "[:s3cret]Ada", "ansi"), "198.51.100.9",
        "198.51.100.9 is not a board of this server."},
+      // With one user field empty, the other is the name and there is no password.
+      {"the name as the client user to a board with a password", handshake("Ada", "", "ansi"),
+       "203.0.113.7", "203.0.113.7 is not a board of this server."},
   };
   for (const Case& k : cases) {
     const server::Admission a = admit(k.bytes, k.from);
