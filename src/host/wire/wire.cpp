@@ -76,6 +76,7 @@ bool Wire::open() {
     telnet_.emplace();
     telnet_start(*telnet_, out_);
   }
+  if (name_.rlogin) rlogin_.emplace();
   return true;
 }
 
@@ -282,6 +283,11 @@ void Wire::read_some() {
     telnet_decode(*telnet_, data, n, scratch_, out_);
     breaks_ += telnet_->breaks;
     telnet_->breaks = 0;
+    data = reinterpret_cast<const uint8_t*>(scratch_.data());
+    n = scratch_.size();
+  } else if (rlogin_) {  // a line speaks one or the other
+    scratch_.clear();
+    rlogin_decode(*rlogin_, data, n, scratch_);
     data = reinterpret_cast<const uint8_t*>(scratch_.data());
     n = scratch_.size();
   }

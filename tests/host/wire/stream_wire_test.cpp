@@ -188,6 +188,19 @@ TEST_F(SocketPair, TelnetNegotiatesAndEscapes) {
   EXPECT_EQ(read_n(caller, 3), bytes({'z', 255, 255}));
 }
 
+// An rlogin client's window-size message is no key, and is taken out before the caller's UTF-8
+// is decoded.
+TEST_F(SocketPair, RloginTakesTheWindowSizeOutOfTheCallersBytes) {
+  auto w = make_wire(fd_name(door, ",rlogin,utf8"));
+  ASSERT_TRUE(w->open());
+  const std::string size = bytes({0xFF, 0xFF, 's', 's', 0, 24, 0, 80, 0, 0, 0, 0});
+  write_all(caller, "a" + size.substr(0, 5));
+  write_all(caller, size.substr(5) + "\xc3\xa9" + size + "b");
+  EXPECT_EQ(pump_in(*w, 3),
+            "a\x82"
+            "b");  // the UTF-8 é as code page 437
+}
+
 TEST_F(SocketPair, ACallerWhoNegotiatesButNeverReadsIsNotReadForEver) {
   int small = 4096;
   setsockopt(door, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
