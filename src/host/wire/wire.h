@@ -134,6 +134,10 @@ class Wire : public pc::SerialLine {
   State state_ = State::unopened;
   std::optional<TelnetDecoder> telnet_;
   std::optional<RloginDecoder> rlogin_;
+  // An rlogin line's first bytes may be keys the caller typed before the server answered the
+  // handshake, left on the line for the door. They wait until the door first sends, its port set
+  // up: a door's set-up clears whatever its UART holds, and these are no noise to clear.
+  bool holding_ = false;
   std::optional<text::Utf8Decoder> utf8_;
   ClearHome clear_home_;  // with utf8_: the caller's terminal is a modern one
   std::string in_, out_;  // decoded input from in_pos_, encoded output from out_pos_

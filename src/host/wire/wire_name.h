@@ -9,8 +9,9 @@
 //
 // followed by options: ",telnet" (not on a serial device) speaks telnet, ",rlogin" (on a line
 // whose rlogin handshake was taken before the door: fd:N or stdio) takes the client's
-// window-size messages out of its bytes, ",utf8" turns the caller's code page 437 into UTF-8 and
-// back. A host in brackets may hold colons ([::1]).
+// window-size messages out of its bytes and keeps the keys typed before the door's first byte
+// for the door, ",utf8" turns the caller's code page 437 into UTF-8 and back. A host in brackets
+// may hold colons ([::1]).
 #pragma once
 #include <sys/types.h>
 #include <string>
