@@ -46,7 +46,7 @@ std::string lower(std::string s) {
 
 // A user field "[TAG]name" or "[TAG:PASSWORD]name". A tag holds no colon or bracket, so the
 // first colon ends it and the first bracket after it ends the password: the name after the
-// brackets may hold both, a password in the brackets no bracket.
+// brackets may hold both, and a password with a bracket in it travels in the other field.
 struct TaggedField {
   std::string tag, name;
   bool has_password = false;

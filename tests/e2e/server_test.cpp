@@ -205,8 +205,8 @@ TEST(DoorServer, RefusedCallersTakeNoNode) {
 const std::string kWindowSize("\xff\xffss\x00\x18\x00\x50\x00\x00\x00\x00", 12);
 
 // Keys typed before the server's zero byte come with the handshake and are the caller's first;
-// a client's window size, sent with them or later, is no key. Taken as keys, the size's first
-// byte would start the game and its "a" pick a row, where "i" does nothing.
+// a client's window size, sent with them or later, is no key. Were the size taken as keys, its
+// first byte would start the game, the "a" would pick a row and the "i" then do nothing.
 TEST(DoorServer, TheKeysThatCameWithTheHandshakeAreTheFirstAndTheWindowSizeIsNone) {
   DoorServer s;
   e2e::server_configure(s, "nodes = 1", kBoards);
