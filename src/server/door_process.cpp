@@ -63,7 +63,8 @@ void door_environment(const DoorCommand& command, const NodeCaller& c) {
 
 std::string door_wire_name(const NodeCaller& c) {
   std::string name = "fd:" + std::to_string(kDoorSocketFd);
-  if (c.telnet) name += ",telnet";
+  if (c.line == CallerLine::telnet) name += ",telnet";
+  if (c.line == CallerLine::rlogin) name += ",rlogin";
   if (c.utf8) name += ",utf8";
   return name;
 }

@@ -1,7 +1,7 @@
 // The door run the server starts for a caller: the door's own binary, in the node's folder, with
-// the caller's socket as descriptor 3 and its wire named (fd:3, with ,telnet and ,utf8 as the
-// caller needs), its screen served on the node's console socket and its events in the server's
-// run log. It runs in a session of its own, so that only the server's signals reach it.
+// the caller's socket as descriptor 3 and its wire named (fd:3, with ,telnet or ,rlogin and ,utf8
+// as the caller needs), its screen served on the node's console socket and its events in the
+// server's run log. It runs in a session of its own, so that only the server's signals reach it.
 #pragma once
 #include <sys/types.h>
 

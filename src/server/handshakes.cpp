@@ -61,6 +61,23 @@ bool starts_like_proxy_header(const std::string& in) {
   return in.empty() || in[0] == 'P' || in[0] == '\r';
 }
 
+// How many of the bytes waiting after those read belong to the PROXY header or the handshake the
+// connection waits for: all of them until it is whole, then none beyond its end.
+size_t bytes_of_the_stage(const Connection& c, const std::string& waiting) {
+  const std::string all = c.in + waiting;
+  const auto* p = reinterpret_cast<const uint8_t*>(all.data());
+  size_t end = all.size();
+  if (c.stage == Stage::handshake) {
+    RloginFields fields;
+    size_t used = 0;
+    if (rlogin_scan(p, all.size(), fields, used) == HandshakeScan::complete) end = used;
+  } else if (!c.kind->web_gate || starts_like_proxy_header(all)) {
+    ProxyHeader h;
+    if (proxy_scan(p, all.size(), h) == ProxyScan::complete) end = h.used;
+  }
+  return end - c.in.size();
+}
+
 void proxy_bytes(Server& s, Connection& c) {
   ProxyHeader h;
   if (c.kind->web_gate && !starts_like_proxy_header(c.in)) {
@@ -125,12 +142,21 @@ void name_bytes(Server& s, Connection& c) {
 void connection_readable(Server& s, Connection& c) {
   char buffer[kHandshakeMax + 1];
   const size_t room = c.stage == Stage::name ? sizeof buffer : kHandshakeMax + 1 - c.in.size();
-  const ssize_t n = recv(c.fd, buffer, room, 0);
+  // A PROXY header or a handshake is read no further than its end: what follows it stays in the
+  // socket, for the next stage, or for the door as the caller's first keys (typed before the
+  // server's zero byte, they came with the handshake).
+  const bool to_its_end = c.stage == Stage::proxy || c.stage == Stage::handshake;
+  ssize_t n = recv(c.fd, buffer, room, to_its_end ? MSG_PEEK : 0);
   if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
   if (n <= 0) {
     say("closed " + who(c) + ": the caller left during the handshake");
     drop(s, c);
     return;
+  }
+  if (to_its_end) {
+    const size_t part = bytes_of_the_stage(c, std::string(buffer, static_cast<size_t>(n)));
+    n = recv(c.fd, buffer, part, 0);  // the bytes just seen, as far as the stage goes
+    if (n <= 0) return;
   }
   c.in.append(buffer, static_cast<size_t>(n));
   if (c.stage == Stage::proxy) {

@@ -16,13 +16,13 @@ constexpr milliseconds kHandshakeTime{5000};
 // zero byte as "the line is yours".
 const std::array<ListenerKind, 3> kKinds = {{
     {"rlogin", "for rlogin", "on rlogin", &ServerSetUp::rlogin, "[::]:513", kHandshakeTime,
-     Stage::handshake, false, false, "\1", std::string_view("\0", 1), false, false},
+     Stage::handshake, false, false, "\1", std::string_view("\0", 1), CallerLine::rlogin, false},
     // A telnet caller without a board is asked a name, and has a minute to type it.
     {"telnet", "for telnet", "on telnet", &ServerSetUp::telnet, "", kNameTime, Stage::name, false,
-     true, "", "", true, false},
+     true, "", "", CallerLine::telnet, false},
     // A browser's terminal takes UTF-8; its WebSocket callers are asked a name as telnet's are.
     {"web", "the web page", "on the web page", &ServerSetUp::web, "", kHandshakeTime, Stage::name,
-     true, true, "", "", false, true},
+     true, true, "", "", CallerLine::raw, true},
 }};
 
 }  // namespace

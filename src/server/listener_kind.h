@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "server/node_files.h"
 #include "server/server_config.h"
 
 namespace server {
@@ -25,7 +26,7 @@ struct ListenerKind {
   bool anonymous;     // its callers come without a board, held to the anonymous limits
   std::string_view refusal_prefix;  // before a line that refuses a caller
   std::string_view caller_in;       // sent when the caller has a node, before the door's first byte
-  bool telnet_line;                 // the door speaks telnet on the caller's line
+  CallerLine line;                  // what the door's wire takes off the caller's line
   bool utf8_always;  // the caller's terminal takes UTF-8 whatever the board or telnet_utf8 say
 };
 

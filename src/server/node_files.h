@@ -22,6 +22,10 @@ namespace server {
 // The descriptor the door finds its caller's socket on.
 constexpr int kDoorSocketFd = 3;
 
+// What the caller's line speaks around the caller's bytes, for the door's wire to take off: a
+// web caller's comes through its bridge as plain bytes.
+enum class CallerLine { raw, telnet, rlogin };
+
 struct NodeCaller {
   int node = 0;
   std::string name;  // "name [TAG]"
@@ -29,7 +33,7 @@ struct NodeCaller {
   std::string board_name;
   int security = 10;
   std::string address;
-  bool telnet = false;  // a telnet caller's line; an rlogin caller's is raw
+  CallerLine line = CallerLine::raw;
   bool utf8 = false;
   pid_t pid = 0;
   time_t since = 0;

@@ -56,7 +56,7 @@ void give_node(Server& s, Connection& c, const std::string& name, const Board* b
   caller.board_name = board ? board->name : s.config.local_tag;
   caller.security = board ? board->security : 10;
   caller.address = who(c);
-  caller.telnet = c.kind->telnet_line;
+  caller.line = c.kind->line;
   caller.utf8 = caller_takes_utf8(s, c, board);
   caller.since = time(nullptr);
   const std::string node_text = "node " + std::to_string(k);

@@ -44,13 +44,26 @@ std::string lower(std::string s) {
   return s;
 }
 
-// "[TAG]name": the tag and the rest; false for any other form.
-bool split_tag(const std::string& field, std::string& tag, std::string& name) {
-  if (field.size() < 3 || field[0] != '[') return false;
+// A user field "[TAG]name" or "[TAG:PASSWORD]name". A tag holds no colon or bracket, so the
+// first colon ends it and the first bracket after it ends the password: the name after the
+// brackets may hold both, and a password with a bracket in it travels in the other field.
+struct TaggedField {
+  std::string tag, name;
+  bool has_password = false;
+  std::string password;
+};
+
+bool split_tag(const std::string& field, TaggedField& out) {
+  if (field.empty() || field[0] != '[') return false;
   const size_t close = field.find(']');
-  if (close == std::string::npos || close == 1) return false;
-  tag = field.substr(1, close - 1);
-  name = field.substr(close + 1);
+  if (close == std::string::npos) return false;
+  const std::string inside = field.substr(1, close - 1);
+  const size_t colon = inside.find(':');
+  out.tag = inside.substr(0, colon);
+  if (out.tag.empty()) return false;
+  out.has_password = colon != std::string::npos;
+  if (out.has_password) out.password = inside.substr(colon + 1);
+  out.name = field.substr(close + 1);
   return true;
 }
 
@@ -87,17 +100,26 @@ Admission rlogin_admit(const RloginFields& fields, const Address& peer,
                      "it asked for xtrn=" + code);
   }
 
-  std::string tag, name, password;
-  bool tagged = true;
-  if (split_tag(fields.server_user, tag, name)) {
-    password = fields.client_user;
-  } else if (split_tag(fields.client_user, tag, name)) {
-    password = fields.server_user;
+  TaggedField t;
+  std::string name, password;
+  const bool server_tagged = split_tag(fields.server_user, t);
+  const bool tagged = server_tagged || split_tag(fields.client_user, t);
+  if (tagged) {
+    name = t.name;
+    password = t.has_password  ? t.password
+               : server_tagged ? fields.client_user
+                               : fields.server_user;
   } else {
-    tagged = false;
-    name = fields.server_user;
-    password = fields.client_user;
+    // With one user field empty, the other is the name, and there is no password.
+    const bool server_named = !fields.server_user.empty();
+    name = server_named ? fields.server_user : fields.client_user;
+    password = server_named ? fields.client_user : "";
+    // A bracket that opens no [TAG]name may hold a password: it is never taken as a name.
+    if (name.starts_with('['))
+      return refused(address_text(peer) + " is not a board of this server.",
+                     "a user field opens a bracket but is not [TAG]name");
   }
+  const std::string& tag = t.tag;
   const int b = tagged ? board_by_tag(config, tag) : board_by_address(config, peer);
   const std::string who = tagged ? "[" + tag + "]" : address_text(peer);
   const std::string not_ours = who + " is not a board of this server.";

@@ -1,11 +1,12 @@
 // The rlogin handshake (RFC 1282) a board's client opens with: four NUL-terminated strings, an
 // empty one, the client user, the server user and the terminal type (with its speed), which the
-// server answers with one zero byte. Real clients fill the fields differently; who the caller is
-// follows one rule:
+// server answers with one zero byte. Real clients fill the fields differently (some put the
+// local login in the client user, and cannot change it); who the caller is follows one rule:
 //
-//   a field of the form [TAG]name gives the board and the name, and the other non-empty field is
-//   the password; with no tag, the board is the one whose addresses hold the caller's address,
-//   the name is the server user and the password the client user.
+//   a field of the form [TAG]name or [TAG:PASSWORD]name gives the board and the name, and the
+//   password is the one in the brackets, or else the other field; with no tag, the board is the
+//   one whose addresses hold the caller's address, the name is the server user and the password
+//   the client user, and with one of them empty the other is the name, with no password.
 //
 // A terminal type xtrn=CODE names the door the board meant: another code is refused; any other
 // terminal type is the caller's terminal.

@@ -88,8 +88,9 @@ TEST(ManPage, TellsOfEveryEnvironmentVariable) {
   for (const std::string& name : names)
     EXPECT_NE(page.find(name), std::string::npos) << name << " is not in the manual page";
   // The wires and the display on a socket, as the sysop writes them.
-  for (const char* text : {"unix:PATH", "--attach PATH", "tcp:HOST:PORT", "listen:HOST:PORT",
-                           "fd:N", "stdio", ",telnet", ",utf8", "16550A", "16450", "8250"})
+  for (const char* text :
+       {"unix:PATH", "--attach PATH", "tcp:HOST:PORT", "listen:HOST:PORT", "fd:N", "stdio",
+        ",telnet", ",rlogin", ",utf8", "16550A", "16450", "8250"})
     EXPECT_NE(page.find(text), std::string::npos) << text << " is not in the manual page";
 }
 

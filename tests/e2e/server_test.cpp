@@ -59,7 +59,7 @@ void one_node_taken_by_ada(DoorServer& s, Caller& ada) {
 
 TEST(DoorServer, EveryClientFormPlaysAGameAndQuits) {
   DoorServer s;
-  e2e::server_configure(s, "nodes = 4", kBoards);
+  e2e::server_configure(s, "nodes = 5", kBoards);
   ASSERT_TRUE(e2e::server_start(s)) << e2e::server_log(s);
   struct Form {
     const char* what;
@@ -73,8 +73,10 @@ TEST(DoorServer, EveryClientFormPlaysAGameAndQuits) {
       {"the client user empty", e2e::rlogin_bytes("", "[CD]Cy", "xtrn=zidivozo"),
        "C h a r l i e   D e l t a"},
       {"the name first", e2e::rlogin_bytes("[AB]Di", "s3cret", "ansi"), nullptr},
+      {"the local login, the password in the brackets",
+       e2e::rlogin_bytes("root", "[AB:s3cret]Ed", "xterm/38400"), nullptr},
   };
-  // All four at once, each on a node of its own.
+  // All at once, each on a node of its own.
   std::vector<std::unique_ptr<Caller>> callers;
   for (const Form& f : forms) {
     callers.push_back(std::make_unique<Caller>());
@@ -93,9 +95,10 @@ TEST(DoorServer, EveryClientFormPlaysAGameAndQuits) {
   }
   for (size_t i = 0; i < callers.size(); ++i)
     EXPECT_TRUE(e2e::caller_wait_closed(*callers[i], 30000)) << forms[i].what;
-  EXPECT_TRUE(e2e::server_log_wait(s, "the door ended, exit code 0 (a normal end)", 20000, 4))
+  EXPECT_TRUE(e2e::server_log_wait(s, "the door ended, exit code 0 (a normal end)", 20000,
+                                   static_cast<int>(callers.size())))
       << e2e::server_log(s);
-  for (int node = 1; node <= 4; ++node) {
+  for (int node = 1; node <= static_cast<int>(callers.size()); ++node) {
     EXPECT_EQ(e2e::node_file(s, node, "node.who"), "") << node;
     EXPECT_EQ(e2e::node_file(s, node, "doorbusy.fil"), "") << node;
   }
@@ -198,6 +201,29 @@ TEST(DoorServer, RefusedCallersTakeNoNode) {
       << log;
   EXPECT_NE(log.find("closed 127.0.0.1: not an rlogin handshake within 1 KiB"), std::string::npos);
   EXPECT_NE(log.find("closed 127.0.0.1: no handshake within its time"), std::string::npos);
+}
+
+// An rlogin client's window-size message: rows, columns, x and y pixels after its marker.
+const std::string kWindowSize("\xff\xffss\x00\x18\x00\x50\x00\x00\x00\x00", 12);
+
+// Keys typed before the server's zero byte come with the handshake and are the caller's first;
+// a client's window size, sent with them or later, is no key. Were the size taken as keys, its
+// first byte would start the game, the "a" would pick a row and the "i" then do nothing.
+TEST(DoorServer, TheKeysThatCameWithTheHandshakeAreTheFirstAndTheWindowSizeIsNone) {
+  DoorServer s;
+  e2e::server_configure(s, "nodes = 1", kBoards);
+  ASSERT_TRUE(e2e::server_start(s));
+  Caller c;
+  ASSERT_TRUE(e2e::rlogin_call(s, c, e2e::rlogin_bytes("", "[CD]Ada", "ansi") + kWindowSize + "a"));
+  ASSERT_TRUE(e2e::caller_wait_screen(c, "ENTER ROW LETTER", 60000))
+      << e2e::pty_screen_text(c.screen) << e2e::server_log(s);
+  e2e::caller_send(c, kWindowSize + "i");
+  EXPECT_TRUE(e2e::caller_wait_screen(c, "PRESS ANY KEY TO CONTINUE", 10000))
+      << e2e::pty_screen_text(c.screen);
+  e2e::caller_send(c, " q");
+  EXPECT_TRUE(e2e::caller_wait_closed(c, 30000)) << e2e::pty_screen_text(c.screen);
+  EXPECT_TRUE(e2e::server_log_wait(s, "the door ended, exit code 0 (a normal end)", 10000))
+      << e2e::server_log(s);
 }
 
 TEST(DoorServer, ACallerBeyondTheNodesHearsTheyAreBusy) {
@@ -309,7 +335,8 @@ TEST(DoorServer, ABadConfigurationIsRefusedAtStart) {
 
 namespace {
 
-// Debian's own clients: rlogin with the tag in the login name, telnet asked for a name.
+// Debian's own clients: rlogin with the tag and the board's password in the login name (it sends
+// the local login as the client user), telnet asked for a name.
 TEST(DoorServer, DebiansRloginAndTelnetClientsPlay) {
   if (e2e::shell("command -v rlogin >/dev/null && command -v telnet >/dev/null").status != 0)
     GTEST_SKIP() << "Debian's rlogin and telnet clients are not installed";
@@ -319,7 +346,7 @@ TEST(DoorServer, DebiansRloginAndTelnetClientsPlay) {
   e2e::PtyRun rlogin, telnet;
   ASSERT_TRUE(e2e::pty_start_command(
       rlogin,
-      {"/usr/bin/rlogin", "-l", "[CD]Ada", "-p", std::to_string(s.rlogin_port), "127.0.0.1"},
+      {"/usr/bin/rlogin", "-l", "[AB:s3cret]Ada", "-p", std::to_string(s.rlogin_port), "127.0.0.1"},
       s.dir));
   ASSERT_TRUE(e2e::pty_start_command(
       telnet, {"/usr/bin/telnet", "127.0.0.1", std::to_string(s.telnet_port)}, s.dir));
@@ -339,7 +366,8 @@ TEST(DoorServer, DebiansRloginAndTelnetClientsPlay) {
     ASSERT_TRUE(e2e::pty_wait_screen(*client, "ENTER ROW LETTER", 10000));
   }
   const std::string log = e2e::server_log(s);
-  EXPECT_NE(log.find("caller Ada [CD], COM1 on ZIDIVOZO_COM1=fd:3\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("caller Ada [AB], COM1 on ZIDIVOZO_COM1=fd:3,rlogin\n"), std::string::npos)
+      << log;
   EXPECT_NE(log.find("caller Zoe [LAN], COM1 on ZIDIVOZO_COM1=fd:3,telnet,utf8\n"),
             std::string::npos)
       << log;

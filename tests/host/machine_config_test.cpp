@@ -117,6 +117,7 @@ struct NameCase {
   WireKind kind;
   const char* where;  // path, host:port or the descriptor
   bool telnet, utf8;
+  bool rlogin = false;
 };
 
 const std::vector<NameCase> kNames = {
@@ -133,6 +134,8 @@ const std::vector<NameCase> kNames = {
     {"stdio", WireKind::stdio, "", false, false},
     {"stdio,telnet,utf8", WireKind::stdio, "", true, true},
     {"door32,utf8", WireKind::door32, "", false, true},
+    {"fd:3,rlogin", WireKind::fd, "3", false, false, true},
+    {"stdio,utf8,rlogin", WireKind::stdio, "", false, true, true},
 };
 
 TEST(WireNames, TheFormsAndTheirOptions) {
@@ -149,6 +152,7 @@ TEST(WireNames, TheFormsAndTheirOptions) {
                                                    : n.host + ":" + n.port;
     EXPECT_EQ(where, c.where);
     EXPECT_EQ(n.telnet, c.telnet);
+    EXPECT_EQ(n.rlogin, c.rlogin);
     EXPECT_EQ(n.utf8, c.utf8);
     EXPECT_EQ(n.text, c.text);
   }
@@ -178,7 +182,12 @@ const std::vector<BadName> kBadNames = {
     {"/dev/ttyS0,telnet",
      "/dev/ttyS0,telnet: ,telnet is for a socket, fd:N or stdio, not a "
      "serial device"},
-    {"stdio,ansi", "\"ansi\" is not an option of a wire; use ,telnet or ,utf8"},
+    {"stdio,ansi", "\"ansi\" is not an option of a wire; use ,telnet, ,rlogin or ,utf8"},
+    {"tcp:example:513,rlogin",
+     ",rlogin is for a caller whose handshake was taken before the door: fd:N or stdio"},
+    {"door32,rlogin", ",rlogin is for a caller whose handshake"},
+    {"/dev/ttyS0,rlogin", ",rlogin is for a caller whose handshake"},
+    {"fd:3,rlogin,telnet", "a wire speaks telnet or rlogin, not both"},
     {"stdio,", "an option is missing after the comma"},
     {"stdio,,utf8", "\"\" is not an option"},
 };

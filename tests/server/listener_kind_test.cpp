@@ -18,11 +18,13 @@ TEST(ListenerKind, EachKeepsItsCallersPromises) {
     seconds time;
     const char* refusal_prefix;
     std::string caller_in;
-    bool telnet_line, utf8_always, web_gate, anonymous;
+    server::CallerLine line;
+    bool utf8_always, web_gate, anonymous;
   } cases[] = {
-      {"rlogin", seconds(5), "\1", std::string(1, '\0'), false, false, false, false},
-      {"telnet", seconds(60), "", "", true, false, false, true},
-      {"web", seconds(5), "", "", false, true, true, true},
+      {"rlogin", seconds(5), "\1", std::string(1, '\0'), server::CallerLine::rlogin, false, false,
+       false},
+      {"telnet", seconds(60), "", "", server::CallerLine::telnet, false, false, true},
+      {"web", seconds(5), "", "", server::CallerLine::raw, true, true, true},
   };
   ASSERT_EQ(server::listener_kinds().size(), std::size(cases));
   for (const Case& c : cases) {
@@ -32,7 +34,7 @@ TEST(ListenerKind, EachKeepsItsCallersPromises) {
     EXPECT_EQ(k->handshake_time, c.time);
     EXPECT_EQ(k->refusal_prefix, c.refusal_prefix);
     EXPECT_EQ(k->caller_in, c.caller_in);
-    EXPECT_EQ(k->telnet_line, c.telnet_line);
+    EXPECT_EQ(k->line, c.line);
     EXPECT_EQ(k->utf8_always, c.utf8_always);
     EXPECT_EQ(k->web_gate, c.web_gate);
     EXPECT_EQ(k->anonymous, c.anonymous);

@@ -26,6 +26,11 @@ tag = "U8"
 name = "Unicode Board"
 from = ["192.0.2.1"]
 utf8 = true
+[[board]]
+tag = "EF"
+name = "Echo Fox"
+password = "pa:ss"
+from = ["192.0.2.5"]
 )",
                                           "s.conf", c, error))
       << error;
@@ -51,6 +56,12 @@ server::Admission admit(const std::string& bytes, const char* from) {
   EXPECT_EQ(server::rlogin_scan(p, bytes.size(), f, used), HandshakeScan::complete);
   EXPECT_EQ(used, bytes.size());
   return server::rlogin_admit(f, at(from), boards());
+}
+
+// The board's password shows in nothing the caller hears, the log says or the door records.
+void expect_no_password(const server::Admission& a, const char* form) {
+  for (const char* secret : {"s3cret", "pa:ss"})
+    EXPECT_EQ((a.name + a.refusal + a.why).find(secret), std::string::npos) << form;
 }
 
 // The forms real clients send, each admitted as the right player of the right board.
@@ -83,12 +94,37 @@ TEST(RloginHandshake, EveryClientFormAdmitsItsCaller) {
        "J\x81rgen [U8]"},
       {"a long name cut to fit its tag", handshake("", "[CD]Maximiliane Wunderlich-Ost", "ansi"),
        "198.51.100.9", "Maximiliane Wunderli [CD]"},
+      // The password in the brackets, where a client cannot set the other field.
+      {"Debian's rlogin: the local login, the password in the brackets",
+       handshake("root", "[AB:s3cret]Ada", "xterm/38400"), "203.0.113.7", "Ada [AB]"},
+      {"no local user: the user field twice",
+       handshake("[AB:s3cret]Ada", "[AB:s3cret]Ada", "xterm"), "203.0.113.7", "Ada [AB]"},
+      {"no local user: the client user empty", handshake("", "[AB:s3cret]Ada", "xterm"),
+       "203.0.113.7", "Ada [AB]"},
+      {"the alias as the client user", handshake("Ada", "[AB:s3cret]Ada", "ansi"), "203.0.113.7",
+       "Ada [AB]"},
+      {"the password in the brackets of the client user", handshake("[AB:s3cret]Ada", "", "ansi"),
+       "203.0.113.7", "Ada [AB]"},
+      {"the brackets' password in any tag case", handshake("bbs", "[ab:s3cret]Ada", "ansi"),
+       "203.0.113.7", "Ada [AB]"},
+      {"a password with a colon", handshake("bbs", "[EF:pa:ss]Ada", "ansi"), "192.0.2.5",
+       "Ada [EF]"},
+      {"a name with a colon and a bracket", handshake("root", "[AB:s3cret]Ada: the ]one", "ansi"),
+       "203.0.113.7", "Ada: the ]one [AB]"},
+      {"a name with a bracket, no password", handshake("", "[CD]]Bo[", "ansi"), "198.51.100.9",
+       "]Bo[ [CD]"},
+      {"an empty password for a board without one", handshake("root", "[CD:]Ada", "ansi"),
+       "198.51.100.9", "Ada [CD]"},
+      // With one user field empty, the other is the name.
+      {"the name as the client user, the server user empty",
+       handshake("Ada", "", "ansi-bbs/115200"), "198.51.100.9", "Ada [CD]"},
   };
   for (const Case& k : cases) {
     const server::Admission a = admit(k.bytes, k.from);
     EXPECT_TRUE(a.admitted) << k.form << ": " << a.why;
     EXPECT_EQ(a.name, k.name) << k.form;
     EXPECT_LE(a.name.size(), server::kDoorNameMax) << k.form;
+    expect_no_password(a, k.form);
   }
 }
 
@@ -118,12 +154,39 @@ TEST(RloginHandshake, RefusesOtherBoardsWrongPasswordsAndAddresses) {
        "The board sent no caller's name."},
       {"a name of control bytes", handshake("", "[CD]\r\n\x1b", "ansi"), "198.51.100.9",
        "The board sent no caller's name."},
+      // Without the password in the brackets the other field is still the password.
+      {"Debian's rlogin: the local login as the password", handshake("root", "[AB]Ada", "xterm"),
+       "203.0.113.7", "[AB] is not a board of this server."},
+      {"the alias as the client user, no password", handshake("Ada", "[AB]Ada", "ansi"),
+       "203.0.113.7", "[AB] is not a board of this server."},
+      {"a wrong password in the brackets", handshake("root", "[AB:guess]Ada", "ansi"),
+       "203.0.113.7", "[AB] is not a board of this server."},
+      {"the brackets' password wins over the other field",
+       handshake("s3cret", "[AB:guess]Ada", "ansi"), "203.0.113.7",
+       "[AB] is not a board of this server."},
+      {"an empty password in the brackets", handshake("s3cret", "[AB:]Ada", "ansi"), "203.0.113.7",
+       "[AB] is not a board of this server."},
+      {"a password's prefix in the brackets", handshake("", "[EF:pa]Ada", "ansi"), "192.0.2.5",
+       "[EF] is not a board of this server."},
+      {"an unlisted tag with a password", handshake("", "[ZZ:s3cret]Ada", "ansi"), "203.0.113.7",
+       "[ZZ] is not a board of this server."},
+      {"the right password from elsewhere", handshake("", "[AB:s3cret]Ada", "ansi"), "192.0.2.99",
+       "[AB] is not a board of this server."},
+      // A field that opens a bracket but is no [TAG]name may hold a password: never a name.
+      {"the brackets never closed", handshake("root", "[AB:s3cret Ada", "ansi"), "198.51.100.9",
+       "198.51.100.9 is not a board of this server."},
+      {"an empty tag", handshake("root", "[:s3cret]Ada", "ansi"), "198.51.100.9",
+       "198.51.100.9 is not a board of this server."},
+      // With one user field empty, the other is the name and there is no password.
+      {"the name as the client user to a board with a password", handshake("Ada", "", "ansi"),
+       "203.0.113.7", "203.0.113.7 is not a board of this server."},
   };
   for (const Case& k : cases) {
     const server::Admission a = admit(k.bytes, k.from);
     EXPECT_FALSE(a.admitted) << k.form;
     EXPECT_EQ(a.refusal, k.line) << k.form;
     EXPECT_FALSE(a.why.empty()) << k.form;
+    expect_no_password(a, k.form);
   }
 }
 

@@ -76,6 +76,10 @@ bool Wire::open() {
     telnet_.emplace();
     telnet_start(*telnet_, out_);
   }
+  if (name_.rlogin) {
+    rlogin_.emplace();
+    holding_ = true;
+  }
   return true;
 }
 
@@ -86,6 +90,7 @@ bool Wire::take_break() {
 }
 
 size_t Wire::receive(uint8_t* buffer, size_t max) {
+  if (holding_) return 0;
   size_t n = std::min(max, in_.size() - in_pos_);
   std::memcpy(buffer, in_.data() + in_pos_, n);
   in_pos_ += n;
@@ -108,6 +113,10 @@ size_t Wire::send_room() {
 
 void Wire::send(const uint8_t* data, size_t n) {
   if (!opened() || !up_) return;
+  if (holding_) {
+    holding_ = false;
+    if (in_.size() > in_pos_) changed();  // the caller's first keys, for the port to take
+  }
   if (utf8_) {
     scratch_.clear();
     clear_home(clear_home_, data, n, scratch_);
@@ -282,6 +291,11 @@ void Wire::read_some() {
     telnet_decode(*telnet_, data, n, scratch_, out_);
     breaks_ += telnet_->breaks;
     telnet_->breaks = 0;
+    data = reinterpret_cast<const uint8_t*>(scratch_.data());
+    n = scratch_.size();
+  } else if (rlogin_) {  // a line speaks one or the other
+    scratch_.clear();
+    rlogin_decode(*rlogin_, data, n, scratch_);
     data = reinterpret_cast<const uint8_t*>(scratch_.data());
     n = scratch_.size();
   }

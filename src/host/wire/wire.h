@@ -1,7 +1,7 @@
 // A wire behind a UART or a driver port: a serial device, a socket, an inherited descriptor or
-// standard I/O. The caller's bytes and the door's wait on this side, decoded and encoded (telnet,
-// UTF-8), so that the PC's polls make no system call; the host loop does the I/O: it polls the
-// descriptors while the PC idles and has each wire move its bytes at safe points.
+// standard I/O. The caller's bytes and the door's wait on this side, decoded and encoded (telnet
+// or rlogin, UTF-8), so that the PC's polls make no system call; the host loop does the I/O: it
+// polls the descriptors while the PC idles and has each wire move its bytes at safe points.
 //
 // Output waits in a buffer of kWireOutputCap bytes; send_room() is what is left of it (in the
 // door's bytes, each of which may become several), so that a slow caller keeps the UART's
@@ -24,10 +24,11 @@
 #include "host/report/stderr_report.h"
 #include "host/wire/clear_home.h"
 #include "host/wire/line_marks.h"
+#include "host/wire/rlogin_codec.h"
 #include "host/wire/telnet_codec.h"
 #include "host/wire/wire_name.h"
-#include "pc/serial_line.h"
 #include "pc/outside.h"
+#include "pc/serial_line.h"
 #include "text/utf8_codec.h"
 
 namespace host {
@@ -132,6 +133,11 @@ class Wire : public pc::SerialLine {
   WireName name_;
   State state_ = State::unopened;
   std::optional<TelnetDecoder> telnet_;
+  std::optional<RloginDecoder> rlogin_;
+  // An rlogin line's first bytes may be keys the caller typed before the server answered the
+  // handshake, left on the line for the door. They wait until the door first sends, its port set
+  // up: a door's set-up clears whatever its UART holds, and these are no noise to clear.
+  bool holding_ = false;
   std::optional<text::Utf8Decoder> utf8_;
   ClearHome clear_home_;  // with utf8_: the caller's terminal is a modern one
   std::string in_, out_;  // decoded input from in_pos_, encoded output from out_pos_
@@ -164,8 +170,8 @@ void wire_wait_begin();
 void wire_wait_end();
 
 // Reports on standard error, unless standard error is a wire: "zidivozo: LABEL=NAME: text", and
-// in the run log. Asks stderr_among_wires() itself, since a wire may report before the host loop has
-// told the reporter.
+// in the run log. Asks stderr_among_wires() itself, since a wire may report before the host loop
+// has told the reporter.
 void wire_report(const Wire& wire, Report kind, const std::string& text);
 
 }  // namespace host

@@ -9,6 +9,7 @@ namespace {
 
 constexpr char kWireForms[] =
     "name a serial device (/dev/ttyS0), tcp:HOST:PORT, listen:HOST:PORT, fd:N, stdio or door32";
+constexpr char kWireOptions[] = ",telnet, ,rlogin or ,utf8";
 
 bool all_digits(const std::string& s) {
   if (s.empty()) return false;
@@ -69,12 +70,24 @@ bool parse_options(std::string options, WireName& name, std::string& error) {
         return false;
       }
       name.telnet = true;
+    } else if (option == "rlogin") {
+      if (name.kind != WireKind::fd && name.kind != WireKind::stdio) {
+        error = name.text +
+                ": ,rlogin is for a caller whose handshake was taken before the door: fd:N or "
+                "stdio";
+        return false;
+      }
+      name.rlogin = true;
     } else if (option == "utf8") {
       name.utf8 = true;
     } else {
-      error = name.text + ": \"" + option + "\" is not an option of a wire; use ,telnet or ,utf8";
+      error = name.text + ": \"" + option + "\" is not an option of a wire; use " + kWireOptions;
       return false;
     }
+  }
+  if (name.telnet && name.rlogin) {
+    error = name.text + ": a wire speaks telnet or rlogin, not both";
+    return false;
   }
   return true;
 }
@@ -97,7 +110,7 @@ bool wire_name_parse(const std::string& text, WireName& name, std::string& error
   std::string base = text.substr(0, comma);
   std::string options = comma == std::string::npos ? "" : text.substr(comma + 1);
   if (comma != std::string::npos && options.empty()) {
-    error = text + ": an option is missing after the comma; use ,telnet or ,utf8";
+    error = text + ": an option is missing after the comma; use " + kWireOptions;
     return false;
   }
   if (base.rfind("tcp:", 0) == 0) {

@@ -7,8 +7,11 @@
 //   stdio              standard input and output
 //   door32             the descriptor the drop file (DOOR32.SYS) passes, given the options here
 //
-// followed by options: ",telnet" (not on a serial device) speaks telnet, ",utf8" turns the
-// caller's code page 437 into UTF-8 and back. A host in brackets may hold colons ([::1]).
+// followed by options: ",telnet" (not on a serial device) speaks telnet, ",rlogin" (on a line
+// whose rlogin handshake was taken before the door: fd:N or stdio) takes the client's
+// window-size messages out of its bytes and keeps the keys typed before the door's first byte
+// for the door, ",utf8" turns the caller's code page 437 into UTF-8 and back. A host in brackets
+// may hold colons ([::1]).
 #pragma once
 #include <sys/types.h>
 #include <string>
@@ -25,6 +28,7 @@ struct WireName {
   std::string port;  // tcp, listen: the decimal port number
   int fd = -1;       // fd
   bool telnet = false;
+  bool rlogin = false;
   bool utf8 = false;
 };
 

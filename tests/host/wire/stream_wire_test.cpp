@@ -188,6 +188,26 @@ TEST_F(SocketPair, TelnetNegotiatesAndEscapes) {
   EXPECT_EQ(read_n(caller, 3), bytes({'z', 255, 255}));
 }
 
+// An rlogin line's first bytes may be keys typed before the server answered the handshake: they
+// wait until the door first sends (its port set up), and then are the first it takes. The
+// client's window-size message is no key, and is taken out before the caller's UTF-8 is decoded.
+TEST_F(SocketPair, RloginKeepsTheFirstKeysForTheDoorAndTakesOutTheWindowSize) {
+  auto w = make_wire(fd_name(door, ",rlogin,utf8"));
+  const std::string size = bytes({0xFF, 0xFF, 's', 's', 0, 24, 0, 80, 0, 0, 0, 0});
+  write_all(caller, "a" + size.substr(0, 5));
+  ASSERT_TRUE(w->open());
+  pump_once(*w);  // read, and held
+  uint8_t key = 0;
+  EXPECT_EQ(w->receive(&key, 1), 0u);
+  const uint64_t before = w->changes();
+  door_sends(*w, "\r");
+  EXPECT_NE(w->changes(), before) << "the port is not told of the keys that waited";
+  write_all(caller, size.substr(5) + "\xc3\xa9" + size + "b");
+  EXPECT_EQ(pump_in(*w, 3),
+            "a\x82"
+            "b");  // the UTF-8 é as code page 437
+}
+
 TEST_F(SocketPair, ACallerWhoNegotiatesButNeverReadsIsNotReadForEver) {
   int small = 4096;
   setsockopt(door, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
