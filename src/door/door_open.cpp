@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "door/drop_file_node.h"
 #include "door/pcboard_sys.h"
 #include "door/text_drop_file.h"
 #include "door/time_limits.h"
@@ -148,8 +149,8 @@ int16_t door_open(char* drop_file_path, const char* port_setting) {
   } else {
     if (d.drop_kind == DORINFO_DEF) {
       // The node is the x of DORINFOx.DEF; DORINFO.DEF gives the full stop.
-      d.node_text[0] = std::strstr(file_name, "DORINFO")[7];
-      d.node_text[1] = '\0';
+      const char node[2] = {std::strstr(file_name, "DORINFO")[7], '\0'};
+      door_set_node(node);
     }
     result = read_text_drop_file(as_given.c_str());
   }

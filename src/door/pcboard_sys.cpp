@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "door/drop_file_node.h"
 #include "door/time_limits.h"
 #include "pc/dos.h"
 #include "pc/sudden_end.h"
@@ -85,11 +86,9 @@ void read_newer_layout() {
   unsigned node = image()[111];
   // Node 255 stands for a larger node number, held in the file's last two bytes.
   if (node == 255) node = static_cast<uint16_t>(word_at(size - 2));
-  // Above 999 the three characters of node_text hold the number's first three digits.
   char digits[8];
   std::snprintf(digits, sizeof digits, "%u", node);
-  std::memcpy(d.node_text, digits, 3);
-  d.node_text[3] = '\0';
+  door_set_node(digits);
   text_at(112, 5, d.event_time);
   d.event_active = switch_at(117);
   d.event_slide = switch_at(119);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "door/drop_file_node.h"
 #include "door/time_limits.h"
 #include "pc/dos.h"
 #include "state/door_state.h"
@@ -103,6 +104,14 @@ void take_switch(DropLines& l, uint16_t& field) {
   advance(l, 2);
 }
 
+// The node's line, taken whole: door_set_node keeps the part the status line shows.
+void take_node(DropLines& l) {
+  if (at_end(l)) return;
+  char whole[sizeof door_state.node_whole_text];
+  take_text(l, whole, sizeof whole - 1);
+  door_set_node(whole);
+}
+
 void skip_chars(DropLines& l, size_t n) {
   if (!at_end(l)) advance(l, n + 1);
 }
@@ -153,7 +162,7 @@ void read_door_sys(DropLines& l) {
     take_text(l, d.connect_text, 5);
   }
   skip_chars(l, 1);
-  take_text(l, d.node_text, 3);
+  take_node(l);
   take_text(l, d.dte_text, 5);
   take_switch(l, d.display_on);
   take_switch(l, d.printer_on);
@@ -274,7 +283,7 @@ void read_callinfo_tail(DropLines& l) {
   skip_line(l);
   take_switch(l, d.error_corrected);
   skip_lines(l, 2);
-  take_text(l, d.node_text, 3);
+  take_node(l);
 }
 
 // Lines 28 on of the shorter layout: LOCAL or REMOTE, COMn, the caller's birthday (one writer
@@ -288,7 +297,7 @@ void read_callinfo_short_tail(DropLines& l) {
   if (!line_is_digits(l)) skip_line(l);
   take_text(l, d.dte_text, 5);
   skip_lines(l, 3);
-  take_text(l, d.node_text, 3);
+  take_node(l);
 }
 
 void read_callinfo_bbs(DropLines& l) {
@@ -378,7 +387,7 @@ void read_door32_sys(DropLines& l) {
     // 0 is plain ASCII; ANSI, Avatar, RIP and the rest all take ANSI colour.
     d.color_on = take_emulation(l) >= 1 ? 1 : 0;
   }
-  take_text(l, d.node_text, 3);
+  take_node(l);
 }
 
 // Turns the file's bytes into cells: CR LF pairs become line ends, and so does an LF on its own,

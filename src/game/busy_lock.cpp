@@ -38,7 +38,7 @@ std::string trimmed(const char* text) {
 
 std::string record_of_this_run() {
   const DoorState& d = door_state;
-  std::string node = trimmed(d.node_text);
+  std::string node = trimmed(d.node_whole_text);
   return std::string(kSignature) + "\r\nhost " + pc::dos_machine_name() + "\r\nboot " +
          pc::dos_boot_id() + "\r\nprocess " + std::to_string(pc::dos_process_id()) +
          "\r\nnode " + (node.empty() ? "-" : node) + "\r\nstarted " + d.date_text + " " +

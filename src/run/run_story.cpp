@@ -21,7 +21,7 @@ const host::WireSet* wires = nullptr;
 
 // The run is open: who plays, from which drop file, on which line; and the caller, when there.
 void log_door_opened() {
-  host::run_log_set_node(door_state.node_text);
+  host::run_log_set_node(door_state.node_whole_text);
   std::string text = std::string("open: drop file ") + drop_file_as_written + ", caller " +
                      host::log_name(door_state.user_name) + ", ";
   if (door_state.local_mode) {

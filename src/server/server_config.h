@@ -32,7 +32,7 @@ struct Board {
   bool utf8 = false;  // the board passes its callers' UTF-8 through
 };
 
-constexpr int kMaxNodes = 999;  // the node number a DOOR32.SYS carries has three digits
+constexpr int kMaxNodes = 65535;  // as many as a 16-bit node number names
 constexpr size_t kMaxTag = 8;
 
 // What stays for the server's life: read at its start, never again (a reload leaves it be).

@@ -53,7 +53,8 @@ struct DoorState {
   char event_time[6] = "";  // HH:MM
   uint16_t event_active = 0;
   uint16_t event_slide = 0;
-  char node_text[4] = "   ";
+  char node_text[4] = "   ";      // the node as the status line shows it
+  char node_whole_text[16] = "";  // the node as the drop file names it, for the log and the lock
   char connect_text[6] = "";
   char dte_text[6] = "";
   int16_t com_number = 0;  // also the driver port of a FOSSIL or multiport run

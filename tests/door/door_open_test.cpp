@@ -159,6 +159,60 @@ TEST_F(DoorOpenTest, DorinfoNodeComesFromTheFileName) {
   }
 }
 
+// A node past 999, as a board of many nodes numbers them: each drop file that carries a node
+// gives it whole to the log and the busy lock, and the status line shows its thousands in the
+// three characters it has, never another node's number. PCBOARD.SYS names it in its last two
+// bytes (node byte 255) and is written back as it was read.
+TEST_F(DoorOpenTest, ANodeUpTo65535IsKeptWholeAndShownInThreeCharacters) {
+  const struct {
+    uint16_t node;
+    const char* whole;
+    const char* shown;
+  } nodes[] = {
+      {1, "1", "1"},         {999, "999", "999"},     {1000, "1000", "1K0"},
+      {9999, "9999", "9K9"}, {65535, "65535", "65K"},
+  };
+  for (const auto& n : nodes) {
+    std::vector<std::string> door_sys = door_sys_lines();
+    door_sys[0] = "COM0:";
+    door_sys[3] = n.whole;
+    std::string pcboard = pcboard_newer();
+    put(pcboard, 18, "Local");
+    put(pcboard, 117, " 0");  // no event
+    if (n.node < 255) {
+      pcboard[111] = static_cast<char>(n.node);
+    } else {
+      pcboard[111] = static_cast<char>(255);
+      pcboard += "  ";
+      put_word(pcboard, pcboard.size() - 2, n.node);
+    }
+    const std::pair<const char*, std::string> files[] = {
+        {"DOOR.SYS", crlf(door_sys)},
+        {"DOOR32.SYS", "0\n-1\n38400\nExample BBS\n12\nAnna Example\nanna\n50\n37\n1\n" +
+                           std::string(n.whole) + "\n"},
+        {"PCBOARD.SYS", pcboard},
+    };
+    for (const auto& [name, bytes] : files) {
+      const std::string at = std::string(name) + ", node " + n.whole;
+      write_file(name, bytes);
+      ASSERT_EQ(open(name), DOOR_OPEN_OK) << at;
+      EXPECT_STREQ(door_state.node_whole_text, n.whole) << at;
+      EXPECT_STREQ(door_state.node_text, n.shown) << at;
+      const std::string row_start = std::string(n.shown) + " (Local)";
+      EXPECT_EQ(screen_row(24).substr(0, row_start.size()), row_start) << at;
+      EXPECT_EQ(screen_attr(24, 1), 11) << at;
+      close();
+      if (std::string(name) == "PCBOARD.SYS") {
+        std::string expected = pcboard;
+        put_word(expected, 109, door_state.minutes_remaining);
+        EXPECT_EQ(read_file(name), expected) << at;
+      }
+      door_state_reset();
+      serial_reset();
+    }
+  }
+}
+
 TEST_F(DoorOpenTest, UnreadableDropFileResultsComeBackUnchanged) {
   EXPECT_EQ(open("DOOR.SYS"), DOOR_OPEN_CANNOT_OPEN);
   EXPECT_EQ(open("PCBOARD.SYS"), DOOR_OPEN_CANNOT_OPEN);

@@ -78,9 +78,10 @@ TEST_F(PcboardSysTest, NodeByteAndNode255) {
   door_state_reset();
   img = pcboard_newer();
   img[111] = static_cast<char>(255);
-  img += "\x39\x30";  // 12345: only three characters fit
+  img += "\x39\x30";  // 12345: the status line shows its thousands
   ASSERT_EQ(read(img), DOOR_OPEN_OK);
-  EXPECT_STREQ(door_state.node_text, "123");
+  EXPECT_STREQ(door_state.node_whole_text, "12345");
+  EXPECT_STREQ(door_state.node_text, "12K");
 }
 
 TEST_F(PcboardSysTest, GraphicsByteSevenLeavesColourAsItWas) {

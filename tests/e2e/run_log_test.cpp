@@ -2,9 +2,11 @@
 // start to the end, a folder the BBS's user cannot write, and a mistyped setting of a native door
 // whose standard error is the caller's line. Every failure names the file and the reason, on
 // standard error where that is not the caller's, and in the log.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <regex>
@@ -185,6 +187,42 @@ TEST_F(RunLog, AnotherPlayerInTheGameEndsTheRunWithCodeZero) {
   ASSERT_GE(t.size(), 2u);
   EXPECT_EQ(t[t.size() - 2], kept);
   EXPECT_EQ(t.back(), "end, exit code 0: another player is in the game (doorbusy.fil)");
+}
+
+// The node a board of many nodes names past 999 is the log's node whole, from the drop file's
+// opening to the run's end. The five runs (another player in the game: each ends after its
+// notice) run side by side, each in a folder of its own.
+TEST_F(RunLog, EveryLineNamesTheNodeWholeUpTo65535) {
+  const std::string nodes[] = {"1", "999", "1000", "9999", "65535"};
+  std::vector<pid_t> runs;
+  const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  for (const std::string& node : nodes) {
+    const fs::path at = dir / ("node" + node);
+    testing_pc::write_file((at / "game.cfg").string(),
+                           "ZIDIVOZO!\r\nDOOR32.SYS\r\nTEST BBS\r\nTHE SYSOP\r\n");
+    testing_pc::write_file(
+        (at / "DOOR32.SYS").string(),
+        "0\n-1\n38400\nExample BBS\n12\nAnna Example\nanna\n50\n37\n1\n" + node + "\n");
+    testing_pc::write_file((at / "doorbusy.fil").string(), "");
+    runs.push_back(e2e::headless_start(
+        {"game.cfg"}, at.string(),
+        {"ZIDIVOZO_LOG=" + (dir / "logs" / node).string(), e2e::kHeadlessOnPurpose}, quiet, quiet));
+  }
+  close(quiet);
+  for (size_t k = 0; k < runs.size(); ++k) {
+    const std::string& node = nodes[k];
+    int code = -1;
+    ASSERT_GT(runs[k], 0) << node;
+    ASSERT_TRUE(e2e::headless_wait(runs[k], 20000, code)) << node;
+    EXPECT_EQ(code, 0) << node;
+    std::string bad;
+    const std::vector<LogLine> l = log_lines(dir / "logs" / node, bad);
+    EXPECT_EQ(bad, "") << node;
+    ASSERT_GE(l.size(), 3u) << testing_pc::read_file((dir / "logs" / node).string());
+    EXPECT_EQ(l[0].node, "-") << l[0].text;
+    EXPECT_EQ(l[1].text.rfind("open: drop file DOOR32.SYS", 0), 0u) << l[1].text;
+    for (size_t i = 1; i < l.size(); ++i) EXPECT_EQ(l[i].node, node) << l[i].text;
+  }
 }
 
 // A log that cannot be opened costs the caller nothing: the sysop is told, and the game runs.

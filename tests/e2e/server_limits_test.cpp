@@ -266,4 +266,31 @@ TEST(ServerLimits, WhoListsOnlyDoorsThatRun) {
   EXPECT_EQ(who.text.find("Gone"), std::string::npos) << who.text;
 }
 
+// A server of 65535 nodes lists every one, each by its whole number in the node column.
+TEST(ServerLimits, WhoNamesEveryNodeWholeUpTo65535) {
+  DoorServer s;
+  e2e::server_configure(s, "nodes = 65535", kBoard);
+  const int nodes[] = {1, 999, 1000, 9999, 65535};
+  const pid_t door = fork();  // a process that lives while --who looks, as a door does
+  if (door == 0) {
+    pause();
+    _exit(0);
+  }
+  for (int node : nodes) write_node_record(s, node, door, "Ada" + std::to_string(node) + " [CD]");
+  const e2e::ShellOutput who =
+      e2e::shell(std::string("'") + ZIDIVOZO_BINARY + "' --who '" + s.conf + "'");
+  kill(door, SIGKILL);
+  waitpid(door, nullptr, 0);
+  EXPECT_EQ(who.status, 0) << who.text;
+  for (int node : nodes) {
+    std::string column = std::to_string(node);
+    column.resize(6, ' ');
+    EXPECT_NE(who.text.find("\n" + column + "Ada" + std::to_string(node) + " [CD] "),
+              std::string::npos)
+        << node << "\n"
+        << who.text.substr(0, 2000);
+  }
+  EXPECT_NE(who.text.find("\n65534 -\n"), std::string::npos);
+}
+
 }  // namespace

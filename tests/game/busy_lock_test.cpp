@@ -38,7 +38,7 @@ std::string this_boot() {
 }
 
 TEST_F(BusyLockTest, TakenOnlyWhenFreeAndSaysWhoHoldsIt) {
-  std::strcpy(door_state.node_text, "3");
+  std::strcpy(door_state.node_whole_text, "3");
   std::strcpy(door_state.date_text, "12/22/26");
   std::strcpy(door_state.start_time_text, "10:00:00");
   EXPECT_EQ(take_busy_lock(), BUSY_LOCK_TAKEN);

@@ -83,7 +83,8 @@ TEST(ServerConfig, RefusesBadKeysAndValuesWithTheLine) {
     const char* text;
     const char* error;
   } cases[] = {
-      {"[server]\nnodes = 0\n", "s.conf:2: nodes must be a whole number from 1 to 999"},
+      {"[server]\nnodes = 0\n", "s.conf:2: nodes must be a whole number from 1 to 65535"},
+      {"[server]\nnodes = 65536\n", "s.conf:2: nodes must be a whole number from 1 to 65535"},
       {"[server]\nnodes = \"4\"\n", "s.conf:2: nodes must be a whole number"},
       {"[server]\n\nspeed = 4\n", "s.conf:3: [server] has no key speed"},
       {"[server]\nrlogin = \"nowhere\"\n", "s.conf:2: rlogin \"nowhere\" is not an address:port"},
@@ -123,7 +124,7 @@ TEST(ServerConfig, NamesEveryFaultOfAFile) {
       "[server]\nnodes = 0\nspeed = 4\n\n[[board]]\ntag = \"AB\"\nname = \"x\"\n", "s.conf", c,
       error));
   EXPECT_EQ(error,
-            "s.conf:2: nodes must be a whole number from 1 to 999\n"
+            "s.conf:2: nodes must be a whole number from 1 to 65535\n"
             "s.conf:3: [server] has no key speed\n"
             "s.conf:5: board AB needs the addresses it calls from (from = [\"203.0.113.7\"])");
 }
