@@ -45,21 +45,6 @@ bool anonymous_node_room(const Server& s) {
   return held < anonymous_nodes_most(s.config);
 }
 
-int connections_from(const Server& s, const Address& a) {
-  const auto it = s.per_address.find(a);
-  return it == s.per_address.end() ? 0 : it->second;
-}
-
-void count_in(Server& s, Connection& c) {
-  ++s.per_address[c.peer];
-  c.counted = true;
-}
-
-void count_out(Server& s, const Address& a) {
-  auto it = s.per_address.find(a);
-  if (it != s.per_address.end() && --it->second <= 0) s.per_address.erase(it);
-}
-
 void refuse(Server& s, Connection& c, const std::string& line, const std::string& why) {
   say("refused " + who(c) + ": " + why);
   if (s.refusals.size() >= kRefusalMemory) s.refusals.clear();

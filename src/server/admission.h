@@ -19,9 +19,6 @@ bool address_room(const Server& s, const Address& a, const std::string& who);
 bool anonymous_room(const Server& s, const Connection& c);
 // A node may be given to a caller without a board: they hold fewer than anonymous_nodes.
 bool anonymous_node_room(const Server& s);
-int connections_from(const Server& s, const Address& a);
-void count_in(Server& s, Connection& c);
-void count_out(Server& s, const Address& a);
 // The caller is refused: the line said at once, or later for an address that keeps being
 // refused. It waits in the poll with nothing read from it, so a burst of attempts costs the
 // server no more than one.

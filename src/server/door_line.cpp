@@ -5,12 +5,12 @@
 namespace server {
 
 int door_line_open(Server& s, Connection& c, std::string& error) {
-  return c.web ? web_door_line(s, c, error) : c.fd;
+  return c.web ? web_door_line(s.web, c.web, error) : c.fd;
 }
 
 void door_line_given(Server& s, Connection& c, int line, bool started) {
   if (c.web) {
-    web_door_started(s, c, line, started);
+    web_door_started(s.web, c.web, line, started);
     return;
   }
   if (!started) return;

@@ -39,12 +39,20 @@ void rlogin_bytes(Server& s, Connection& c) {
   give_node(s, c, a.name, &s.config.boards[static_cast<size_t>(a.board)]);
 }
 
+// The connection goes to the web page with what was read from it; the page's link counts it.
+void to_web_page(Server& s, Connection& c) {
+  web_adopt(s.web, c.fd, c.tcp, c.peer, c.in);
+  c.fd = -1;
+  c.counted = false;
+  c.in.clear();
+}
+
 // Whom the connection counts against is known, and it may be heard: counted, and on to its
 // listener's first stage (for the web page, to the page's gate).
 void address_known(Server& s, Connection& c) {
   count_in(s, c);
   if (c.kind->web_gate) {
-    web_adopt(s, c);
+    to_web_page(s, c);
     return;
   }
   if (c.kind->anonymous && !anonymous_room(s, c)) {
@@ -82,7 +90,7 @@ void proxy_bytes(Server& s, Connection& c) {
   ProxyHeader h;
   if (c.kind->web_gate && !starts_like_proxy_header(c.in)) {
     count_in(s, c);
-    web_adopt(s, c);
+    to_web_page(s, c);
     return;
   }
   switch (proxy_scan(reinterpret_cast<const uint8_t*>(c.in.data()), c.in.size(), h)) {

@@ -2,8 +2,6 @@
 
 #include <array>
 
-#include "server/name_prompt.h"
-
 namespace server {
 
 namespace {

@@ -6,10 +6,17 @@
 #include <string>
 #include <string_view>
 
-#include "server/node_files.h"
-#include "server/server_config.h"
+#include "server/server_set_up.h"
 
 namespace server {
+
+// How long a caller has to answer the name question, the telnet and the web caller alike: a
+// person types it.
+constexpr std::chrono::milliseconds kNameTime{60000};
+
+// What the caller's line speaks around the caller's bytes, for the door's wire to take off: a
+// web caller's comes through its bridge as plain bytes.
+enum class CallerLine { raw, telnet, rlogin };
 
 // Where a connection stands until its caller is in.
 enum class Stage { proxy, handshake, name, refusing };

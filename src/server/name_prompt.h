@@ -3,7 +3,6 @@
 // the client's own line mode (it echoes and edits) and ended with the Return key. The telnet stream
 // is decoded as the door's own line does, and the answers it owes go back.
 #pragma once
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,8 +13,6 @@ namespace server {
 
 constexpr size_t kNameMax = 20;
 constexpr int kNameTries = 3;
-// How long a caller has to answer, the telnet and the web caller alike.
-constexpr std::chrono::milliseconds kNameTime{60000};
 
 struct NamePrompt {
   host::TelnetDecoder telnet;

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <string>
 
+#include "server/listener_kind.h"
 #include "server/server_config.h"
 #include "setting/score_files.h"
 
@@ -22,9 +23,6 @@ namespace server {
 // The descriptor the door finds its caller's socket on.
 constexpr int kDoorSocketFd = 3;
 
-// What the caller's line speaks around the caller's bytes, for the door's wire to take off: a
-// web caller's comes through its bridge as plain bytes.
-enum class CallerLine { raw, telnet, rlogin };
 
 struct NodeCaller {
   int node = 0;

@@ -12,15 +12,9 @@
 #include <vector>
 
 #include "server/address_range.h"
+#include "server/server_set_up.h"
 
 namespace server {
-
-// A listening address as written ("0.0.0.0:513", "[::]:513"), split.
-struct ListenAddress {
-  std::string text;  // empty: not listening
-  std::string host;  // without brackets; empty: every address
-  std::string port;
-};
 
 struct Board {
   std::string tag;   // 1 to 8 letters, digits, '-' or '_'
@@ -32,20 +26,7 @@ struct Board {
   bool utf8 = false;  // the board passes its callers' UTF-8 through
 };
 
-constexpr int kMaxNodes = 65535;  // as many as a 16-bit node number names
 constexpr size_t kMaxTag = 8;
-
-// What stays for the server's life: read at its start, never again (a reload leaves it be).
-struct ServerSetUp {
-  std::string path;           // the file read
-  bool server_table = false;  // the file has a [server] table
-  ListenAddress rlogin;
-  ListenAddress telnet;
-  ListenAddress web;  // the web page and its WebSocket callers
-  int nodes = 16;
-  std::string folder = "/var/lib/zidivozo";
-  std::string log;
-};
 
 // What a reload (SIGHUP) reads again: the callers who come after it meet the new rules.
 struct ServerRules {

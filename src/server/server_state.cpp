@@ -7,7 +7,6 @@
 
 #include "host/report/log_text.h"
 #include "host/report/run_log.h"
-#include "server/admission.h"
 
 namespace server {
 
@@ -47,6 +46,21 @@ bool caller_takes_utf8(const Server& s, const Connection& c, const Board* board)
 
 std::string who(const Connection& c) {
   return address_text(c.peer);
+}
+
+int connections_from(const Server& s, const Address& a) {
+  const auto it = s.per_address.find(a);
+  return it == s.per_address.end() ? 0 : it->second;
+}
+
+void count_in(Server& s, Connection& c) {
+  ++s.per_address[c.peer];
+  c.counted = true;
+}
+
+void count_out(Server& s, const Address& a) {
+  auto it = s.per_address.find(a);
+  if (it != s.per_address.end() && --it->second <= 0) s.per_address.erase(it);
 }
 
 void drop(Server& s, Connection& c) {

@@ -14,7 +14,7 @@
 #include "server/name_prompt.h"
 #include "server/node_files.h"
 #include "server/server_config.h"
-#include "server/web_callers.h"
+#include "server/web_page.h"
 
 namespace server {
 
@@ -77,6 +77,10 @@ std::string refusal_text(const Connection& c, const std::string& line);
 bool caller_takes_utf8(const Server& s, const Connection& c, const Board* board);
 // The connection's address as the log and the node's record show it.
 std::string who(const Connection& c);
+// The connections each address holds: in their handshake, or in a node until its door ends.
+int connections_from(const Server& s, const Address& a);
+void count_in(Server& s, Connection& c);
+void count_out(Server& s, const Address& a);
 // The connection closed and no longer counted; the loop forgets it.
 void drop(Server& s, Connection& c);
 bool done(const Connection& c);

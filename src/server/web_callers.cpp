@@ -24,13 +24,6 @@ namespace {
 // the browser has taken them, as a socket's own buffer would hold the door back.
 constexpr size_t kWebQueueMost = 65536;
 
-void bridge_close(WebCallers& w, Bridge& b) {
-  if (b.web) w.module->close_caller(b.web);
-  b.web = nullptr;
-  close(b.door_fd);
-  b.door_fd = -1;
-}
-
 // The browser's keys to the door, as many as its line takes now; a browser far ahead of the
 // door waits, as a telnet caller's socket would make it wait.
 void bridge_flush(WebCallers& w, Bridge& b) {
@@ -53,7 +46,7 @@ void bridge_ready(WebCallers& w, Bridge& b, short revents) {
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
     // The door has hung up (or ended): the browser is told by the connection's close.
     if (n <= 0) {
-      bridge_close(w, b);
+      web_bridge_close(w, b);
       return;
     }
     w.module->send(b.web, std::string_view(buffer, static_cast<size_t>(n)));
@@ -72,12 +65,6 @@ bool same_origin(const std::string& a, std::string_view b) {
 Connection* web_connection(Server& s, const WebCaller* w) {
   for (auto& c : s.connections)
     if (c->web == w) return c.get();
-  return nullptr;
-}
-
-Bridge* web_bridge(WebCallers& web, const WebCaller* w) {
-  for (auto& b : web.bridges)
-    if (b->web == w) return b.get();
   return nullptr;
 }
 
@@ -143,7 +130,7 @@ WebHooks web_hooks(Server& s) {
     // A closed tab is a hang-up: the door finds its line gone and ends as it does then.
     if (Bridge* b = web_bridge(s.web, w)) {
       b->web = nullptr;
-      bridge_close(s.web, *b);
+      web_bridge_close(s.web, *b);
     }
     if (Connection* c = web_connection(s, w)) {
       if (c->stage != Stage::refusing)
@@ -186,49 +173,6 @@ void web_callers_close(WebCallers& w) {
   w.page = nullptr;
 }
 
-int web_in_flight(const WebCallers& w) {
-  return w.page ? static_cast<int>(w.module->connections(w.page) - w.bridges.size()) : 0;
-}
-
-void web_adopt(Server& s, Connection& c) {
-  s.web.module->adopt(s.web.page, c.fd, c.tcp, c.peer, c.in);
-  c.fd = -1;
-  c.counted = false;  // the page's link counts it now
-  c.in.clear();
-}
-
-void web_say(const WebCallers& w, WebCaller* caller, std::string_view text) {
-  w.module->send(caller, text);
-}
-
-void web_hang_up(const WebCallers& w, WebCaller* caller) {
-  w.module->close_caller(caller);
-}
-
-int web_door_line(Server& s, Connection& c, std::string& error) {
-  int pair[2] = {-1, -1};
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair) != 0) {
-    error = strerror(errno);
-    return -1;
-  }
-  auto bridge = std::make_unique<Bridge>();
-  bridge->door_fd = pair[0];
-  bridge->web = c.web;
-  s.web.bridges.push_back(std::move(bridge));
-  return pair[1];
-}
-
-void web_door_started(Server& s, Connection& c, int line, bool started) {
-  close(line);
-  Bridge* b = web_bridge(s.web, c.web);
-  if (!b) return;
-  if (started) {
-    c.web = nullptr;  // the bridge's now
-    return;
-  }
-  b->web = nullptr;  // still the connection's, which is dropped
-  bridge_close(s.web, *b);
-}
 
 void web_poll_fds(Server& s, std::vector<pollfd>& fds, std::vector<Bridge*>& polled) {
   if (!s.web.page) return;
