@@ -25,8 +25,12 @@ struct Wait {
   uint64_t news = 1, news_seen = 0;
   // When the outside and the ports are looked at next, news or not.
   int64_t look_due_us = Outside::kServiceEveryTime;
-  bool in_look = false;       // the outside and the ports are not looked at again from within
-  bool outside_held = false;  // owed ticks are being delivered: the outside and lines wait
+  // When the outside asked for its next look, which a sleep ends by as well (kNoChange: only with
+  // news), and how often a busy PC looks at it besides (the outside's, a property of it).
+  int64_t outside_due_us = kNoChange;
+  int64_t look_period_us = kNoChange;
+  bool in_look = false;            // the outside and the ports are not looked at again from within
+  bool outside_held = false;       // owed ticks are being delivered: the outside and lines wait
   int64_t rough_clock_lag_us = 0;  // the outside's, a property of its clock
   int64_t rough_now_us = 0;        // as last read
   int safe_points_since_read = kSafePointsPerRoughRead;
@@ -56,13 +60,17 @@ int64_t safe_point_now(Outside& w) {
 }
 
 // The outside takes in what arrived and says when it wants its next look; the ports take in what
-// their lines have. However quiet they all are, a busy PC looks again by its next tick.
+// their lines have. A busy PC looks again by then, by the end of the outside's period (nothing
+// else looks while it is busy), and however quiet they all are, by its next tick. An outside that
+// asks to be looked at every time asks for no wake of its own.
 void look_outside(Outside& w, int64_t now) {
   wait.in_look = true;
   wait.news_seen = wait.news;  // what this look itself brings is news for the next one
-  int64_t due = w.service(now);
-  if (serial_cards_poll()) due = Outside::kServiceEveryTime;
-  wait.look_due_us = std::min(due, timer_next_tick_us());
+  const int64_t due = w.service(now);
+  wait.outside_due_us = due == Outside::kServiceEveryTime ? kNoChange : due;
+  int64_t look = wait.look_period_us < kNoChange - now ? now + wait.look_period_us : kNoChange;
+  look = serial_cards_poll() ? Outside::kServiceEveryTime : std::min(look, due);
+  wait.look_due_us = std::min(look, timer_next_tick_us());
   wait.in_look = false;
 }
 
@@ -95,19 +103,33 @@ int64_t quiet_until(int64_t now_us) {
       static_cast<uint64_t>(std::clamp<int64_t>(ticks, 1, kLongestSleepTicks)));
 }
 
-// The one answer to "until when may the PC sleep?", given the end of its next step (its next tick,
-// or the end of a wait, `next`) and the end of the wait itself. Ticks still to be raised come
-// first: sleeping on would leave the PC further behind. Nor can a PC sleep through ticks it
-// cannot take now (interrupts off, inside an interrupt routine). Nor while its ports are still
-// moving bytes, which safe points do, or hold bytes the program has not taken yet: a poll of the
-// keyboard between two of them is no wait. Otherwise it sleeps to the first tick its programs
-// say may change something, as long as the wait lasts.
-int64_t sleep_deadline(int64_t now, int64_t next, int64_t deadline_us) {
+// The one answer to "until when may the PC sleep?", for a wait that ends at deadline_us (kNoChange:
+// none of its own). The end of its next step comes first: its next tick, the end of the wait, or
+// the time the outside asked for its next look by (a key sequence to decide), whichever is first.
+// Ticks still to be raised come first: sleeping on would leave the PC further behind. Nor can a PC
+// sleep through ticks it cannot take now (interrupts off, inside an interrupt routine). Nor while
+// its ports are still moving bytes, which safe points do, or hold bytes the program has not taken
+// yet: a poll of the keyboard between two of them is no wait. Otherwise it sleeps to the first
+// tick its programs say may change something, as long as the wait lasts.
+int64_t sleep_deadline(int64_t now, int64_t deadline_us) {
+  deadline_us = std::min(deadline_us, wait.outside_due_us);
+  const int64_t next = std::min(timer_next_tick_us(), deadline_us);
   if (timer_behind(now) || !interrupts_enabled() || in_interrupt_routine() || !ports_quiet())
     return next;
   const int64_t latest = std::max(next, std::min(deadline_us, quiet_until(now)));
   // The clock watch asks DOS the time, a safe point where a port may have moved bytes.
   return ports_quiet() ? latest : next;
+}
+
+// A sleep chosen, and what follows it: the ticks slept through are delivered, then what woke the
+// PC is taken in. Its ports start counting again from here.
+void sleep_until(int64_t until_us) {
+  timer_sleep_chosen(until_us);
+  outside().idle_until(until_us);
+  deliver_owed_ticks();
+  outside_news();
+  safe_point();
+  wait.serial_moves_at_wake = wait.serial_moves;
 }
 
 }  // namespace
@@ -145,8 +167,7 @@ void idle_by(int64_t deadline_us) {
   // An idle looks at everything outside, before it sleeps and once it has woken.
   outside_news();
   safe_point();
-  const int64_t next = std::min(timer_next_tick_us(), deadline_us);
-  const int64_t latest = sleep_deadline(outside().monotonic_us(), next, deadline_us);
+  const int64_t until = sleep_deadline(outside().monotonic_us(), deadline_us);
   // A key or a break can come in at a safe point on the way here (that one, or the clock watch's
   // DOS call) with nothing left to end a sleep: the outside decides a lone Esc there once its wait
   // runs out. The program polled before it came, so it is given back at once.
@@ -154,12 +175,7 @@ void idle_by(int64_t deadline_us) {
     outside_hold_again(held);
     return;
   }
-  timer_sleep_chosen(latest);
-  outside().idle_until_tick(next, latest);
-  deliver_owed_ticks();
-  outside_news();
-  safe_point();
-  wait.serial_moves_at_wake = wait.serial_moves;
+  sleep_until(until);
   outside_hold_again(held);
 }
 
@@ -172,7 +188,7 @@ void delay_ms(uint32_t ms) {
   int64_t end = outside().monotonic_us() + static_cast<int64_t>(ms) * 1000;
   safe_point();
   for (int64_t now = outside().monotonic_us(); now < end; now = outside().monotonic_us()) {
-    outside().idle_until(std::min(end, timer_next_tick_us()));
+    outside().idle_until(std::min({end, timer_next_tick_us(), wait.outside_due_us}));
     outside_news();
     safe_point();
   }
@@ -256,6 +272,7 @@ void wait_reset() {
   wait = Wait{};
   wait.serial_moves = wait.serial_moves_at_wake = moves;
   wait.rough_clock_lag_us = outside().rough_clock_lag_us();
+  wait.look_period_us = outside().look_period_us();
 }
 
 }  // namespace pc

@@ -1,6 +1,7 @@
 // How the PC waits: what a safe point lets in, when a program's poll is a wait, and how an idle
-// chooses its sleep and wakes. Read wait.cpp from the top: the phases of a safe point, then those
-// of an idle, then the one function that says until when the PC may sleep.
+// chooses its sleep and wakes. Read wait.cpp from the top: the phases of a safe point, then the
+// one function that says until when the PC may sleep, then those of an idle. The outside is only
+// asked to sleep until then (Outside::idle_until).
 //
 // The outside (the outside and the serial lines) tells the PC of a change with outside_news()
 // (outside.h); the PC's ports count what they move with serial_moved(). A program's poll that

@@ -162,7 +162,7 @@ TEST(KeyboardIdle, WhatComesInOnTheWayToASleepIsSeenAtOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TakesInAtOneSafePoint w;
-    w.sleeps_through_ticks = true;
+    w.wakes_at_every_tick = false;
     pc::power_on(w);
     if (c.clock_watch) pc::set_clock_watch(time_unchanged_after_asking_dos);
     breaks = 0;
@@ -183,7 +183,7 @@ TEST(KeyboardIdle, WhatComesInOnTheWayToASleepIsSeenAtOnce) {
 // anywhere else since it woke do: a caller's byte taken in there is not left for minutes.
 TEST(KeyboardIdle, WhatAPortMovesOnTheWayToASleepKeepsThePcToItsTick) {
   TakesInAtOneSafePoint w;
-  w.sleeps_through_ticks = true;
+  w.wakes_at_every_tick = false;
   pc::power_on(w);
   pc::set_clock_watch(time_unchanged_after_asking_dos);
   EXPECT_TRUE(Keyboard::bios(0x01).zero);
