@@ -78,7 +78,7 @@ bool outside_due(int64_t now) {
   return !wait.in_look && (now >= wait.look_due_us || wait.news != wait.news_seen);
 }
 
-// ---- The sleep an idle may take. ----
+// ---- The sleep an idle or a delay may take. ----
 
 // What a program polling the keyboard waits for: a key, or Ctrl-Break.
 bool keyboard_has_input() {
@@ -103,19 +103,25 @@ int64_t quiet_until(int64_t now_us) {
       static_cast<uint64_t>(std::clamp<int64_t>(ticks, 1, kLongestSleepTicks)));
 }
 
+// What a sleep waits for besides its end: a program's poll that found nothing waits for what
+// arrives; a delay waits only for its end.
+enum class Waiting { for_input, for_time };
+
 // The one answer to "until when may the PC sleep?", for a wait that ends at deadline_us (kNoChange:
 // none of its own). The end of its next step comes first: its next tick, the end of the wait, or
 // the time the outside asked for its next look by (a key sequence to decide), whichever is first.
 // Ticks still to be raised come first: sleeping on would leave the PC further behind. Nor can a PC
 // sleep through ticks it cannot take now (interrupts off, inside an interrupt routine). Nor while
 // its ports are still moving bytes, which safe points do, or hold bytes the program has not taken
-// yet: a poll of the keyboard between two of them is no wait. Otherwise it sleeps to the first
-// tick its programs say may change something, as long as the wait lasts.
-int64_t sleep_deadline(int64_t now, int64_t deadline_us) {
+// yet: a poll of the keyboard between two of them is no wait. A delay takes each tick as it falls:
+// a program that waits out a time looks at the run's end between them. Otherwise it sleeps to the
+// first tick its programs say may change something, as long as the wait lasts.
+int64_t sleep_deadline(int64_t now, int64_t deadline_us, Waiting waiting) {
   deadline_us = std::min(deadline_us, wait.outside_due_us);
   const int64_t next = std::min(timer_next_tick_us(), deadline_us);
   if (timer_behind(now) || !interrupts_enabled() || in_interrupt_routine() || !ports_quiet())
     return next;
+  if (waiting == Waiting::for_time) return next;
   const int64_t latest = std::max(next, std::min(deadline_us, quiet_until(now)));
   // The clock watch asks DOS the time, a safe point where a port may have moved bytes.
   return ports_quiet() ? latest : next;
@@ -153,7 +159,8 @@ void safe_point() {
   if (interrupts_enabled()) deliver_interrupts();
 }
 
-// ---- An idle, in order: look, choose the sleep, sleep, deliver the ticks slept, look again. ----
+// ---- An idle, in order: look, choose the sleep, sleep, deliver the ticks slept, look again. A
+// delay the same, with a look only when one is due before it sleeps. ----
 
 void idle() {
   idle_by(kNoChange);
@@ -167,7 +174,7 @@ void idle_by(int64_t deadline_us) {
   // An idle looks at everything outside, before it sleeps and once it has woken.
   outside_news();
   safe_point();
-  const int64_t until = sleep_deadline(outside().monotonic_us(), deadline_us);
+  const int64_t until = sleep_deadline(outside().monotonic_us(), deadline_us, Waiting::for_input);
   // A key or a break can come in at a safe point on the way here (that one, or the clock watch's
   // DOS call) with nothing left to end a sleep: the outside decides a lone Esc there once its wait
   // runs out. The program polled before it came, so it is given back at once.
@@ -183,16 +190,19 @@ void wake_by(int64_t deadline_us) {
   wait.wake_deadline_us = std::min(wait.wake_deadline_us, deadline_us);
 }
 
-void delay_ms(uint32_t ms) {
+bool delay_until(int64_t end_us) {
   const bool held = outside_let_in();
-  int64_t end = outside().monotonic_us() + static_cast<int64_t>(ms) * 1000;
   safe_point();
-  for (int64_t now = outside().monotonic_us(); now < end; now = outside().monotonic_us()) {
-    outside().idle_until(std::min({end, timer_next_tick_us(), wait.outside_due_us}));
-    outside_news();
-    safe_point();
-  }
+  const int64_t now = outside().monotonic_us();
+  const bool ahead = now < end_us;
+  if (ahead) sleep_until(sleep_deadline(now, end_us, Waiting::for_time));
   outside_hold_again(held);
+  return ahead;
+}
+
+void delay_ms(uint32_t ms) {
+  const int64_t end = outside().monotonic_us() + static_cast<int64_t>(ms) * 1000;
+  while (delay_until(end)) {}
 }
 
 void set_tick_watch(Vector routine, TickWatch watch) {

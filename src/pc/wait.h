@@ -1,7 +1,7 @@
 // How the PC waits: what a safe point lets in, when a program's poll is a wait, and how an idle
-// chooses its sleep and wakes. Read wait.cpp from the top: the phases of a safe point, then the
-// one function that says until when the PC may sleep, then those of an idle. The outside is only
-// asked to sleep until then (Outside::idle_until).
+// or a delay chooses its sleep and wakes. Read wait.cpp from the top: the phases of a safe point,
+// then the one function that says until when the PC may sleep, then those of an idle and a delay.
+// The outside is only asked to sleep until then (Outside::idle_until).
 //
 // The outside (the outside and the serial lines) tells the PC of a change with outside_news()
 // (outside.h); the PC's ports count what they move with serial_moved(). A program's poll that
@@ -31,6 +31,10 @@ void idle_by(int64_t deadline_us);
 void wake_by(int64_t deadline_us);
 // A platform delay: time passes on the PC's clock, with every tick delivered meanwhile.
 void delay_ms(uint32_t ms);
+// One sleep of a delay that ends at end_us, chosen as an idle's is; false, with no sleep, once
+// the end has come. A delay that must look at something when the PC wakes (a break, the run's
+// end) calls it until then and looks after each.
+bool delay_until(int64_t end_us);
 
 constexpr int64_t kNoChange = INT64_MAX;
 // How many ticks from now (1: the next) a timer routine first does more than count, or kNoChange.
