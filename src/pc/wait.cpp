@@ -85,46 +85,45 @@ bool keyboard_has_input() {
   return keyboard_has_key() || keyboard_break_waiting();
 }
 
-// Ports that moved nothing since the PC last woke and hold nothing the program has not taken.
-bool ports_quiet() {
-  return wait.serial_moves == wait.serial_moves_at_wake && !serial_cards_input_waiting();
+// Ports that moved nothing since the PC last woke and, for a poll, hold nothing the program has
+// not taken. A delay takes nothing until its end: what its ports hold waits for it there.
+bool ports_quiet(Waiting waiting) {
+  return wait.serial_moves == wait.serial_moves_at_wake &&
+         (waiting == Waiting::for_time || !serial_cards_input_waiting());
 }
 
-// The time of the first tick that may change what the PC's programs show.
-int64_t quiet_until(int64_t now_us) {
-  int64_t ticks = static_cast<int64_t>(kQuietIdleTicks);
-  if (wait.tick_watch && get_vector(0x08) == wait.tick_routine) ticks = wait.tick_watch();
+// The time of the first tick that may change what the PC's programs show. The clock watch is
+// asked first: it asks DOS the time, a call where a break that comes in meets the program's break
+// routine, and the tick routine's watch then sees what that routine did (a run that must end).
+int64_t quiet_until(int64_t now_us, Waiting waiting) {
+  int64_t clock_ticks = kNoChange;
   if (wait.clock_watch) {
     const int64_t us = wait.clock_watch();
-    if (us < kNoChange - now_us)
-      ticks = std::min(ticks, static_cast<int64_t>(timer_ticks_until(now_us + us)));
+    if (us < kNoChange - now_us) clock_ticks = static_cast<int64_t>(timer_ticks_until(now_us + us));
   }
-  return timer_tick_ahead_us(
-      static_cast<uint64_t>(std::clamp<int64_t>(ticks, 1, kLongestSleepTicks)));
+  int64_t ticks = static_cast<int64_t>(kQuietIdleTicks);
+  if (wait.tick_watch && get_vector(0x08) == wait.tick_routine) ticks = wait.tick_watch(waiting);
+  return timer_tick_ahead_us(static_cast<uint64_t>(
+      std::clamp<int64_t>(std::min(ticks, clock_ticks), 1, kLongestSleepTicks)));
 }
-
-// What a sleep waits for besides its end: a program's poll that found nothing waits for what
-// arrives; a delay waits only for its end.
-enum class Waiting { for_input, for_time };
 
 // The one answer to "until when may the PC sleep?", for a wait that ends at deadline_us (kNoChange:
 // none of its own). The end of its next step comes first: its next tick, the end of the wait, or
 // the time the outside asked for its next look by (a key sequence to decide), whichever is first.
 // Ticks still to be raised come first: sleeping on would leave the PC further behind. Nor can a PC
 // sleep through ticks it cannot take now (interrupts off, inside an interrupt routine). Nor while
-// its ports are still moving bytes, which safe points do, or hold bytes the program has not taken
-// yet: a poll of the keyboard between two of them is no wait. A delay takes each tick as it falls:
-// a program that waits out a time looks at the run's end between them. Otherwise it sleeps to the
-// first tick its programs say may change something, as long as the wait lasts.
+// its ports are still moving bytes, which safe points do, or, for a poll, hold bytes the program
+// has not taken yet: a poll of the keyboard between two of them is no wait. Otherwise it sleeps to
+// the first tick its programs say may change something, as long as the wait lasts; a delay too,
+// whose program looks at nothing before its end.
 int64_t sleep_deadline(int64_t now, int64_t deadline_us, Waiting waiting) {
   deadline_us = std::min(deadline_us, wait.outside_due_us);
   const int64_t next = std::min(timer_next_tick_us(), deadline_us);
-  if (timer_behind(now) || !interrupts_enabled() || in_interrupt_routine() || !ports_quiet())
+  if (timer_behind(now) || !interrupts_enabled() || in_interrupt_routine() || !ports_quiet(waiting))
     return next;
-  if (waiting == Waiting::for_time) return next;
-  const int64_t latest = std::max(next, std::min(deadline_us, quiet_until(now)));
+  const int64_t latest = std::max(next, std::min(deadline_us, quiet_until(now, waiting)));
   // The clock watch asks DOS the time, a safe point where a port may have moved bytes.
-  return ports_quiet() ? latest : next;
+  return ports_quiet(waiting) ? latest : next;
 }
 
 // A sleep chosen, and what follows it: the ticks slept through are delivered, then what woke the
@@ -132,8 +131,18 @@ int64_t sleep_deadline(int64_t now, int64_t deadline_us, Waiting waiting) {
 void sleep_until(int64_t until_us) {
   timer_sleep_chosen(until_us);
   outside().idle_until(until_us);
+  const int64_t woke_us = outside().monotonic_us();
   deliver_owed_ticks();
+  // A sleep that ran to its end: nothing woke it, so what the look finds (a line read only when
+  // looked at: a modem's CTS) changed unseen during it, and is served before the tick of now. The
+  // tick's routine reads the line's status (the carrier watch) and would clear the change before
+  // the line's own routine saw it, as the sleep lands on the very tick of that watch. What woke
+  // the PC sooner came after the tick of now, and is taken in after it.
   outside_news();
+  if (woke_us >= until_us && !wait.in_look) {
+    look_outside(outside(), woke_us);
+    if (interrupts_enabled()) deliver_interrupts();
+  }
   safe_point();
   wait.serial_moves_at_wake = wait.serial_moves;
 }
@@ -160,7 +169,7 @@ void safe_point() {
 }
 
 // ---- An idle, in order: look, choose the sleep, sleep, deliver the ticks slept, look again. A
-// delay the same, with a look only when one is due before it sleeps. ----
+// delay the same, with a look before it sleeps only when one is due. ----
 
 void idle() {
   idle_by(kNoChange);
@@ -192,10 +201,16 @@ void wake_by(int64_t deadline_us) {
 
 bool delay_until(int64_t end_us) {
   const bool held = outside_let_in();
+  const bool had_break = keyboard_break_waiting();
   safe_point();
   const int64_t now = outside().monotonic_us();
   const bool ahead = now < end_us;
-  if (ahead) sleep_until(sleep_deadline(now, end_us, Waiting::for_time));
+  if (ahead) {
+    const int64_t until = sleep_deadline(now, end_us, Waiting::for_time);
+    // A break can come in on the way here as a key can on an idle's: a delay that looks for one
+    // when it wakes does so at once.
+    if (had_break || !keyboard_break_waiting()) sleep_until(until);
+  }
   outside_hold_again(held);
   return ahead;
 }

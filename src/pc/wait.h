@@ -29,16 +29,23 @@ void idle_by(int64_t deadline_us);
 // A wait with an end of its own that idles through polls it does not make itself: the PC's next
 // idle, wherever it comes from, wakes by then at the latest.
 void wake_by(int64_t deadline_us);
-// A platform delay: time passes on the PC's clock, with every tick delivered meanwhile.
+// A platform delay: time passes on the PC's clock, with every tick delivered by its end.
 void delay_ms(uint32_t ms);
-// One sleep of a delay that ends at end_us, chosen as an idle's is; false, with no sleep, once
-// the end has come. A delay that must look at something when the PC wakes (a break, the run's
-// end) calls it until then and looks after each.
+// One sleep of a delay that ends at end_us, chosen as an idle's is: to its end, unless something
+// arrives or a tick routine says it changes something first. False, with no sleep, once the end
+// has come. A delay that must look at something when the PC wakes (a break, the run's end) calls
+// it until then and looks after each; a break that comes in on the way to the sleep is given back
+// at once.
 bool delay_until(int64_t end_us);
 
 constexpr int64_t kNoChange = INT64_MAX;
-// How many ticks from now (1: the next) a timer routine first does more than count, or kNoChange.
-using TickWatch = int64_t (*)();
+// What a sleeping PC waits for besides the end of its wait: a program's poll that found nothing
+// waits for what arrives, which it takes once it wakes; a delay only for its end, taking nothing
+// before then.
+enum class Waiting { for_input, for_time };
+// How many ticks from now (1: the next) a timer routine first does more than count, or kNoChange,
+// for a PC that waits so.
+using TickWatch = int64_t (*)(Waiting waiting);
 // How long from now (µs) a program's answer to the time of day stays as it is, or kNoChange.
 using ClockWatch = int64_t (*)();
 // The watch of the timer routine installed at 08h: asked only while that routine is there.
