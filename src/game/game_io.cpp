@@ -45,13 +45,10 @@ void wait_any_key() {
 }
 
 void pause_seconds(int seconds) {
-  // In steps of a timer tick, with a look for Ctrl-Break after each (DOS looks only when it is
-  // called): a run that must end does not sit the pause out.
-  constexpr int64_t kStepUs = 55'000;
+  // A look for Ctrl-Break (DOS looks only when it is called) and for the run's end each time the
+  // PC wakes: a run that must end does not sit the pause out.
   const int64_t end = pc::now_us() + static_cast<int64_t>(seconds) * 1'000'000;
-  for (int64_t now = pc::now_us(); now < end; now = pc::now_us()) {
-    const int64_t step = end - now < kStepUs ? end - now : kStepUs;
-    pc::delay_ms(static_cast<uint32_t>((step + 999) / 1000));
+  while (pc::delay_until(end)) {
     pc::dos_check_break();
     check_must_end();
   }

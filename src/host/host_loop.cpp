@@ -40,7 +40,6 @@ void HostLoop::attach_wires(const WireSet& set) {
 
 void HostLoop::attach_wire(Wire& wire) {
   wires_.push_back(&wire);
-  wires_due_us_ = INT64_MIN;
   if (wire.hangup_signal_drops_carrier()) {
     hangup_wires_.push_back(&wire);
     signals_hangup_drops_carrier();
@@ -130,7 +129,6 @@ void HostLoop::idle_until(int64_t deadline_us) {
   settle_display_as_configured();
   dos_stdout_flush(stdout_);
   display_->paint(real_monotonic_us());
-  if (int64_t d = display_->wake_at(); d >= 0 && d < deadline_us) deadline_us = d;
   for (Wire* w : wires_) w->flush();
   if (signals_pending()) return;
   // One poll: the signal pipe, the wires and the display.
@@ -147,15 +145,8 @@ void HostLoop::idle_until(int64_t deadline_us) {
   if (r < 0) return;
   int64_t now = real_monotonic_us();
   for (Wire* w : wires_) w->poll_seen(fds, now);
-  wires_due_us_ = INT64_MIN;  // what the poll said is theirs to take
   display_->poll_seen(fds, now);
   if (fds[0].revents & POLLIN) signals_drain();
-}
-
-// The PC has worked out how long nothing it shows can change unless something arrives, and
-// whatever arrives ends the poll: the whole of that is slept.
-void HostLoop::idle_until_tick(int64_t, int64_t latest_us) {
-  idle_until(latest_us);
 }
 
 int64_t HostLoop::rough_monotonic_us() {
@@ -175,24 +166,22 @@ int64_t HostLoop::service(int64_t now_us) {
   }
   // A hang-up signal with a wire on the program's own terminal is its caller gone.
   const bool hangup = !hangup_wires_.empty() && signals_hangup_seen();
-  // Safe points come by the hundred for each byte the door sends: the wires are looked at only
-  // once one of them may have something to do.
-  if (hangup || now_us >= wires_due_us_ || wires_news() != wires_news_seen_) {
-    wires_news_seen_ = wires_news();
-    int64_t due = INT64_MAX;
-    for (Wire* w : wires_) {
-      if (hangup && w->carrier_up() &&
-          std::find(hangup_wires_.begin(), hangup_wires_.end(), w) != hangup_wires_.end())
-        w->lose_carrier();
-      w->transfer(now_us);
-      due = std::min(due, w->transfer_due_us());
-    }
-    wires_due_us_ = due;
+  // Safe points come by the hundred for each byte the door sends; the PC calls this only when a
+  // wire or the display has news, when the display asked, or once a period. Each wire then moves
+  // its bytes if it has something to do (a transfer of one that has not is a few comparisons).
+  for (Wire* w : wires_) {
+    if (hangup && w->carrier_up() &&
+        std::find(hangup_wires_.begin(), hangup_wires_.end(), w) != hangup_wires_.end())
+      w->lose_carrier();
+    w->transfer(now_us);
   }
   const int64_t display_due = display_->service(now_us);
-  // A signal that came meanwhile is taken at the next look.
-  if (signals_pending()) return kServiceEveryTime;
-  return std::min(wires_due_us_, display_due);
+  // A signal that came meanwhile is taken at the next look, at once.
+  return signals_pending() ? now_us : display_due;
+}
+
+int64_t HostLoop::look_period_us() {
+  return kWirePeriodUs;
 }
 
 bool HostLoop::screen_watched() {

@@ -44,10 +44,11 @@ class HostLoop : public pc::Outside {
   int64_t monotonic_us() override;
   pc::LocalTime local_time() override;
   void idle_until(int64_t deadline_us) override;
-  void idle_until_tick(int64_t deadline_us, int64_t latest_us) override;
   int64_t rough_monotonic_us() override;
   int64_t rough_clock_lag_us() override;
   int64_t service(int64_t now_us) override;
+  // The wires' period: the display's is longer, and each room keeps to its own.
+  int64_t look_period_us() override;
   bool screen_watched() override;
   void beep() override;
   int run_program(const std::string& path) override;
@@ -71,9 +72,6 @@ class HostLoop : public pc::Outside {
   // hang-up signal is their caller gone.
   std::vector<Wire*> hangup_wires_;
   std::vector<pollfd> poll_fds_;
-  // The wires need no transfer before wires_due_us_ unless wires_news() moves from this.
-  int64_t wires_due_us_ = INT64_MIN;
-  uint64_t wires_news_seen_ = 0;
   DosStdout stdout_;  // DOS standard output, redirected when the display does not own it
 };
 

@@ -25,16 +25,11 @@ class Outside {
   // The date and time of day now.
   virtual LocalTime local_time() = 0;
   // Sleep until the deadline, or until something from outside (a key, a byte on a wire, a signal)
-  // may have arrived, whichever comes first. A virtual clock jumps straight to the next event.
+  // may have arrived, whichever comes first. The PC has chosen the deadline (its next tick, the
+  // end of a wait, the first tick its programs say may change something, or the time service()
+  // asked for): the ticks in between are delivered on waking, so none is lost. A virtual clock
+  // jumps straight to the next event.
   virtual void idle_until(int64_t deadline_us) = 0;
-  // As idle_until, for a PC with nothing to do before deadline_us (its next tick, or the end of
-  // a wait) that may sleep on to latest_us: its programs have said nothing they show changes
-  // before then unless something arrives. The ticks in between are delivered on waking, so none
-  // is lost; an outside that sleeps on wakes less often.
-  virtual void idle_until_tick(int64_t deadline_us, int64_t latest_us) {
-    (void)latest_us;
-    idle_until(deadline_us);
-  }
   // The monotonic clock read cheaply, as safe points read it: never ahead of monotonic_us() and
   // at most rough_clock_lag_us() behind it. A safe point reads the exact clock only when a tick
   // could be due by this one; with a lag, it reads this one at one safe point in a few (and after
@@ -43,13 +38,19 @@ class Outside {
   // A property of the clock: the PC reads it once, at power on.
   virtual int64_t rough_clock_lag_us() { return 0; }
   // Called at safe points with the time as they read it: take in what arrived, without waiting.
-  // Returns the time by which it wants to be called again; before then only outside_news() (or
-  // an idle) brings the next call. The default, kServiceEveryTime, is called at every safe point.
+  // Returns the time by which it wants to be called again, busy or asleep: a sleep ends by then
+  // (a time already past: at once). Before then only outside_news(), the look period or an idle
+  // brings the next call. The default, kServiceEveryTime, is called at every safe point and asks
+  // for no wake of its own.
   static constexpr int64_t kServiceEveryTime = INT64_MIN;
   virtual int64_t service(int64_t now_us) {
     (void)now_us;
     return kServiceEveryTime;
   }
+  // How often a busy PC calls service() besides: what the outside moves waits for a call, and
+  // while the PC is busy nothing else looks. A sleep watches for itself, so this ends none.
+  // INT64_MAX (the default): never besides. A property, read once at power on.
+  virtual int64_t look_period_us() { return INT64_MAX; }
   // Whether anyone sees the PC's screen now. What changes only the screen (the sysop's status
   // line, redrawn every minute) need not wake a PC nobody watches: the change is made when it
   // wakes next, and someone who comes to watch wakes it.
@@ -67,9 +68,9 @@ class Outside {
   }
 };
 
-// Something the outside or a serial line holds for the PC may have changed (bytes came, room to send
-// opened, a line moved, a wire wants its transfer now), or the PC did something the outside acts
-// on (a key taken, so a backlog may be fed): the next safe point calls service() and polls the
+// Something the outside or a serial line holds for the PC may have changed (bytes came, room to
+// send opened, a line moved, a wire wants its transfer now), or the PC did something the outside
+// acts on (a key taken, so a backlog may be fed): the next safe point calls service() and polls the
 // ports whatever time it is. Cheap: a safe point of a busy PC otherwise looks at none of it.
 void outside_news();
 

@@ -1,6 +1,7 @@
 // How the PC waits: what a safe point lets in, when a program's poll is a wait, and how an idle
-// chooses its sleep and wakes. Read wait.cpp from the top: the phases of a safe point, then those
-// of an idle, then the one function that says until when the PC may sleep.
+// or a delay chooses its sleep and wakes. Read wait.cpp from the top: the phases of a safe point,
+// then the one function that says until when the PC may sleep, then those of an idle and a delay.
+// The outside is only asked to sleep until then (Outside::idle_until).
 //
 // The outside (the outside and the serial lines) tells the PC of a change with outside_news()
 // (outside.h); the PC's ports count what they move with serial_moved(). A program's poll that
@@ -28,12 +29,23 @@ void idle_by(int64_t deadline_us);
 // A wait with an end of its own that idles through polls it does not make itself: the PC's next
 // idle, wherever it comes from, wakes by then at the latest.
 void wake_by(int64_t deadline_us);
-// A platform delay: time passes on the PC's clock, with every tick delivered meanwhile.
+// A platform delay: time passes on the PC's clock, with every tick delivered by its end.
 void delay_ms(uint32_t ms);
+// One sleep of a delay that ends at end_us, chosen as an idle's is: to its end, unless something
+// arrives or a tick routine says it changes something first. False, with no sleep, once the end
+// has come. A delay that must look at something when the PC wakes (a break, the run's end) calls
+// it until then and looks after each; a break that comes in on the way to the sleep is given back
+// at once.
+bool delay_until(int64_t end_us);
 
 constexpr int64_t kNoChange = INT64_MAX;
-// How many ticks from now (1: the next) a timer routine first does more than count, or kNoChange.
-using TickWatch = int64_t (*)();
+// What a sleeping PC waits for besides the end of its wait: a program's poll that found nothing
+// waits for what arrives, which it takes once it wakes; a delay only for its end, taking nothing
+// before then.
+enum class Waiting { for_input, for_time };
+// How many ticks from now (1: the next) a timer routine first does more than count, or kNoChange,
+// for a PC that waits so.
+using TickWatch = int64_t (*)(Waiting waiting);
 // How long from now (µs) a program's answer to the time of day stays as it is, or kNoChange.
 using ClockWatch = int64_t (*)();
 // The watch of the timer routine installed at 08h: asked only while that routine is there.

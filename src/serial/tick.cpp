@@ -119,11 +119,12 @@ int64_t seconds_to_minute(uint8_t count) {
 
 }  // namespace
 
-int64_t tick_ticks_to_change() {
-  // The door has something to do that its key poll has not come to yet (a PC idles at a look at
-  // the keyboard between the steps of one poll): bytes not taken from its queue, or a run that
-  // must end. A tick's wait at most, as if nothing were watched.
-  if (rx_queue.count > 0 || door_state.must_end) return 1;
+int64_t tick_ticks_to_change(pc::Waiting waiting) {
+  // The door has something to do that it has not come to yet: a run that must end, or, for a key
+  // poll (a PC idles at a look at the keyboard between the steps of one poll), bytes not taken
+  // from its queue, which a delay leaves there till its end. A tick's wait at most, as if nothing
+  // were watched.
+  if (door_state.must_end || (waiting == pc::Waiting::for_input && rx_queue.count > 0)) return 1;
   if (tick_state.busy) return pc::kNoChange;  // switched off for the DOS shell: nothing counts
   int64_t ticks = pc::kNoChange;
   if (tick_state.beep_on) ticks = tick_state.beep_ticks ? tick_state.beep_ticks : 1;

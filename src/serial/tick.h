@@ -23,11 +23,12 @@ extern uint16_t status_refresh_due;
 
 namespace pc {
 struct Regs;
-}
+enum class Waiting;
+}  // namespace pc
 void tick_isr(pc::Regs& regs);
 // How many ticks from now (1: the next) the routine first does more than count: ends an alarm,
 // asks for a status refresh, ends an idle minute that sounds the alarm, or looks at a carrier
 // that may have changed unseen or counts the miss that ends the run. The PC's watch of tick_isr.
-int64_t tick_ticks_to_change();
+int64_t tick_ticks_to_change(pc::Waiting waiting);
 // Restart the keyboard-inactivity count (interrupts disabled while it is zeroed).
 void tick_reset_idle();

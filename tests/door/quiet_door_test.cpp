@@ -38,7 +38,7 @@ class QuietDoor : public DoorTest {
     ASSERT_EQ(door_open(path_, nullptr), DOOR_OPEN_OK);
     door_set_keyboard_timeout(2, 6);
     door_state.local_beep_off = 0;
-    wiring().sleeps_through_ticks = true;
+    wiring().wakes_at_every_tick = false;
     wiring().sleeps = 0;
     start_us_ = wiring().now();
   }

@@ -3,18 +3,27 @@
 #include <string>
 
 #include "game/busy_lock.h"
+#include "game/entry.h"
 #include "game/game_io.h"
 #include "game/screens.h"
 #include "game_fixture.h"
 #include "pc/keyboard.h"
+#include "pc/machine.h"
+#include "pc/timer.h"
+#include "pc/uart.h"
 #include "serial/com_modem.h"
+#include "serial/com_port.h"
+#include "serial/com_queue.h"
 #include "serial/com_setup.h"
 #include "state/door_state.h"
+#include "support/door_records.h"
+#include "support/scripted_modem.h"
 #include "support/virtual_pc.h"
 
 namespace game_test {
 namespace {
 
+using testing_pc::kSecond;
 using testing_pc::screen_attr;
 using testing_pc::screen_char;
 
@@ -198,6 +207,78 @@ TEST_F(ScreensTest, BusyScreenForFiveSecondsThenExitZero) {
   EXPECT_GE(now_seconds(), 5.0);
   EXPECT_EQ(trimmed_row(12), "");
   EXPECT_TRUE(file_exists("doorbusy.fil"));
+}
+
+// The opening screens with a caller on COM2, on a PC that sleeps as long as it may, as the host's
+// does.
+class OpeningPauses : public ScreensTest {
+ protected:
+  void open_line(bool sleeps) {
+    pc::uart_install(0x2F8, 3, pc::UartChip::i16550a, &modem);
+    modem.counts_changes = true;
+    open_screen(true);
+    door_state.local_mode = 0;
+    door_state.com_number = 2;
+    com_open(2);
+    ASSERT_EQ(com_port.port_open, 1);
+    pc.wiring.wakes_at_every_tick = !sleeps;
+    start_us = pc.wiring.now();
+    pc.wiring.sleeps = 0;
+  }
+  double seconds() const { return static_cast<double>(pc.wiring.now() - start_us) / kSecond; }
+
+  testing_pc::ScriptedModem modem;
+  int64_t start_us = 0;
+};
+
+// The presents' and the title's pauses sleep through their ticks: the PC wakes about once a
+// second at most, also for a caller's byte and a sysop's key typed meanwhile, which wait for the
+// next key read. The ticks slept through are each delivered on waking.
+TEST_F(OpeningPauses, WakeThePcAtMostOnceASecondAndDeliverEveryTick) {
+  open_line(true);
+  pc.wiring.after(2 * kSecond, [&] { modem.caller_sends("x"); });
+  pc.wiring.after(8 * kSecond, [] { testing_pc::type_char('k'); });
+  const uint32_t bios_ticks = pc::bios_tick_count();
+  show_presents("Owl BBS");
+  show_title("3.1");
+  EXPECT_GE(seconds(), 15.0);
+  EXPECT_LT(seconds(), 15.1);
+  EXPECT_LE(pc.wiring.sleeps, 15);
+  EXPECT_NEAR(pc::bios_tick_count() - bios_ticks, seconds() * 1193182 / 65536, 1.0);
+  EXPECT_EQ(rx_queue.count, 1) << "the caller's byte waits for the game";
+  EXPECT_TRUE(pc::keyboard_has_key()) << "the sysop's key waits for the game";
+  EXPECT_NE(modem.sent().find("Version  3.1"), std::string::npos);
+  com_close();
+}
+
+// A run that must end during the title's pause (its line dropped, a signal's break) ends it on
+// the same tick on a sleeping PC as on one that wakes at every tick.
+TEST_F(OpeningPauses, EndTheRunOnTheSameTickOnASleepingPc) {
+  for (bool by_break : {false, true}) {
+    double ended[2] = {0, 0};
+    for (bool sleeps : {false, true}) {
+      testing_pc::reset_door_records();
+      game_reset();
+      pc::power_on(pc.wiring);
+      modem = testing_pc::ScriptedModem{};
+      open_line(sleeps);
+      pc.wiring.after(kSecond, [&, by_break] {
+        if (by_break)
+          pc::keyboard_ctrl_break();
+        else
+          modem.lines.dcd = false;
+        modem.changed();
+      });
+      EXPECT_EQ(exit_code_of([] { show_title("3.1"); }), 1) << by_break << sleeps;
+      ended[sleeps ? 1 : 0] = seconds();
+      EXPECT_EQ(door_state.exit_reason, by_break ? EXIT_NORMAL : EXIT_CARRIER_LOST)
+          << by_break << sleeps;
+      door_state.must_end = 1;
+      com_close();
+    }
+    EXPECT_LT(ended[1], by_break ? 1.1 : 6.0) << by_break;
+    EXPECT_EQ(ended[1], ended[0]) << by_break;
+  }
 }
 
 }  // namespace

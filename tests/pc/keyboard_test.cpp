@@ -162,7 +162,7 @@ TEST(KeyboardIdle, WhatComesInOnTheWayToASleepIsSeenAtOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TakesInAtOneSafePoint w;
-    w.sleeps_through_ticks = true;
+    w.wakes_at_every_tick = false;
     pc::power_on(w);
     if (c.clock_watch) pc::set_clock_watch(time_unchanged_after_asking_dos);
     breaks = 0;
@@ -183,7 +183,7 @@ TEST(KeyboardIdle, WhatComesInOnTheWayToASleepIsSeenAtOnce) {
 // anywhere else since it woke do: a caller's byte taken in there is not left for minutes.
 TEST(KeyboardIdle, WhatAPortMovesOnTheWayToASleepKeepsThePcToItsTick) {
   TakesInAtOneSafePoint w;
-  w.sleeps_through_ticks = true;
+  w.wakes_at_every_tick = false;
   pc::power_on(w);
   pc::set_clock_watch(time_unchanged_after_asking_dos);
   EXPECT_TRUE(Keyboard::bios(0x01).zero);
@@ -193,6 +193,36 @@ TEST(KeyboardIdle, WhatAPortMovesOnTheWayToASleepKeepsThePcToItsTick) {
   EXPECT_TRUE(Keyboard::bios(0x01).zero);
   ASSERT_GE(w.calls, w.take_in_on) << "never taken in";
   EXPECT_LE(w.now(), next_tick) << "slept past its tick with a port moving";
+}
+
+// A delay sleeps to its end, but not with a break that came in on the way to its sleep: at the
+// delay's own safe point it is given back at once, for the program to look at; at the clock
+// watch's DOS call it meets the program's break routine, and the timer routine's watch, asked
+// after it, sees what that routine did.
+TEST(KeyboardDelay, ABreakThatComesInOnTheWayToADelaysSleepIsNotSleptThrough) {
+  struct Case {
+    const char* name;
+    bool clock_watch;  // the call that takes it in: the delay's (1), the watch's (2)
+  };
+  for (const Case& c :
+       {Case{"at the delay's safe point", false}, Case{"at the clock watch's", true}}) {
+    SCOPED_TRACE(c.name);
+    TakesInAtOneSafePoint w;
+    w.wakes_at_every_tick = false;
+    pc::power_on(w);
+    breaks = 0;
+    pc::set_vector(0x23, count_break);
+    // The BIOS's routine at 08h watched as a door's is: once the break routine ran, the run ends.
+    pc::set_tick_watch(pc::bios_timer_int,
+                       [](pc::Waiting) { return breaks > 0 ? int64_t{1} : pc::kNoChange; });
+    if (c.clock_watch) pc::set_clock_watch(time_unchanged_after_asking_dos);
+    w.take_in = [] { pc::keyboard_ctrl_break(); };
+    w.take_in_on = w.calls + (c.clock_watch ? 2 : 1);
+    const int64_t next_tick = pc::timer_next_tick_us();
+    EXPECT_TRUE(pc::delay_until(10 * testing_pc::kSecond));
+    ASSERT_GE(w.calls, w.take_in_on) << "never taken in";
+    EXPECT_LE(w.now(), next_tick) << "slept with a break to look at";
+  }
 }
 
 int run_until_break(int, char**) {

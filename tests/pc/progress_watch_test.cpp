@@ -14,11 +14,11 @@ namespace {
 
 TEST(ProgressWatch, AStalledWaitEndsAtItsTenSecondsOnAPcWithNothingElseToDo) {
   testing_pc::VirtualPc pc;
-  pc.wiring.sleeps_through_ticks = true;
+  pc.wiring.wakes_at_every_tick = false;
   // A timer routine with nothing to do for ever: nothing but the wait's own end wakes the PC.
   const pc::Vector quiet_timer = [](pc::Regs&) { pc::outb(0x20, 0x20); };
   pc::set_vector(0x08, quiet_timer);
-  pc::set_tick_watch(quiet_timer, [] { return pc::kNoChange; });
+  pc::set_tick_watch(quiet_timer, [](pc::Waiting) { return pc::kNoChange; });
   pc::outb(0x21, 0xFE);  // the timer's line alone unmasked
 
   int64_t figure = 0;

@@ -50,7 +50,7 @@ TEST(Timer, TicksWaitWhileInterruptsAreOff) {
 // waking, each after the one before has been taken.
 TEST(Timer, AQuietPcSleepsThroughTicksAndRaisesThemOnWaking) {
   testing_pc::VirtualPc machine;
-  machine.wiring.sleeps_through_ticks = true;
+  machine.wiring.wakes_at_every_tick = false;
   pc::idle();
   EXPECT_EQ(machine.wiring.now(), 219701);  // 4 * 65536 / 1193182 s
   EXPECT_EQ(pc::bios_tick_count(), 4u);

@@ -86,7 +86,7 @@ TEST_F(CarrierWatch, AWarningToACallerWhoseLineTakesNothingDoesNotHoldTheTick) {
 // A quiet PC may sleep through a few ticks at a time: each is still raised, late but in order, so
 // the silence is timed as before, and a byte from the caller still ends it when it comes.
 TEST_F(CarrierWatch, APcSleepingThroughQuietTicksStillCountsEachOne) {
-  machine.wiring.sleeps_through_ticks = true;
+  machine.wiring.wakes_at_every_tick = false;
   door_set_keyboard_timeout(2, 6);
   machine.wiring.at(100 * kSecond, [&] { modem.caller_sends("k"); });
   while (!door_state.must_end && seconds() < 800) pc::idle();
@@ -118,7 +118,7 @@ TEST_P(SleepingCarrierWatch, ACarrierDropEndsTheRunAtTheTenthCheckAfterIt) {
   pc::uart_install(kCom1, kCom1Irq, pc::UartChip::i16550a,
                    unseen ? static_cast<pc::SerialLine*>(&unseen_line) : &modem);
   open();
-  machine.wiring.sleeps_through_ticks = true;
+  machine.wiring.wakes_at_every_tick = false;
   door_set_keyboard_timeout(20, 30);
   if (!unseen) machine.wiring.at(100 * kSecond, [&] { modem.lines.dcd = false; });
   while (!door_state.must_end && seconds() < 200) pc::idle();

@@ -1,10 +1,12 @@
 #include "support/virtual_pc.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "pc/cpu.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "pc/timer.h"
 #include "pc/video.h"
 
 namespace testing_pc {
@@ -42,7 +44,8 @@ void VirtualOutside::run_due_events() {
 }
 
 void VirtualOutside::idle_until(int64_t deadline_us) {
-  int64_t next = deadline_us;
+  int64_t next =
+      wakes_at_every_tick ? std::min(deadline_us, pc::timer_next_tick_us()) : deadline_us;
   if (!events_.empty() && events_.begin()->first < next) next = events_.begin()->first;
   if (next > now_) {
     now_ = next;

@@ -16,14 +16,11 @@ class VirtualOutside : public pc::Outside {
  public:
   // The wall clock starts at this date and time (2026-12-22 10:00:00 unless given).
   explicit VirtualOutside(int year = 2026, int month = 12, int day = 22, int hour = 10,
-                         int minute = 0, int second = 0);
+                          int minute = 0, int second = 0);
 
   int64_t monotonic_us() override { return now_; }
   pc::LocalTime local_time() override;
   void idle_until(int64_t deadline_us) override;
-  void idle_until_tick(int64_t deadline_us, int64_t latest_us) override {
-    idle_until(sleeps_through_ticks ? latest_us : deadline_us);
-  }
   bool screen_watched() override { return screen_is_watched; }
   void beep() override { ++beeps; }
   void standard_output(uint8_t byte) override { standard_output_bytes += static_cast<char>(byte); }
@@ -38,8 +35,10 @@ class VirtualOutside : public pc::Outside {
 
   int beeps = 0;
   bool screen_is_watched = true;  // someone sees the PC's screen (the sysop, a console)
-  // The PC waiting for its next tick sleeps as long as a wiring may (as the host does).
-  bool sleeps_through_ticks = false;
+  // The timer's tick wakes the PC, as it wakes a halted processor: each tick is delivered as it
+  // falls. Off, the PC sleeps as long as it chooses (as the host's does), and the ticks it slept
+  // through are delivered on waking.
+  bool wakes_at_every_tick = true;
   int sleeps = 0;                     // the PC's idles and delays that moved the clock on
   std::string standard_output_bytes;  // what DOS wrote to its standard output
   std::function<int(const std::string&)> program;  // stands in for the command processor

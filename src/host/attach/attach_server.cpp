@@ -264,10 +264,6 @@ void attach_server_poll_seen(AttachServer& s, const std::vector<pollfd>& fds, in
   }
 }
 
-int64_t attach_server_wake_at(const AttachServer& s) {
-  return backlog_fits(s.backlog) ? 0 : keys_deadline(s);
-}
-
 void attach_server_transfer(AttachServer& s, int64_t now_us) {
   if (s.listen_fd < 0) return;
   // While the PC is busy nobody polls: then every console is looked at now and then.
@@ -296,8 +292,7 @@ int64_t attach_server_service(AttachServer& s, int64_t now_us) {
     attach_server_transfer(s, now_us);
   backlog_feed_keyboard(s.backlog);
   if (now_us - s.last_paint_us >= kConsolePeriodUs) attach_server_paint(s, now_us);
-  return console_service_due(s.input_ready || backlog_fits(s.backlog), s.last_read_us,
-                             s.last_paint_us, keys_deadline(s));
+  return console_service_due(s.input_ready || backlog_fits(s.backlog), now_us, keys_deadline(s));
 }
 
 void attach_server_paint(AttachServer& s, int64_t now_us) {

@@ -54,10 +54,6 @@ void attach_server_close(AttachServer& s);
 // The descriptors to wait on while the PC idles, and what the wait saw of them.
 void attach_server_poll_add(const AttachServer& s, std::vector<pollfd>& fds);
 void attach_server_poll_seen(AttachServer& s, const std::vector<pollfd>& fds, int64_t now_us);
-// When the server wants waking: a console's unfinished key sequence to decide, or at once (0)
-// when keys wait that the BIOS buffer has room for; -1 for never.
-int64_t attach_server_wake_at(const AttachServer& s);
-
 // At a safe point: new consoles, their keys into the BIOS buffer, their painting when due.
 // Returns when it wants the next call, as console_service does.
 int64_t attach_server_service(AttachServer& s, int64_t now_us);

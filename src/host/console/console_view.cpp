@@ -8,11 +8,9 @@
 
 namespace host {
 
-int64_t console_service_due(bool keys_waiting, int64_t last_read_us, int64_t last_paint_us,
-                            int64_t key_deadline_us) {
-  if (keys_waiting) return INT64_MIN;
-  const int64_t due = std::min(last_read_us, last_paint_us) + kConsolePeriodUs;
-  return key_deadline_us >= 0 ? std::min(due, key_deadline_us) : due;
+int64_t console_service_due(bool keys_waiting, int64_t now_us, int64_t key_deadline_us) {
+  if (keys_waiting) return now_us;
+  return key_deadline_us >= 0 ? key_deadline_us : INT64_MAX;
 }
 
 bool view_outdated(const ConsoleView& v, uint64_t generation) {

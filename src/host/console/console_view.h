@@ -22,11 +22,11 @@ struct ConsoleView {
   bool must_paint = true;                  // paint even if the PC's screen did not change
 };
 
-// When a console served at safe points wants its next service: at once while keys wait to be read
-// or handed to the BIOS buffer, else its next periodic read or paint, or the end of a key
-// sequence's wait (key_deadline_us, -1 for none).
-int64_t console_service_due(bool keys_waiting, int64_t last_read_us, int64_t last_paint_us,
-                            int64_t key_deadline_us);
+// When a console served at safe points wants its next service, busy or asleep: at once (now_us)
+// while keys wait to be read or handed to the BIOS buffer, else at the end of a key sequence's
+// wait (key_deadline_us, -1 for none), else only with news. Its periodic read and paint while the
+// PC is busy are its own: it keeps to kConsolePeriodUs whenever it is served.
+int64_t console_service_due(bool keys_waiting, int64_t now_us, int64_t key_deadline_us);
 
 // Whether the console does not show the PC's screen of this generation.
 bool view_outdated(const ConsoleView& v, uint64_t generation);

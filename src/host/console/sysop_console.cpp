@@ -37,12 +37,6 @@ void console_poll_seen(SysopConsole& c, const std::vector<pollfd>& fds, int64_t 
   if (!c.input_ready) c.last_read_us = now_us;
 }
 
-int64_t console_wake_at(const SysopConsole& c) {
-  if (!c.alive) return -1;
-  if (backlog_fits(c.backlog)) return 0;
-  return key_decoder_deadline(c.view.decoder);
-}
-
 int64_t console_service(SysopConsole& c, int64_t now_us) {
   if (!c.alive) return INT64_MAX;
   int64_t deadline = key_decoder_deadline(c.view.decoder);
@@ -55,8 +49,8 @@ int64_t console_service(SysopConsole& c, int64_t now_us) {
     console_paint(c, now_us);
     c.last_paint_us = now_us;
   }
-  return console_service_due(c.input_ready || backlog_fits(c.backlog), c.last_read_us,
-                             c.last_paint_us, key_decoder_deadline(c.view.decoder));
+  return console_service_due(c.input_ready || backlog_fits(c.backlog), now_us,
+                             key_decoder_deadline(c.view.decoder));
 }
 
 void console_resized(SysopConsole& c) {

@@ -27,13 +27,10 @@ bool console_open(SysopConsole& c, int in_fd, int out_fd);
 // The keyboard in the poll of an idle PC, and what the poll saw of it.
 void console_poll_add(SysopConsole& c, std::vector<pollfd>& fds);
 void console_poll_seen(SysopConsole& c, const std::vector<pollfd>& fds, int64_t now_us);
-// When the console wants waking: a key sequence to decide, or at once (0) when keys wait that
-// the BIOS buffer has room for; -1 for never.
-int64_t console_wake_at(const SysopConsole& c);
 // At a safe point: the keys that came, into the BIOS buffer; the screen when a paint is due.
-// Returns when it wants the next call: at once while keys wait that the poll saw or that the
-// BIOS buffer has room for, else its next look at the keyboard or the screen, or the end of a key
-// sequence's wait.
+// Returns when it wants the next call, busy or asleep: at once while keys wait that the poll saw
+// or that the BIOS buffer has room for, else the end of a key sequence's wait (a lone Esc to
+// decide), else only with news (its periodic look while the PC is busy it keeps itself).
 int64_t console_service(SysopConsole& c, int64_t now_us);
 // Reads what the keyboard sent, without waiting, and decides keys whose wait has run out.
 void console_read_keys(SysopConsole& c, int64_t now_us);

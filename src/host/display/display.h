@@ -24,11 +24,10 @@ class Display {
   // What it waits for while the PC idles, appended to fds, and what the wait saw of it.
   virtual void poll_add(std::vector<pollfd>& fds) = 0;
   virtual void poll_seen(const std::vector<pollfd>& fds, int64_t now_us) = 0;
-  // When it wants waking with nothing to read (a key sequence cut short to decide); a time
-  // already past (0) when keys wait that the BIOS buffer has room for; -1 for never.
-  virtual int64_t wake_at() const = 0;
   // At a safe point: reads what came, hands keys to the BIOS buffer, paints when a paint is due.
-  // Returns when it wants the next call (see pc::Outside::service).
+  // Returns when it wants the next call, busy or asleep (see pc::Outside::service): at once when
+  // keys wait that the BIOS buffer has room for, when a key sequence cut short is to be decided,
+  // else INT64_MAX (only with news).
   virtual int64_t service(int64_t now_us) = 0;
   // Before the PC sleeps: paints what changed on its screen.
   virtual void paint(int64_t now_us) = 0;

@@ -11,7 +11,6 @@ class NoDisplay : public Display {
   void close() override {}
   void poll_add(std::vector<pollfd>&) override {}
   void poll_seen(const std::vector<pollfd>&, int64_t) override {}
-  int64_t wake_at() const override { return -1; }
   int64_t service(int64_t) override { return INT64_MAX; }
   void paint(int64_t) override {}
   bool watched() const override { return false; }

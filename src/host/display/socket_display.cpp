@@ -1,7 +1,7 @@
 #include "host/display/socket_display.h"
 
-#include "host/process/last_resort.h"
 #include "host/clock/real_clock.h"
+#include "host/process/last_resort.h"
 
 namespace host {
 
@@ -23,10 +23,6 @@ void SocketDisplay::poll_add(std::vector<pollfd>& fds) {
 
 void SocketDisplay::poll_seen(const std::vector<pollfd>& fds, int64_t now_us) {
   attach_server_poll_seen(server_, fds, now_us);
-}
-
-int64_t SocketDisplay::wake_at() const {
-  return attach_server_wake_at(server_);
 }
 
 int64_t SocketDisplay::service(int64_t now_us) {

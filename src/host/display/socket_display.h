@@ -16,7 +16,6 @@ class SocketDisplay : public Display {
   void close() override;
   void poll_add(std::vector<pollfd>& fds) override;
   void poll_seen(const std::vector<pollfd>& fds, int64_t now_us) override;
-  int64_t wake_at() const override;
   int64_t service(int64_t now_us) override;
   void paint(int64_t now_us) override;
   bool watched() const override;

@@ -36,10 +36,6 @@ void TerminalDisplay::poll_seen(const std::vector<pollfd>& fds, int64_t now_us) 
   console_poll_seen(console_, fds, now_us);
 }
 
-int64_t TerminalDisplay::wake_at() const {
-  return console_wake_at(console_);
-}
-
 int64_t TerminalDisplay::service(int64_t now_us) {
   return console_service(console_, now_us);
 }

@@ -30,9 +30,6 @@ class SerialDeviceWire : public Wire {
   void hang_up() override {}  // lowering DTR did it
   void drive_lines(bool dtr, bool rts) override;
   void follow_lines(int64_t now_us) override;
-  int64_t lines_due_us() const override {
-    return modem_lines_ ? last_lines_us_ + kModemLinesPeriodUs : INT64_MAX;
-  }
 
  private:
   void read_lines();

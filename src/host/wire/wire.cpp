@@ -16,11 +16,9 @@
 namespace host {
 namespace {
 
-uint64_t news = 0;
-
-// A transfer comes due sooner than any wire said: the PC's next safe point looks at the wires.
-void wires_have_news() {
-  ++news;
+// A transfer comes due before the wire's period is out (a wire opened, half a buffer of output):
+// the PC's next safe point looks at the wires.
+void transfer_due_now() {
   pc::outside_news();
 }
 
@@ -68,7 +66,7 @@ bool Wire::open() {
   }
   state_ = State::open;
   up_ = true;
-  wires_have_news();
+  transfer_due_now();
   struct stat st {};
   out_is_socket_ = fstat(out_fd_, &st) == 0 && S_ISSOCK(st.st_mode);
   if (name_.utf8) utf8_.emplace();
@@ -130,7 +128,7 @@ void Wire::send(const uint8_t* data, size_t n) {
   } else {
     out_.append(reinterpret_cast<const char*>(data), n);
   }
-  if (out_.size() - out_pos_ >= kWireOutputCap / 2) wires_have_news();
+  if (out_.size() - out_pos_ >= kWireOutputCap / 2) transfer_due_now();
 }
 
 pc::ModemInputs Wire::inputs() {
@@ -199,15 +197,9 @@ bool Wire::transfer(int64_t now_us) {
   size_t before = in_.size() - in_pos_;
   read_some();
   write_some();  // with any answer the caller's negotiation asked for
+  // Half a buffer the descriptor did not take is tried again at the next look, not a period on.
+  if (out_.size() - out_pos_ >= kWireOutputCap / 2) transfer_due_now();
   return in_.size() - in_pos_ > before;
-}
-
-int64_t Wire::transfer_due_us() const {
-  if (!opened()) return INT64_MAX;  // its opening is news
-  const int64_t lines = lines_due_us();
-  if (!up_) return lines;
-  if (readable_ || writable_ || out_.size() - out_pos_ >= kWireOutputCap / 2) return INT64_MIN;
-  return std::min(lines, last_transfer_us_ + kWirePeriodUs);
 }
 
 void Wire::flush() {
@@ -330,10 +322,6 @@ void Wire::write_some() {
 
 const std::vector<Wire*>& wires_all() {
   return registry();
-}
-
-uint64_t wires_news() {
-  return news;
 }
 
 void wire_wait_hooks(std::function<void()> begin, std::function<void()> end) {

@@ -65,10 +65,10 @@ class Wire : public pc::SerialLine {
   void poll_add(std::vector<pollfd>& fds);
   void poll_seen(const std::vector<pollfd>& fds, int64_t now_us);
   // Reads and writes what the descriptors take now, without waiting; true when bytes came in.
+  // It does so when a poll said they would take something, once its period is out, or when half
+  // its output buffer is used; otherwise it returns at once. A transfer that comes due sooner
+  // than its period (the wire opened, half a buffer used) is news for the PC (pc::outside_news).
   bool transfer(int64_t now_us);
-  // The earliest time a transfer would do anything, as things stand now (INT64_MIN: at once).
-  // It comes sooner only with a poll's answer or with what wires_news() counts.
-  int64_t transfer_due_us() const;
   // Writes what the descriptor takes now.
   void flush();
   // Gives the last output a little time to leave, then puts everything back as found.
@@ -104,7 +104,6 @@ class Wire : public pc::SerialLine {
   }
   // Called at each transfer: a serial device reads its modem lines here, when they are due.
   virtual void follow_lines(int64_t now_us) { (void)now_us; }
-  virtual int64_t lines_due_us() const { return INT64_MAX; }
   // A read or write failed with this error (not EAGAIN or EINTR): by default the carrier is gone.
   virtual void io_failed(int error) {
     (void)error;
@@ -157,10 +156,6 @@ class Wire : public pc::SerialLine {
 
 // Every wire that exists now, in the order they were made.
 const std::vector<Wire*>& wires_all();
-// A count that goes up whenever a wire's transfer comes due sooner than its transfer_due_us()
-// said, other than by a poll's answer: a wire opened, or the door's output filled half a buffer.
-// While it stands, the host loop may leave the wires alone until the earliest of their due times.
-uint64_t wires_news();
 
 // What a wire that waits for its caller does with the sysop's terminal meanwhile: the host
 // loop hands it back (so the notice of the wait shows and Ctrl-C is a signal) and takes it
