@@ -34,13 +34,30 @@ void door_environment(const DoorCommand& command, const NodeCaller& c) {
   if (!command.log.empty()) setenv("ZIDIVOZO_LOG", command.log.c_str(), 1);
 }
 
-[[noreturn]] void run_door(const DoorCommand& command, const NodeCaller& c, int socket_fd) {
+// What went wrong in the child before the door ran, told to the server through a pipe that the
+// door's exec closes.
+enum class Step : int { line, folder, program };
+
+struct Failure {
+  Step step;
+  int error;
+};
+
+[[noreturn]] void fail(int told, Step step) {
+  const Failure f{step, errno};
+  ssize_t n = write(told, &f, sizeof f);
+  (void)n;
+  _exit(127);
+}
+
+[[noreturn]] void run_door(const DoorCommand& command, const NodeCaller& c, int socket_fd,
+                           int told) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   for (int s : {SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGCHLD}) signal(s, SIG_DFL);
   setsid();
-  if (socket_fd != kDoorSocketFd && dup2(socket_fd, kDoorSocketFd) < 0) _exit(127);
+  if (socket_fd != kDoorSocketFd && dup2(socket_fd, kDoorSocketFd) < 0) fail(told, Step::line);
   fcntl(kDoorSocketFd, F_SETFD, 0);
   int null = open("/dev/null", O_RDWR);
   if (null >= 0) {
@@ -50,13 +67,26 @@ void door_environment(const DoorCommand& command, const NodeCaller& c) {
     // server's own lines go.
     if (!command.log.empty()) dup2(null, 2);
   }
-  if (chdir(command.folder.c_str()) != 0) _exit(127);
+  if (chdir(command.folder.c_str()) != 0) fail(told, Step::folder);
   door_environment(command, c);
   char name[] = "zidivozo";
   char config[] = "game.cfg";
   char* argv[] = {name, config, nullptr};
   execv(command.binary.c_str(), argv);
-  _exit(127);
+  fail(told, Step::program);
+}
+
+std::string failure_text(const DoorCommand& command, const Failure& f) {
+  const std::string why = strerror(f.error);
+  switch (f.step) {
+    case Step::line:
+      return "cannot give the door its line: " + why;
+    case Step::folder:
+      return "cannot enter the node's folder " + command.folder + ": " + why;
+    case Step::program:
+      break;
+  }
+  return "cannot run the door's program " + command.binary + ": " + why;
 }
 
 }  // namespace
@@ -71,12 +101,36 @@ std::string door_wire_name(const NodeCaller& c) {
 
 pid_t door_start(const DoorCommand& command, const NodeCaller& c, int socket_fd,
                  std::string& error) {
-  const pid_t pid = fork();
-  if (pid < 0) {
+  // The pipe's write end stands above the descriptors the child sets (the line on 3), and the
+  // door's exec closes it: end of file is a door that runs.
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) {
     error = std::string("cannot start the door: ") + strerror(errno);
     return -1;
   }
-  if (pid == 0) run_door(command, c, socket_fd);
+  const int told = fcntl(ends[1], F_DUPFD_CLOEXEC, 10);
+  close(ends[1]);
+  const pid_t pid = told < 0 ? -1 : fork();
+  if (pid < 0) {
+    error = std::string("cannot start the door: ") + strerror(errno);
+    close(ends[0]);
+    if (told >= 0) close(told);
+    return -1;
+  }
+  if (pid == 0) {
+    close(ends[0]);
+    run_door(command, c, socket_fd, told);
+  }
+  close(told);
+  Failure f{};
+  ssize_t n;
+  while ((n = read(ends[0], &f, sizeof f)) < 0 && errno == EINTR) {}
+  close(ends[0]);
+  if (n == static_cast<ssize_t>(sizeof f)) {
+    waitpid(pid, nullptr, 0);
+    error = failure_text(command, f);
+    return -1;
+  }
   return pid;
 }
 

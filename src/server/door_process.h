@@ -19,7 +19,8 @@ struct DoorCommand {
 
 // The wire the door is told for its caller.
 std::string door_wire_name(const NodeCaller& c);
-// Starts the door; -1 with the reason. The socket stays the server's too, to close.
+// Starts the door; -1 with the reason, also when the door's program could not be run (gone with
+// its package, say). The socket stays the server's too, to close.
 pid_t door_start(const DoorCommand& command, const NodeCaller& c, int socket_fd,
                  std::string& error);
 // "exit code 0 (a normal end)", "killed by SIGKILL", from a wait status.

@@ -53,7 +53,7 @@ void give_node(Server& s, Connection& c, const std::string& name, const Board* b
   caller.node = k;
   caller.name = name;
   caller.tag = board ? board->tag : s.config.local_tag;
-  caller.board_name = board ? board->name : s.config.local_tag;
+  caller.board_name = board ? board->name : s.config.name;
   caller.security = board ? board->security : 10;
   caller.address = who(c);
   caller.line = c.kind->line;
@@ -63,7 +63,8 @@ void give_node(Server& s, Connection& c, const std::string& name, const Board* b
   std::string error;
   if (!node_prepare(s.config, caller, error)) {
     say(node_text + " cannot be given: " + error);
-    tell(s, c, refusal_text(c, "The door cannot start, please call again later."));
+    // The line is the caller's already: the line is said as the door would say it.
+    tell(s, c, "The door cannot start, please call again later.\r\n");
     drop(s, c);
     return;
   }
@@ -81,6 +82,8 @@ void give_node(Server& s, Connection& c, const std::string& name, const Board* b
   door_line_given(s, c, line, caller.pid > 0);
   if (caller.pid < 0) {
     say(node_text + " cannot be given: " + error);
+    // The line is the caller's already: the line is said as the door would say it.
+    tell(s, c, "The door cannot start, please call again later.\r\n");
     drop(s, c);
     return;
   }

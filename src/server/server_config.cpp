@@ -1,5 +1,7 @@
 #include "server/server_config.h"
 
+#include <unistd.h>
+
 #define TOML_EXCEPTIONS 0
 #include <toml++/toml.h>
 
@@ -145,6 +147,8 @@ bool read_server(Refusal& r, const toml::table& t, ServerConfig& c) {
       ok = take_text(r, n, key, kMaxTag, c.local_tag) &&
            (tag_valid(c.local_tag) ||
             r.refuse(n.source(), "local_tag must be 1 to 8 letters, digits, '-' or '_'"));
+    } else if (key == "name") {
+      ok = take_text(r, n, key, 35, c.name);
     } else if (key == "nodes") {
       ok = take_int(r, n, key, 1, kMaxNodes, c.nodes);
     } else if (key == "folder") {
@@ -212,6 +216,16 @@ bool read_board(Refusal& r, const toml::table& t, Board& b) {
   return all;
 }
 
+// The machine's host name as a BBS name: printable, as long as a board's name may be.
+std::string host_name() {
+  char text[256] = "";
+  if (gethostname(text, sizeof text - 1) != 0) return "ZIDIVOZO!";
+  std::string name;
+  for (const char* p = text; *p && name.size() < 35; ++p)
+    if (*p >= 0x20 && *p <= 0x7e) name += *p;
+  return name.empty() ? "ZIDIVOZO!" : name;
+}
+
 std::string upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
@@ -261,6 +275,7 @@ bool server_config_parse(const std::string& text, const std::string& path, Serve
       r.refuse(n.source(), "no section " + key + " (there are [server] and [[board]])");
     }
   }
+  if (config.name.empty()) config.name = host_name();
   if (tags.count(upper(config.local_tag)))
     r.refuse(root.source(), "local_tag " + config.local_tag + " is also a board's tag");
   // In the order they stand in the file (the tables are read in the order of their names).

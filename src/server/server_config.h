@@ -1,6 +1,6 @@
 // The door server's configuration: a TOML file the sysop edits by hand.
 //
-//   [server]   rlogin, telnet, web, telnet_utf8, local_tag, nodes, folder, minutes, code, log,
+//   [server]   rlogin, telnet, web, telnet_utf8, local_tag, name, nodes, folder, minutes, code, log,
 //              per_address, anonymous_per_address, anonymous_nodes, handshakes, proxies,
 //              origins
 //   [[board]]  tag, name, password, from, security, utf8
@@ -32,6 +32,7 @@ constexpr size_t kMaxTag = 8;
 struct ServerRules {
   bool telnet_utf8 = true;  // telnet callers' terminals take UTF-8
   std::string local_tag = "LAN";
+  std::string name;  // the BBS name callers without a board see; the machine's host name unless set
   int minutes = 30;
   std::string code = "zidivozo";
   int per_address = 8;                // connections at once from one address

@@ -44,8 +44,9 @@ void start_end(Server& s, const char* signal_name) {
   }
   s.ending = true;
   s.end_started = Clock::now();
-  say(std::string("ending on ") + signal_name + ": " + std::to_string(doors_running(s)) +
-      " doors to end");
+  const int doors = doors_running(s);
+  say(std::string("ending on ") + signal_name + ": " + std::to_string(doors) +
+      (doors == 1 ? " door to end" : " doors to end"));
   listeners_close(s.listeners);
   for (auto& c : s.connections)
     if (!done(*c)) drop(s, *c);

@@ -68,7 +68,7 @@ void server_configure(DoorServer& s, const std::string& server_keys, const std::
 
 bool server_start(DoorServer& s, const std::vector<std::string>& env) {
   const std::string command = "LISTEN_PID=$$ LISTEN_FDS=2 LISTEN_FDNAMES=rlogin:telnet exec '" +
-                              std::string(ZIDIVOZO_BINARY) + "' --serve '" + s.conf + "'";
+                              s.binary + "' --serve '" + s.conf + "'";
   const size_t freed_before = count_of(server_log(s), "listening for rlogin");
   ChildCommand child;
   child_program(child, {"/bin/sh", "-c", command}, env);
@@ -185,8 +185,8 @@ bool call_and_blast(DoorServer& s, Caller& c, const std::string& handshake, int 
     why = "no connection";
     return false;
   }
-  const std::string wanted = hits == 8 ? "YOU DESTROYED ALL 8 BOMBS"
-                                       : "YOU DESTROYED " + std::to_string(hits) + " BOMB";
+  const std::string wanted =
+      hits == 8 ? "YOU DESTROYED ALL 8 BOMBS" : "YOU DESTROYED " + std::to_string(hits) + " BOMB";
   size_t from = 0;  // where this game's bytes begin
   for (int game = 0; game < 10; ++game) {
     double seen = 0;

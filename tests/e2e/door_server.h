@@ -20,6 +20,7 @@ struct DoorServer {
   std::string log_path = dir + "/server.log";
   int rlogin_port = 0, telnet_port = 0;
   int rlogin_fd = -1, telnet_fd = -1;
+  std::string binary = ZIDIVOZO_BINARY;  // the program served, and the doors' (its own)
   pid_t pid = -1;
   int exit_code = -1;
 

@@ -152,6 +152,29 @@ TEST(ServerLimits, CallersWithoutABoardHaveLimitsOfTheirOwn) {
   EXPECT_TRUE(e2e::caller_wait_screen(board, kPresents, 20000)) << e2e::server_log(s);
 }
 
+// A caller without a board sees the server's own name as the BBS on the door's screens: the
+// configuration's name, else the machine's.
+TEST(ServerLimits, ACallerWithoutABoardSeesTheServersName) {
+  for (const bool named : {true, false}) {
+    SCOPED_TRACE(named);
+    DoorServer s;
+    e2e::server_configure(s, named ? "name = \"Zed BBS\"" : "", kBoard);
+    ASSERT_TRUE(e2e::server_start(s));
+    Caller c;
+    ASSERT_TRUE(e2e::caller_connect(c, s.telnet_port, 2000));
+    ASSERT_TRUE(e2e::caller_wait_screen(c, "Your name for the table", 5000)) << e2e::server_log(s);
+    e2e::caller_send(c, "Ann\r\n");
+    ASSERT_TRUE(e2e::caller_wait_screen(c, named ? "Z e d   B B S" : kPresents, 20000))
+        << e2e::server_log(s);
+    char host[256] = "";
+    gethostname(host, sizeof host - 1);
+    EXPECT_EQ(e2e::node_file(s, 1, "game.cfg"),
+              "ZIDIVOZO! The bomb deduction game\r\nDOOR32.SYS\r\n" +
+                  std::string(named ? "Zed BBS" : std::string(host).substr(0, 35)) +
+                  "\r\nSysop\r\n");
+  }
+}
+
 // SIGHUP reads the limits again: a second connection the old per_address closed is heard.
 TEST(ServerLimits, AReloadReadsTheLimitsAgain) {
   DoorServer s;
@@ -224,6 +247,26 @@ TEST(ServerLimits, WhatCallersSendReachesTheLogAsText) {
             std::string::npos)
       << log;
   EXPECT_EQ(host::log_text(log), log) << "the log holds bytes that are no UTF-8 text";
+}
+
+// A door whose program is gone (its package removed under a running server) is named in the
+// log with the program and why, and its caller hears a line, not a silent hang-up.
+TEST(ServerLimits, ADoorWhoseProgramIsGoneIsSaid) {
+  DoorServer s;
+  s.binary = s.dir + "/zidivozo";
+  ASSERT_EQ(e2e::shell("cp '" + std::string(ZIDIVOZO_BINARY) + "' '" + s.binary + "'").status, 0);
+  e2e::server_configure(s, "nodes = 1", kBoard);
+  ASSERT_TRUE(e2e::server_start(s)) << e2e::server_log(s);
+  unlink(s.binary.c_str());
+  Caller c;
+  ASSERT_TRUE(e2e::rlogin_call(s, c, e2e::rlogin_bytes("", "[CD]Ada", "ansi")));
+  EXPECT_TRUE(e2e::caller_wait_closed(c, 5000));
+  EXPECT_EQ(c.received, std::string("\0The door cannot start, please call again later.\r\n", 50));
+  EXPECT_TRUE(e2e::server_log_wait(s,
+                                   "node 1 cannot be given: cannot run the door's program " +
+                                       s.binary + ": No such file or directory",
+                                   1000))
+      << e2e::server_log(s);
 }
 
 // What a server before this one left in its folder: a node's record naming a live process that
