@@ -45,9 +45,11 @@ inline int64_t task_field(pid_t pid, const char* file, const std::string& field)
   return 0;
 }
 
-// Each sleep the process chose, and so each wake from it.
+// Each time the process was put back on a core: after a sleep it chose (a voluntary switch), and
+// after the scheduler took the core from it (an involuntary one), which costs a wake as well.
 inline int64_t task_wakeups(pid_t pid) {
-  return task_field(pid, "status", "voluntary_ctxt_switches:");
+  return task_field(pid, "status", "voluntary_ctxt_switches:") +
+         task_field(pid, "status", "nonvoluntary_ctxt_switches:");
 }
 
 // Its share of the memory it maps (kB): shared pages count once over all who map them.

@@ -1,5 +1,7 @@
-// How soon a caller sees the door: from the connection to the first byte of the door's title,
-// at 50 new callers a second, each hanging up once the title has begun.
+// How soon a caller sees the door: from the connection to the door's first byte (the first of its
+// presents screen, after the server's zero byte), at 50 new callers a second, each hanging up
+// once it has come. A caller the server refuses (its line starts with byte 1: all nodes busy)
+// or hangs up on is counted as failed, never as a time.
 //
 //   bench_server_connect [CALLERS]     (250 by default: five seconds of callers)
 #include <poll.h>
@@ -76,6 +78,12 @@ int main(int argc, char** argv) {
         continue;
       }
       p.caller->received.append(buffer, static_cast<size_t>(n));
+      if (p.caller->received[0] != '\0') {
+        ++failed;
+        p.done = true;
+        e2e::caller_hang_up(*p.caller);
+        continue;
+      }
       // The server's zero byte, then the door's first.
       if (p.caller->received.size() >= 2) {
         ms.push_back(static_cast<double>(now_us() - p.started_us) / 1000.0);
@@ -89,8 +97,8 @@ int main(int argc, char** argv) {
     return ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, static_cast<size_t>(q * ms.size()))];
   };
   std::printf(
-      "connect to the title's first byte, %zu callers at %d a second: p50 %.2f ms, "
-      "p99 %.2f ms, most %.2f ms; %d failed\n",
+      "connect to the door's first byte (its presents screen), %zu callers at %d a second: "
+      "p50 %.2f ms, p99 %.2f ms, most %.2f ms; %d failed or refused\n",
       ms.size(), kPerSecond, at(0.5), at(0.99), ms.empty() ? 0.0 : ms.back(), failed);
   const int code = bench::server_stop(s);
   return failed == 0 && code == 0 ? 0 : 2;
