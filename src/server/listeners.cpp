@@ -99,7 +99,16 @@ bool activated(Listeners& l, std::string& error) {
 }  // namespace
 
 bool listeners_open(const ServerConfig& config, Listeners& l, std::string& error) {
-  if (activated(l, error)) return error.empty();
+  if (activated(l, error)) {
+    for (const ListenerKind& kind : listener_kinds()) {
+      const ListenAddress& address = config.*kind.address;
+      bool passed = false;
+      for (const Listener& listener : l.open) passed = passed || listener.kind == &kind;
+      if (!passed && !address.text.empty() && address.text != kind.default_address)
+        l.not_passed.push_back(std::string(kind.name) + " " + address.text);
+    }
+    return error.empty();
+  }
   for (const ListenerKind& kind : listener_kinds()) {
     const ListenAddress& address = config.*kind.address;
     if (address.text.empty()) continue;

@@ -19,6 +19,9 @@ struct Listener {
 struct Listeners {
   std::vector<Listener> open;
   bool activated = false;  // handed over by the service manager
+  // Handed over: the configuration's addresses of the kinds the service manager passed no
+  // socket for, which nobody listens on ("telnet 127.0.0.1:2323").
+  std::vector<std::string> not_passed;
 };
 
 // False with the reason when an address cannot be listened on.

@@ -133,6 +133,9 @@ bool start(Server& s, std::string& error) {
   s.nodes.assign(static_cast<size_t>(s.config.nodes), Node{});
   adopt_running_doors(s);
   if (s.listeners.activated) where += " (passed by the service manager)";
+  for (const std::string& unheard : s.listeners.not_passed)
+    say("the configuration's " + unheard +
+        " is not listened on: the service manager passed no socket for it");
   say(where + ", " + std::to_string(s.config.nodes) + " nodes in " + s.config.folder);
   return true;
 }

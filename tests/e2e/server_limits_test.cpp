@@ -175,6 +175,20 @@ TEST(ServerLimits, ACallerWithoutABoardSeesTheServersName) {
   }
 }
 
+// Under socket activation only the sockets the service manager passes are listened on: a
+// listener the configuration names that it did not pass is said at start, never silently gone.
+TEST(ServerLimits, AListenerTheServiceManagerDidNotPassIsSaid) {
+  DoorServer s;
+  e2e::server_configure(s, "telnet = \"127.0.0.1:2323\"\nweb = \"127.0.0.1:8080\"", kBoard);
+  ASSERT_TRUE(e2e::server_start(s));
+  const std::string log = e2e::server_log(s);
+  EXPECT_NE(log.find("the configuration's web 127.0.0.1:8080 is not listened on: the service "
+                     "manager passed no socket for it"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("the configuration's telnet"), std::string::npos) << log;
+}
+
 // SIGHUP reads the limits again: a second connection the old per_address closed is heard.
 TEST(ServerLimits, AReloadReadsTheLimitsAgain) {
   DoorServer s;
