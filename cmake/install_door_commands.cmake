@@ -1,6 +1,7 @@
 # Run by `cmake --install` (and so by `make install` and the package): the sample door commands,
 # installed executable and naming the program where this very install puts it, so that a BBS
-# runs a copy of one whatever its PATH holds. The prefix is known only now (`--install --prefix`,
+# runs a copy of one whatever its PATH holds; and the door server's service unit, whose
+# ExecStart names it so too. The prefix is known only now (`--install --prefix`,
 # the package's /usr), so the line is written here. Set by the caller: zidivozo_source (the
 # examples folder), zidivozo_stage (a folder of the build to write them in first),
 # zidivozo_bindir and zidivozo_docdir (under the prefix, or absolute).
@@ -36,4 +37,16 @@ file(INSTALL DESTINATION "${zidivozo_docdir_path}/examples" TYPE FILE
   PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
               WORLD_READ WORLD_EXECUTE
   FILES ${zidivozo_installed_commands})
+set(zidivozo_unit "${zidivozo_source}/zidivozo-server.service")
+file(READ "${zidivozo_unit}" text)
+string(FIND "${text}" "\nExecStart=/usr/games/zidivozo " at)
+if(at LESS 0)
+  message(FATAL_ERROR "${zidivozo_unit} has no line ExecStart=/usr/games/zidivozo to name the program in")
+endif()
+string(REPLACE "\nExecStart=/usr/games/zidivozo " "\nExecStart=${zidivozo_program} " installed
+  "${text}")
+file(WRITE "${zidivozo_stage}/zidivozo-server.service" "${installed}")
+file(INSTALL DESTINATION "${zidivozo_docdir_path}/examples" TYPE FILE
+  PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+  FILES "${zidivozo_stage}/zidivozo-server.service")
 file(REMOVE_RECURSE "${zidivozo_stage}")

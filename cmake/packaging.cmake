@@ -39,7 +39,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/doc/copyrigh
 install(FILES ${PROJECT_SOURCE_DIR}/doc/sending-boards.md ${PROJECT_SOURCE_DIR}/doc/design.md
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
-  PATTERN "door-*.sh" EXCLUDE)
+  PATTERN "door-*.sh" EXCLUDE PATTERN "zidivozo-server.service" EXCLUDE)
 install(CODE "
   set(zidivozo_source [[${PROJECT_SOURCE_DIR}/examples]])
   set(zidivozo_stage [[${PROJECT_BINARY_DIR}/door-commands]])

@@ -83,6 +83,12 @@ void expect_installed(const fs::path& usr, const fs::path& named_usr) {
     EXPECT_NE(testing_pc::read_file(installed.string()).find(program), std::string::npos)
         << installed << " does not name " << program;
   }
+  // The server's unit starts the program this install put there.
+  const fs::path unit = doc / "examples" / "zidivozo-server.service";
+  const std::string exec =
+      "\nExecStart=" + (named_usr / "games" / "zidivozo").string() + " --serve ";
+  EXPECT_NE(testing_pc::read_file(unit.string()).find(exec), std::string::npos)
+      << unit << " does not start " << exec;
 }
 
 // Every path under /usr that the installed documentation names (the README and its pages, the
