@@ -30,8 +30,9 @@ int pidfd_open(pid_t pid) {
 }  // namespace
 
 void give_node(Server& s, Connection& c, const std::string& name, const Board* board) {
-  const int k = board || anonymous_node_room(s) ? free_node(s) : 0;
-  if (k == 0 && !board && free_node(s) != 0) {
+  const int k = free_node(s);
+  // A node is free, but not for a caller without a board past anonymous_nodes.
+  if (k != 0 && !board && !anonymous_node_room(s)) {
     tell(s, c,
          refusal_text(c, "All " + std::to_string(anonymous_nodes_most(s.config)) +
                              " nodes for callers without a board are busy, please call "

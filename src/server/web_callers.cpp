@@ -2,11 +2,10 @@
 
 #include <errno.h>
 #include <string.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cctype>
 
 #include "server/admission.h"
 #include "server/forwarded_for.h"
@@ -54,12 +53,7 @@ void bridge_ready(WebCallers& w, Bridge& b, short revents) {
 }
 
 bool same_origin(const std::string& a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
 Connection* web_connection(Server& s, const WebCaller* w) {
@@ -172,7 +166,6 @@ void web_callers_close(WebCallers& w) {
   if (w.page) w.module->close(w.page);
   w.page = nullptr;
 }
-
 
 void web_poll_fds(Server& s, std::vector<pollfd>& fds, std::vector<Bridge*>& polled) {
   if (!s.web.page) return;
